@@ -1,0 +1,108 @@
+#include "console.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// How a module is called in a diagnostic: by its name where it prints, else by its code.
+std::string describe_module(char name) {
+  const auto code = static_cast<unsigned char>(name);
+  if (code > ' ' && code < EMPTY_MARK) return std::string("module '") + name + "'";
+  return "module with character code " + std::to_string(code);
+}
+
+// Walks the module file item by item with formatted extraction, keeping count of the line
+// each item stands on so that every warning can point at it.
+class module_reader {
+ public:
+  module_reader(std::istream& in, std::ostream& err)
+      : in_(in), err_(err), ctype_(std::use_facet<std::ctype<char>>(in.getloc())) {}
+
+  void read_into(module_table& modules) {
+    std::unordered_map<char, int> line_of_name;
+    while (skip_space()) {
+      const int name_line = line_;
+      const char name = static_cast<char>(in_.get());
+      if (modules.size() == module_table::CAPACITY) {
+        warn(name_line, name,
+             "the table holds at most " + std::to_string(module_table::CAPACITY) +
+                 " modules; this module and the rest of the file are ignored");
+        return;
+      }
+      long double area = 0;
+      long double ratio = 0;
+      if (!read_number(name_line, name, "area", area) ||
+          !read_number(name_line, name, "aspect ratio", ratio)) {
+        return;
+      }
+
+      const auto earlier = line_of_name.find(name);
+      if (earlier != line_of_name.end()) {
+        warn(name_line, name,
+             "repeats the name of the module on line " + std::to_string(earlier->second) +
+                 "; leaves of that name take this later one");
+      }
+      line_of_name[name] = name_line;
+      check_positive(name_line, name, "area", area);
+      check_positive(name_line, name, "aspect ratio", ratio);
+      modules.add().set(name, ratio, area);
+    }
+  }
+
+ private:
+  // Skips whitespace as formatted extraction does, counting line ends; false at the end.
+  bool skip_space() {
+    for (;;) {
+      const int next = in_.peek();
+      if (next == std::char_traits<char>::eof()) return false;
+      if (!ctype_.is(std::ctype_base::space, static_cast<char>(next))) return true;
+      if (next == '\n') ++line_;
+      in_.get();
+    }
+  }
+
+  // Extracts one number of a module; false, with a warning, when it is missing or malformed.
+  // A missing number is reported on the line of the module's name, a malformed one where it
+  // stands.
+  bool read_number(int name_line, char name, const std::string& what, long double& value) {
+    if (!skip_space()) {
+      warn(name_line, name, "the input ends before its " + what + "; the module is left out");
+      return false;
+    }
+    in_ >> value;
+    if (in_.fail()) {
+      warn(line_, name,
+           "its " + what + " is not a number; the module and the rest of the file are left out");
+      return false;
+    }
+    return true;
+  }
+
+  void check_positive(int line, char name, const std::string& what, long double value) {
+    if (std::isfinite(value) && value > 0) return;
+    std::ostringstream message;
+    message << "its " << what << " " << value
+            << " is not a positive finite number; stored as read, its shapes are degenerate";
+    warn(line, name, message.str());
+  }
+
+  void warn(int line, char name, const std::string& message) {
+    err_ << INPUT_FILE_NAME << ":" << line << ": warning: " << describe_module(name) << ": "
+         << message << std::endl;
+  }
+
+  std::istream& in_;
+  std::ostream& err_;
+  const std::ctype<char>& ctype_;
+  int line_ = 1;
+};
+
+}  // namespace
+
+void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
+  module_reader(in, err).read_into(modules);
+}

@@ -1,0 +1,21 @@
+// floorplan: optimises the slicing floorplan of the modules in input_file.txt by annealing.
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "console.h"
+#include "floorplan.h"
+
+int main() {
+  module_table modules;
+  std::ifstream input(INPUT_FILE_NAME);
+  // Seeded before the file check, so that both paths leave the generator in the same state.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  if (!input.is_open()) {
+    std::cout << "File(s) not found" << std::endl;
+    return 0;
+  }
+  read_modules(input, modules);
+  return 0;
+}

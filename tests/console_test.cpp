@@ -1,0 +1,179 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads `text` as the module file into `modules`; returns what went to the error stream.
+std::string read_text(const std::string& text, module_table& modules) {
+  std::istringstream in(text);
+  std::ostringstream err;
+  read_modules(in, modules, err);
+  return err.str();
+}
+
+struct module_values {
+  char name;
+  long double area, ratio;
+};
+
+// Checks the table holds exactly `expected`, in order, with the null slot behind them.
+void expect_table(module_table& modules, const std::vector<module_values>& expected) {
+  ASSERT_EQ(modules.size(), static_cast<int>(expected.size()));
+  node** slots = modules.slots();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NE(slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(slots[i]->name, expected[i].name) << "slot " << i;
+    EXPECT_EQ(slots[i]->area, expected[i].area) << "slot " << i;
+    EXPECT_EQ(slots[i]->ratio, expected[i].ratio) << "slot " << i;
+  }
+  for (std::size_t i = expected.size(); i <= module_table::CAPACITY; ++i) {
+    EXPECT_EQ(slots[i], nullptr) << "slot " << i;
+  }
+}
+
+TEST(ReadModulesTest, AnySpacingGivesTheSameTable) {
+  const std::vector<module_values> abc = {{'a', 8, 2}, {'b', 6, 1.5L}, {'c', 2, 8}};
+  const char* layouts[] = {
+      "a 8 2\nb 6 1.5\nc 2 8\n",
+      "a 8 2 b 6 1.5 c 2 8",
+      "a\n8\n2\nb\n6\n1.5\nc\n2\n8\n",
+      "  a\t8  2\r\n\r\nb 6 1.5\r\n\tc 2 8",
+      "a8 2\nb6 1.5\nc2 8",
+      "a 8e0 +2\nb 0.6e1 1.50\nc .2e1 8.",
+  };
+  for (const char* text : layouts) {
+    SCOPED_TRACE(text);
+    module_table modules;
+    EXPECT_EQ(read_text(text, modules), "");
+    expect_table(modules, abc);
+  }
+}
+
+TEST(ReadModulesTest, AreaComesBeforeRatio) {
+  module_table modules;
+  read_text("a 8 2\nb 2 8\n", modules);
+  const node& a = *modules.slots()[0];
+  const node& b = *modules.slots()[1];
+  EXPECT_EQ(a.x[0], 4);
+  EXPECT_EQ(a.y[0], 2);
+  EXPECT_EQ(b.ratio, 8);
+  EXPECT_EQ(b.area, 2);
+  EXPECT_EQ(b.x[0], 4);
+  EXPECT_EQ(b.y[0], 0.5L);
+}
+
+TEST(ReadModulesTest, EmptyInputGivesEmptyTableSilently) {
+  for (const char* text : {"", "   \n\t\r\n  "}) {
+    module_table modules;
+    EXPECT_EQ(read_text(text, modules), "");
+    expect_table(modules, {});
+  }
+}
+
+// Names that once ended the reading are names like any other: the character code 1 and a
+// name equal to the one directly before it.
+TEST(ReadModulesTest, NoNameEndsTheReading) {
+  module_table modules;
+  EXPECT_EQ(read_text("\x01 1 1\nb 2 1\n", modules), "");
+  expect_table(modules, {{'\x01', 1, 1}, {'b', 2, 1}});
+}
+
+TEST(ReadModulesTest, RepeatedNameIsStoredWithAWarning) {
+  module_table modules;
+  const std::string err = read_text("a 1 1\na 2 1\nb 3 1\na 4 1\n", modules);
+  expect_table(modules, {{'a', 1, 1}, {'a', 2, 1}, {'b', 3, 1}, {'a', 4, 1}});
+  EXPECT_EQ(err,
+            "input_file.txt:2: warning: module 'a': repeats the name of the module on line 1; "
+            "leaves of that name take this later one\n"
+            "input_file.txt:4: warning: module 'a': repeats the name of the module on line 2; "
+            "leaves of that name take this later one\n");
+}
+
+TEST(ReadModulesTest, UnreadableModuleIsLeftOutAndEndsTheReading) {
+  struct stop_case {
+    const char* label;
+    const char* text;
+    std::vector<module_values> kept;
+    const char* warning;
+  };
+  const stop_case cases[] = {
+      {"malformed area",
+       "a 1 1\nbc 2 1\nd 3 1\n",
+       {{'a', 1, 1}},
+       "input_file.txt:2: warning: module 'b': its area is not a number; "
+       "the module and the rest of the file are left out\n"},
+      {"malformed ratio",
+       "a 1 1\nb 2\nx\nd 3 1\n",
+       {{'a', 1, 1}},
+       "input_file.txt:3: warning: module 'b': its aspect ratio is not a number; "
+       "the module and the rest of the file are left out\n"},
+      {"name without numbers",
+       "a 1 1\nb 2 1\nc\n",
+       {{'a', 1, 1}, {'b', 2, 1}},
+       "input_file.txt:3: warning: module 'c': the input ends before its area; "
+       "the module is left out\n"},
+      {"area without ratio",
+       "a 1 1\nb 2\n\n",
+       {{'a', 1, 1}},
+       "input_file.txt:2: warning: module 'b': the input ends before its aspect ratio; "
+       "the module is left out\n"},
+      {"first module cut short",
+       "a 5",
+       {},
+       "input_file.txt:1: warning: module 'a': the input ends before its aspect ratio; "
+       "the module is left out\n"},
+      {"number out of range",
+       "a 1e99999 1\n",
+       {},
+       "input_file.txt:1: warning: module 'a': its area is not a number; "
+       "the module and the rest of the file are left out\n"},
+      {"unprintable name",
+       "\x01",
+       {},
+       "input_file.txt:1: warning: module with character code 1: the input ends before "
+       "its area; the module is left out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    module_table modules;
+    EXPECT_EQ(read_text(c.text, modules), c.warning);
+    expect_table(modules, c.kept);
+  }
+}
+
+TEST(ReadModulesTest, ModulesBeyondTheTableAreIgnored) {
+  std::string text;
+  std::vector<module_values> kept;
+  for (int i = 0; i < 40; ++i) {
+    const char name = static_cast<char>('0' + i);
+    text += std::string(1, name) + " " + std::to_string(i + 1) + " 1\n";
+    if (i < module_table::CAPACITY) kept.push_back({name, static_cast<long double>(i + 1), 1});
+  }
+  module_table modules;
+  EXPECT_EQ(read_text(text, modules),
+            "input_file.txt:36: warning: module 'S': the table holds at most 35 modules; "
+            "this module and the rest of the file are ignored\n");
+  expect_table(modules, kept);
+}
+
+TEST(ReadModulesTest, NonPositiveNumbersAreStoredWithAWarning) {
+  module_table modules;
+  const std::string err = read_text("a 0 1\nb 4 -2\nc 1e-99999 1\n", modules);
+  expect_table(modules, {{'a', 0, 1}, {'b', 4, -2}, {'c', 0, 1}});
+  EXPECT_TRUE(std::isnan(modules.slots()[0]->x[0]));
+  EXPECT_EQ(err,
+            "input_file.txt:1: warning: module 'a': its area 0 is not a positive finite number; "
+            "stored as read, its shapes are degenerate\n"
+            "input_file.txt:2: warning: module 'b': its aspect ratio -2 is not a positive finite "
+            "number; stored as read, its shapes are degenerate\n"
+            "input_file.txt:3: warning: module 'c': its area 0 is not a positive finite number; "
+            "stored as read, its shapes are degenerate\n");
+}
+
+}  // namespace
