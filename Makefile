@@ -22,6 +22,7 @@ test: test-debug test-sanitize
 
 test-debug:
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require valgrind command valgrind
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build build/debug -j $(NPROC)
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)

@@ -106,3 +106,24 @@ class module_reader {
 void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
   module_reader(in, err).read_into(modules);
 }
+
+void print_node_list(node** modules, std::ostream& out) {
+  for (node** slot = modules; *slot != nullptr; ++slot) {
+    const node& record = **slot;
+    out << "(Node " << record.name << ")" << std::endl;
+    out << "Ratio: " << record.ratio << std::endl;
+    out << "Area: " << record.area << std::endl;
+    out << "X: " << record.x[0] << std::endl;
+    out << "Y: " << record.y[0] << std::endl;
+    out << std::endl;
+  }
+}
+
+void print_tree(const tree* vertex, std::ostream& out) {
+  // A vertex without children is empty and has no record to show.
+  if (vertex->right == nullptr) return;
+  out << "Node: " << vertex->type << "     level: " << vertex->level
+      << "     x[0], y[0]: " << vertex->block->x[0] << ", " << vertex->block->y[0] << std::endl;
+  print_tree(vertex->left.get(), out);
+  print_tree(vertex->right.get(), out);
+}

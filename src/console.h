@@ -1,6 +1,6 @@
-// The program's console side: reading the module file into the module table. Every problem
-// in the file is reported as one line on the error stream naming the file, the line and the
-// module; standard output carries only the program's own report.
+// The program's console side: reading the module file into the module table, and readable
+// dumps of the table and of a slicing tree. Every problem in the file is reported as one line
+// on the error stream naming the file, the line and the module.
 #ifndef FLOORPLAN_CONSOLE_H_
 #define FLOORPLAN_CONSOLE_H_
 
@@ -17,5 +17,14 @@ constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 // when the table is full. Each problem gets a warning line on `err`: a stop other than at the
 // end of the input, a repeated name, an area or ratio that is not a positive finite number.
 void read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr);
+
+// Writes six lines for each record of `modules` up to its null slot: "(Node n)", its ratio,
+// its area, the width and height of slot 0, and an empty line.
+void print_node_list(node** modules, std::ostream& out = std::cout);
+
+// Writes one line for each placed vertex under `vertex`, in pre-order, first operand before
+// second: its type, its level and slot 0 of its record. Empty vertices write nothing.
+// REQUIRES: `vertex` is not null.
+void print_tree(const tree* vertex, std::ostream& out = std::cout);
 
 #endif  // FLOORPLAN_CONSOLE_H_

@@ -1,7 +1,10 @@
 #include "floorplan.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 void node::set(char module_name, long double module_ratio, long double module_area) {
   name = module_name;
@@ -27,4 +30,197 @@ node& module_table::add() {
   node* record = records_.back().get();
   slots_[records_.size() - 1] = record;
   return *record;
+}
+
+namespace {
+
+bool is_cut(char type) { return type == 'H' || type == 'V'; }
+
+// The expression as far as the walks read it: up to its first zero character.
+std::size_t walked_length(const std::string& expression) { return std::strlen(expression.c_str()); }
+
+// A character that the construction may place under this vertex: an empty place, or a cut
+// that has not yet been found full. Leaves are never entered.
+bool may_enter(const tree& child) {
+  return (is_cut(child.type) || child.type == EMPTY_MARK) && child.status != STATUS_FULL;
+}
+
+// A cut that the evaluation has still to combine.
+bool awaits_evaluation(const tree& child) {
+  return is_cut(child.type) && child.status != STATUS_EVALUATED;
+}
+
+[[noreturn]] void refuse(const char* function, const std::string& expression,
+                         const std::string& fault) {
+  throw std::invalid_argument(std::string(function) + ": expression \"" + expression + "\" " +
+                              fault);
+}
+
+// Refuses anything that is not a postfix expression with its outermost operator last: for
+// those the construction would find no place for a character and restart without end, or
+// leave cuts with empty children.
+void check_expression(const std::string& expression, std::size_t length) {
+  if (length == 0) refuse("create_tree", expression, "is empty");
+  int operands = 0;
+  int operators = 0;
+  for (std::size_t position = 0; position < length; ++position) {
+    const char character = expression[position];
+    if (character == EMPTY_MARK) {
+      refuse("create_tree", expression,
+             "holds the empty-vertex mark (character code 127) at position " +
+                 std::to_string(position));
+    }
+    if (is_cut(character)) {
+      ++operators;
+    } else {
+      ++operands;
+    }
+    if (operators >= operands) {
+      refuse("create_tree", expression,
+             "has too few operands for the operator at position " + std::to_string(position));
+    }
+  }
+  if (!is_cut(expression[length - 1])) {
+    refuse("create_tree", expression,
+           std::string("ends with the module name '") + expression[length - 1] +
+               "', not with an operator");
+  }
+  if (operands != operators + 1) {
+    refuse("create_tree", expression,
+           "has too many operands: " + std::to_string(operands) + " for " +
+               std::to_string(operators) + " operators");
+  }
+}
+
+// Refuses a tree that no valid expression with an operator builds, since evaluating it would
+// follow a missing record.
+void check_evaluable(const tree* root) {
+  if (root == nullptr) throw std::invalid_argument("cost: the root is null");
+  if (!is_cut(root->type)) {
+    throw std::invalid_argument("cost: the root is not a cut vertex but '" +
+                                std::string(1, root->type) + "'");
+  }
+  std::vector<const tree*> pending = {root};
+  while (!pending.empty()) {
+    const tree* vertex = pending.back();
+    pending.pop_back();
+    if (!is_cut(vertex->type)) continue;
+    for (const tree* child : {vertex->left.get(), vertex->right.get()}) {
+      if (child == nullptr || child->type == EMPTY_MARK) {
+        throw std::invalid_argument("cost: the cut vertex '" + std::string(1, vertex->type) +
+                                    "' at level " + std::to_string(vertex->level) +
+                                    " has an empty child");
+      }
+      pending.push_back(child);
+    }
+  }
+}
+
+}  // namespace
+
+void tree::set(int character, int depth, node** modules) {
+  assert(type == EMPTY_MARK && right == nullptr);
+  type = static_cast<char>(character);
+  level = depth;
+  left = std::make_unique<tree>();
+  right = std::make_unique<tree>();
+  if (!is_cut(type)) {
+    // The scan goes on past a match, so the last module of a repeated name wins.
+    for (node** slot = modules; *slot != nullptr; ++slot) {
+      if ((*slot)->name == type) block = *slot;
+    }
+    if (block != nullptr) return;
+  }
+  own_block_ = std::make_unique<node>();
+  block = own_block_.get();
+}
+
+// Not const although it could be: it writes this vertex's shape through `block`.
+void tree::cost() {  // NOLINT(readability-make-member-function-const)
+  assert(is_cut(type) && left->block != nullptr && right->block != nullptr);
+  const node& first = *left->block;
+  const node& second = *right->block;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      if (first.x[i] == 0 || second.x[j] == 0) continue;
+      // std::max compares, so a NaN as its first argument flows on into the shape.
+      long double width = 0;
+      long double height = 0;
+      if (type == 'H') {
+        width = std::max(first.x[i], second.x[j]);
+        height = first.y[i] + second.y[j];
+      } else {
+        width = first.x[i] + second.x[j];
+        height = std::max(first.y[i], second.y[j]);
+      }
+      // Every slot is offered the candidate, with no early exit: the slots stay equal, and
+      // the shape held is replaced only by one no larger in either dimension, which is not
+      // always the one of least area.
+      for (int k = 0; k < 4; ++k) {
+        if (block->x[k] == 0 || (block->x[k] >= width && block->y[k] >= height)) {
+          block->x[k] = width;
+          block->y[k] = height;
+        }
+      }
+    }
+  }
+}
+
+void create_tree(tree* root, std::string expression, node** modules) {
+  if (root == nullptr) throw std::invalid_argument("create_tree: the root is null");
+  if (root->type != EMPTY_MARK || root->right != nullptr) {
+    throw std::invalid_argument("create_tree: the root already holds a tree");
+  }
+  const std::size_t length = walked_length(expression);
+  check_expression(expression, length);
+
+  // Read backwards, a postfix expression is its tree in pre-order, right operand first; each
+  // character goes to the first free place of that order. The walk keeps no stack: a vertex
+  // with no free place below it is marked full, and the search starts over from the root.
+  for (std::size_t position = length; position-- > 0;) {
+    tree* vertex = root;
+    int depth = 0;
+    for (;;) {
+      if (vertex->type == EMPTY_MARK) {
+        vertex->set(expression[position], depth, modules);
+        break;
+      }
+      if (may_enter(*vertex->right)) {
+        vertex = vertex->right.get();
+        ++depth;
+      } else if (may_enter(*vertex->left)) {
+        vertex = vertex->left.get();
+        ++depth;
+      } else {
+        assert(vertex != root && "a checked expression always has a free place");
+        vertex->status = STATUS_FULL;
+        vertex = root;
+        depth = 0;
+      }
+    }
+  }
+}
+
+// The expression is taken by value, as create_tree takes it, and only its length is used.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void cost(tree* root, std::string expression, node** /*modules*/) {
+  check_evaluable(root);
+  // Each pass descends, right child first, to a cut whose cut children are all evaluated and
+  // evaluates it: post-order with the right subtree first. Once every cut is done, each
+  // remaining pass evaluates the root again, which leaves its shape as it is.
+  const std::size_t passes = walked_length(expression);
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    tree* vertex = root;
+    for (;;) {
+      if (awaits_evaluation(*vertex->right)) {
+        vertex = vertex->right.get();
+      } else if (awaits_evaluation(*vertex->left)) {
+        vertex = vertex->left.get();
+      } else {
+        vertex->status = STATUS_EVALUATED;
+        vertex->cost();
+        break;
+      }
+    }
+  }
 }

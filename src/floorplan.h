@@ -1,12 +1,14 @@
-// The floorplan model: the shape record of a module or a cut, and the module table that the
-// slicing trees search. Every length, area and ratio is an 80-bit extended long double, and a
-// shape slot whose width is exactly zero is empty.
+// The floorplan model: the shape record of a module or a cut, the module table, and the slicing
+// tree of a postfix expression with its bottom-up shape evaluation. Every length, area and
+// ratio is an 80-bit extended long double, and a shape slot whose width is exactly zero is
+// empty. Trees only read the module records; the table owns them.
 #ifndef FLOORPLAN_FLOORPLAN_H_
 #define FLOORPLAN_FLOORPLAN_H_
 
 #include <array>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 static_assert(std::numeric_limits<long double>::digits == 64,
@@ -61,5 +63,59 @@ class module_table {
   std::array<node*, CAPACITY + 1> slots_{};
   std::vector<std::unique_ptr<node>> records_;
 };
+
+// Marks of a vertex's `status`, left by the two walks over a tree.
+constexpr int STATUS_FRESH = 0;
+constexpr int STATUS_FULL = 1;       // the construction found no free place below it
+constexpr int STATUS_EVALUATED = 2;  // the evaluation has combined its shape
+
+// A vertex of a slicing tree. An empty vertex has type EMPTY_MARK, level -1, no record and no
+// children. A placed vertex has two children: a cut ("H" one above the other, "V" side by
+// side) has a shape record of its own and two placed children; a leaf's record is the module
+// of its name, and its children stay empty. Whoever holds the root owns the whole tree: each
+// vertex owns its children and its own record, never a module's.
+class tree {
+ public:
+  // An empty vertex.
+  tree() = default;
+  tree(const tree&) = delete;
+  tree& operator=(const tree&) = delete;
+  ~tree() = default;
+
+  // Places `character` at depth `depth` and gives the vertex two empty children. "H" and "V"
+  // make a cut with a new empty record; any other character makes a leaf on the last record
+  // of that name in `modules`, or on a new empty record of its own when none bears it.
+  // REQUIRES: this vertex is empty; `modules` ends with a null slot.
+  void set(int character, int depth, node** modules);
+
+  // Combines the shapes of the two children into this cut's four slots: every pair of
+  // non-empty child slots, left slot before right slot, offers its combined shape, and a slot
+  // takes it when empty or no smaller in either dimension.
+  // REQUIRES: a cut whose children are placed and, where they are cuts, evaluated.
+  void cost();
+
+  char type = EMPTY_MARK;
+  int level = -1;
+  int status = STATUS_FRESH;
+  node* block = nullptr;  // the module's record for a leaf that names one, else own_block_
+  std::unique_ptr<tree> left;
+  std::unique_ptr<tree> right;
+
+ private:
+  std::unique_ptr<node> own_block_;
+};
+
+// Builds under `root` the slicing tree of the postfix `expression` (up to its first zero
+// character), with leaves on the records of `modules`. Throws std::invalid_argument, naming
+// the expression and the fault, for a null or already placed root and for an expression that
+// is empty, holds the EMPTY_MARK character, or is not a postfix expression ending in an
+// operator; nothing is built then.
+void create_tree(tree* root, std::string expression, node** modules);
+
+// Evaluates every cut vertex of the tree under `root`, from the leaves up, in as many passes
+// as `expression` has characters; the floorplan's width and height are then in slot 0 of the
+// root's record. `modules` is not read. Throws std::invalid_argument for a null root, a root
+// that is not a cut, or a cut with an empty child, before anything is evaluated.
+void cost(tree* root, std::string expression, node** modules);
 
 #endif  // FLOORPLAN_FLOORPLAN_H_

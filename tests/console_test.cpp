@@ -176,4 +176,53 @@ TEST(ReadModulesTest, NonPositiveNumbersAreStoredWithAWarning) {
             "stored as read, its shapes are degenerate\n");
 }
 
+TEST(PrintNodeListTest, SixLinesPerModuleInTheDefaultNumberFormat) {
+  module_table modules;
+  std::ostringstream none;
+  print_node_list(modules.slots(), none);
+  EXPECT_EQ(none.str(), "");
+
+  read_text("a 6 1.5\nb 1e-05 1\n", modules);
+  std::ostringstream out;
+  print_node_list(modules.slots(), out);
+  EXPECT_EQ(out.str(),
+            "(Node a)\nRatio: 1.5\nArea: 6\nX: 3\nY: 2\n\n"
+            "(Node b)\nRatio: 1\nArea: 1e-05\nX: 0.00316228\nY: 0.00316228\n\n");
+}
+
+TEST(PrintTreeTest, OneLinePerPlacedVertexInPreOrder) {
+  module_table modules;
+  read_text("a 6 1.5\nb 2 2\n", modules);
+  std::ostringstream fresh;
+  tree unplaced;
+  print_tree(&unplaced, fresh);
+  EXPECT_EQ(fresh.str(), "");
+
+  tree root;
+  create_tree(&root, "abV", modules.slots());
+  std::ostringstream before;
+  print_tree(&root, before);
+  EXPECT_EQ(before.str(),
+            "Node: V     level: 0     x[0], y[0]: 0, 0\n"
+            "Node: a     level: 1     x[0], y[0]: 3, 2\n"
+            "Node: b     level: 1     x[0], y[0]: 2, 1\n");
+  cost(&root, "abV", modules.slots());
+  std::ostringstream after;
+  print_tree(&root, after);
+  EXPECT_EQ(after.str(),
+            "Node: V     level: 0     x[0], y[0]: 4, 2\n"
+            "Node: a     level: 1     x[0], y[0]: 3, 2\n"
+            "Node: b     level: 1     x[0], y[0]: 2, 1\n");
+
+  tree unnamed;
+  create_tree(&unnamed, "axV", modules.slots());
+  cost(&unnamed, "axV", modules.slots());
+  std::ostringstream zero;
+  print_tree(&unnamed, zero);
+  EXPECT_EQ(zero.str(),
+            "Node: V     level: 0     x[0], y[0]: 0, 0\n"
+            "Node: a     level: 1     x[0], y[0]: 3, 2\n"
+            "Node: x     level: 1     x[0], y[0]: 0, 0\n");
+}
+
 }  // namespace
