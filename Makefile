@@ -5,9 +5,12 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
-SOURCES := $(wildcard src/*.h src/*.cpp tests/*.cpp bench/*.cpp)
+SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp)
+# The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
+# and one of them runs under valgrind.
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" $(CMAKE_FLAGS)
 
-.PHONY: all build run test test-debug test-sanitize lint format clean
+.PHONY: all build run test test-debug test-sanitize bench lint format clean
 
 all: build
 
@@ -23,16 +26,24 @@ test: test-debug test-sanitize
 test-debug:
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require valgrind command valgrind
-	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build/debug $(TEST_FLAGS)
 	cmake --build build/debug -j $(NPROC)
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)
 
 test-sanitize:
 	scripts/require libgtest-dev header gtest/gtest.h
-	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DFLOORPLAN_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/sanitize -j $(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/sanitize --output-on-failure -j $(NPROC)
+
+# Speed of the moves, of building and evaluating a tree, and of a whole run.
+bench:
+	scripts/require libbenchmark-dev header benchmark/benchmark.h
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFLOORPLAN_BUILD_TESTS=OFF \
+	  -DFLOORPLAN_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
+	cmake --build build/bench --target floorplan_bench -j $(NPROC)
+	build/bench/floorplan_bench
 
 # Formatting and static analysis of the program's own code.
 lint:
@@ -40,7 +51,7 @@ lint:
 	scripts/require clang-tidy command clang-tidy
 	scripts/require libgtest-dev header gtest/gtest.h
 	clang-format --dry-run --Werror $(SOURCES)
-	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B build/debug $(TEST_FLAGS)
 	clang-tidy -p build/debug --quiet $(wildcard src/*.cpp)
 
 format:

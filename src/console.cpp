@@ -107,6 +107,19 @@ void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
   module_reader(in, err).read_into(modules);
 }
 
+void report_missing_modules(node** modules, const std::string& topology, std::ostream& err) {
+  std::string missing;
+  for (const char name : topology) {
+    if (name == 'H' || name == 'V') continue;
+    bool found = false;
+    for (node** slot = modules; *slot != nullptr && !found; ++slot) found = (*slot)->name == name;
+    if (!found) missing += (missing.empty() ? "" : ", ") + std::string(1, name);
+  }
+  if (missing.empty()) return;
+  err << INPUT_FILE_NAME << ": warning: no module for the names " << missing
+      << " of the starting topology; every floorplan then has area 0" << std::endl;
+}
+
 void print_node_list(node** modules, std::ostream& out) {
   for (node** slot = modules; *slot != nullptr; ++slot) {
     const node& record = **slot;

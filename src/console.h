@@ -5,6 +5,7 @@
 #define FLOORPLAN_CONSOLE_H_
 
 #include <iostream>
+#include <string>
 
 #include "floorplan.h"
 
@@ -17,6 +18,11 @@ constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 // when the table is full. Each problem gets a warning line on `err`: a stop other than at the
 // end of the input, a repeated name, an area or ratio that is not a positive finite number.
 void read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr);
+
+// Warns on `err`, in one line, when names of `topology` belong to no module of `modules`:
+// every floorplan over the topology then has area 0.
+void report_missing_modules(node** modules, const std::string& topology,
+                            std::ostream& err = std::cerr);
 
 // Writes six lines for each record of `modules` up to its null slot: "(Node n)", its ratio,
 // its area, the width and height of slot 0, and an empty line.

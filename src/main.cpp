@@ -4,11 +4,13 @@
 #include <fstream>
 #include <iostream>
 
+#include "anneal.h"
 #include "console.h"
 #include "floorplan.h"
 
 int main() {
   module_table modules;
+  annealing_run run;
   std::ifstream input(INPUT_FILE_NAME);
   // Seeded before the file check, so that both paths leave the generator in the same state.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -17,5 +19,7 @@ int main() {
     return 0;
   }
   read_modules(input, modules);
+  report_missing_modules(modules.slots(), run.start_topology);
+  anneal(run, modules.slots());
   return 0;
 }

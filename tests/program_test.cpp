@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "anneal.h"
+#include "console.h"
+#include "floorplan.h"
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,13 +32,6 @@ std::string read_file(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -114,6 +112,70 @@ TEST_F(ProgramTest, HostileInputEndsWithWarnings) {
     ASSERT_FALSE(warnings.empty());
     for (const auto& line : warnings) EXPECT_EQ(line.rfind("input_file.txt:", 0), 0u) << line;
   }
+}
+
+// The area of the floorplan of `topology` over the modules of `input`, as the report writes it.
+std::string printed_area(const std::string& input, const std::string& topology,
+                         long double* aspect_ratio = nullptr) {
+  module_table modules;
+  std::istringstream in(input);
+  std::ostringstream warnings;
+  read_modules(in, modules, warnings);
+  tree root;
+  create_tree(&root, topology, modules.slots());
+  cost(&root, topology, modules.slots());
+  if (aspect_ratio != nullptr) *aspect_ratio = root.block->x[0] / root.block->y[0];
+  std::ostringstream area;
+  area << root.block->x[0] * root.block->y[0];
+  return area.str();
+}
+
+TEST_F(ProgramTest, ReportsTheInitialAndTheLastAcceptedFloorplan) {
+  const std::string example = read_file(FLOORPLAN_EXAMPLE);
+  write_input(example);
+  const program_output result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7);
+  ASSERT_GE(result.out.size(), 2u);
+  EXPECT_EQ(result.out.substr(result.out.size() - 2), "\n\n");
+
+  const auto lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 7u);
+  const std::vector<std::string> heads = {
+      "", "Initial Topology: ", "Initial Cost: ", "", "Ending Topology: ", "Ending Cost: ", ""};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, heads[i].size()), heads[i]) << "line " << i + 1;
+    if (heads[i].empty()) {
+      EXPECT_EQ(lines[i], "") << "line " << i + 1;
+    }
+  }
+  const std::string initial = lines[1].substr(heads[1].size());
+  const std::string ending = lines[4].substr(heads[4].size());
+  EXPECT_TRUE(is_valid_topology(initial)) << initial;
+  EXPECT_TRUE(is_valid_topology(ending)) << ending;
+  EXPECT_EQ(lines[2].substr(heads[2].size()), printed_area(example, initial));
+  long double aspect_ratio = 0;
+  EXPECT_EQ(lines[5].substr(heads[5].size()), printed_area(example, ending, &aspect_ratio));
+  if (ending != initial) {
+    EXPECT_GE(aspect_ratio, MIN_ASPECT_RATIO);
+    EXPECT_LE(aspect_ratio, MAX_ASPECT_RATIO);
+  }
+}
+
+TEST_F(ProgramTest, MissingModulesAreNamedAndGiveAreaZero) {
+  write_input("1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n6 1 1\n7 1 1\n8 1 1\n9 1 1\n");
+  const program_output result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "input_file.txt: warning: no module for the names a, b, c, d, e, f, g, i, j, k, l "
+            "of the starting topology; every floorplan then has area 0\n");
+  const auto lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[2], "Initial Cost: 0");
+  EXPECT_EQ(lines[5], "Ending Cost: 0");
+  EXPECT_EQ(lines[4].substr(std::string("Ending ").size()),
+            lines[1].substr(std::string("Initial ").size()));
 }
 
 }  // namespace
