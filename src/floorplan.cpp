@@ -50,25 +50,22 @@ bool awaits_evaluation(const tree& child) {
   return is_cut(child.type) && child.status != STATUS_EVALUATED;
 }
 
-[[noreturn]] void refuse(const char* function, const std::string& expression,
-                         const std::string& fault) {
-  throw std::invalid_argument(std::string(function) + ": expression \"" + expression + "\" " +
-                              fault);
+[[noreturn]] void refuse(const std::string& expression, const std::string& fault) {
+  throw std::invalid_argument("create_tree: expression \"" + expression + "\" " + fault);
 }
 
 // Refuses anything that is not a postfix expression with its outermost operator last: for
 // those the construction would find no place for a character and restart without end, or
 // leave cuts with empty children.
 void check_expression(const std::string& expression, std::size_t length) {
-  if (length == 0) refuse("create_tree", expression, "is empty");
+  if (length == 0) refuse(expression, "is empty");
   int operands = 0;
   int operators = 0;
   for (std::size_t position = 0; position < length; ++position) {
     const char character = expression[position];
     if (character == EMPTY_MARK) {
-      refuse("create_tree", expression,
-             "holds the empty-vertex mark (character code 127) at position " +
-                 std::to_string(position));
+      refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
+                             std::to_string(position));
     }
     if (is_cut(character)) {
       ++operators;
@@ -76,19 +73,17 @@ void check_expression(const std::string& expression, std::size_t length) {
       ++operands;
     }
     if (operators >= operands) {
-      refuse("create_tree", expression,
+      refuse(expression,
              "has too few operands for the operator at position " + std::to_string(position));
     }
   }
   if (!is_cut(expression[length - 1])) {
-    refuse("create_tree", expression,
-           std::string("ends with the module name '") + expression[length - 1] +
-               "', not with an operator");
+    refuse(expression, std::string("ends with the module name '") + expression[length - 1] +
+                           "', not with an operator");
   }
   if (operands != operators + 1) {
-    refuse("create_tree", expression,
-           "has too many operands: " + std::to_string(operands) + " for " +
-               std::to_string(operators) + " operators");
+    refuse(expression, "has too many operands: " + std::to_string(operands) + " for " +
+                           std::to_string(operators) + " operators");
   }
 }
 

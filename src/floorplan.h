@@ -90,7 +90,7 @@ class tree {
 
   // Combines the shapes of the two children into this cut's four slots: every pair of
   // non-empty child slots, left slot before right slot, offers its combined shape, and a slot
-  // takes it when empty or no smaller in either dimension.
+  // takes it when the slot is empty or the shape is no larger in either dimension.
   // REQUIRES: a cut whose children are placed and, where they are cuts, evaluated.
   void cost();
 
