@@ -11,14 +11,12 @@ namespace {
 constexpr int TOPOLOGY_LENGTH = 39;
 constexpr int LAST_POSITION = 38;
 
-bool is_operator(char character) { return character == 'H' || character == 'V'; }
-
 int draw_modulo(const draw_function& draw, int modulus) { return draw() % modulus; }
 
 std::string exchange_operands(std::string work, int first, int second, const draw_function& draw) {
-  while (is_operator(work[first])) first = draw_modulo(draw, TOPOLOGY_LENGTH);
+  while (is_cut_operator(work[first])) first = draw_modulo(draw, TOPOLOGY_LENGTH);
   // Names are distinct, so comparing characters rejects exactly the first position.
-  while (is_operator(work[second]) || work[second] == work[first]) {
+  while (is_cut_operator(work[second]) || work[second] == work[first]) {
     second = draw_modulo(draw, TOPOLOGY_LENGTH);
   }
   std::swap(work[first], work[second]);
@@ -28,12 +26,12 @@ std::string exchange_operands(std::string work, int first, int second, const dra
 std::string complement_chain(std::string work, const draw_function& draw) {
   int position = draw_modulo(draw, TOPOLOGY_LENGTH);
   // Pass over a chain the position stands in, then the names after it.
-  while (position <= LAST_POSITION && is_operator(work[position])) ++position;
-  while (position <= LAST_POSITION && !is_operator(work[position])) ++position;
+  while (position <= LAST_POSITION && is_cut_operator(work[position])) ++position;
+  while (position <= LAST_POSITION && !is_cut_operator(work[position])) ++position;
   if (position > LAST_POSITION) return work;
   // Unbounded on purpose: the last chain ends at the last position, and the string's
   // terminating null character one past it is no operator.
-  while (is_operator(work[position])) {
+  while (is_cut_operator(work[position])) {
     work[position] = work[position] == 'H' ? 'V' : 'H';
     ++position;
   }
@@ -45,7 +43,7 @@ bool is_valid_postfix(const std::string& work) {
   int operators = 0;
   int operands = 0;
   for (int position = 0; position <= LAST_POSITION; ++position) {
-    if (is_operator(work[position])) {
+    if (is_cut_operator(work[position])) {
       ++operators;
     } else {
       ++operands;
@@ -59,8 +57,8 @@ std::string exchange_operator_operand(const std::string& topology, int first, in
                                       const draw_function& draw) {
   std::string work = topology;
   // Only the redraws are modulo 38: a first draw of 38 stands, and fails the scan below.
-  while (!is_operator(work[first])) first = draw_modulo(draw, LAST_POSITION);
-  while (is_operator(work[second]) && second != 0) second = draw_modulo(draw, LAST_POSITION);
+  while (!is_cut_operator(work[first])) first = draw_modulo(draw, LAST_POSITION);
+  while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, LAST_POSITION);
   std::swap(work[first], work[second]);
   return is_valid_postfix(work) ? work : topology;
 }

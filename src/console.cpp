@@ -110,7 +110,7 @@ void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
 void report_missing_modules(node** modules, const std::string& topology, std::ostream& err) {
   std::string missing;
   for (const char name : topology) {
-    if (name == 'H' || name == 'V') continue;
+    if (is_cut_operator(name)) continue;
     bool found = false;
     for (node** slot = modules; *slot != nullptr && !found; ++slot) found = (*slot)->name == name;
     if (!found) missing += (missing.empty() ? "" : ", ") + std::string(1, name);

@@ -34,20 +34,18 @@ node& module_table::add() {
 
 namespace {
 
-bool is_cut(char type) { return type == 'H' || type == 'V'; }
-
 // The expression as far as the walks read it: up to its first zero character.
 std::size_t walked_length(const std::string& expression) { return std::strlen(expression.c_str()); }
 
 // A character that the construction may place under this vertex: an empty place, or a cut
 // that has not yet been found full. Leaves are never entered.
 bool may_enter(const tree& child) {
-  return (is_cut(child.type) || child.type == EMPTY_MARK) && child.status != STATUS_FULL;
+  return (is_cut_operator(child.type) || child.type == EMPTY_MARK) && child.status != STATUS_FULL;
 }
 
 // A cut that the evaluation has still to combine.
 bool awaits_evaluation(const tree& child) {
-  return is_cut(child.type) && child.status != STATUS_EVALUATED;
+  return is_cut_operator(child.type) && child.status != STATUS_EVALUATED;
 }
 
 [[noreturn]] void refuse(const std::string& expression, const std::string& fault) {
@@ -67,7 +65,7 @@ void check_expression(const std::string& expression, std::size_t length) {
       refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
                              std::to_string(position));
     }
-    if (is_cut(character)) {
+    if (is_cut_operator(character)) {
       ++operators;
     } else {
       ++operands;
@@ -77,7 +75,7 @@ void check_expression(const std::string& expression, std::size_t length) {
              "has too few operands for the operator at position " + std::to_string(position));
     }
   }
-  if (!is_cut(expression[length - 1])) {
+  if (!is_cut_operator(expression[length - 1])) {
     refuse(expression, std::string("ends with the module name '") + expression[length - 1] +
                            "', not with an operator");
   }
@@ -91,7 +89,7 @@ void check_expression(const std::string& expression, std::size_t length) {
 // follow a missing record.
 void check_evaluable(const tree* root) {
   if (root == nullptr) throw std::invalid_argument("cost: the root is null");
-  if (!is_cut(root->type)) {
+  if (!is_cut_operator(root->type)) {
     throw std::invalid_argument("cost: the root is not a cut vertex but '" +
                                 std::string(1, root->type) + "'");
   }
@@ -99,7 +97,7 @@ void check_evaluable(const tree* root) {
   while (!pending.empty()) {
     const tree* vertex = pending.back();
     pending.pop_back();
-    if (!is_cut(vertex->type)) continue;
+    if (!is_cut_operator(vertex->type)) continue;
     for (const tree* child : {vertex->left.get(), vertex->right.get()}) {
       if (child == nullptr || child->type == EMPTY_MARK) {
         throw std::invalid_argument("cost: the cut vertex '" + std::string(1, vertex->type) +
@@ -119,7 +117,7 @@ void tree::set(int character, int depth, node** modules) {
   level = depth;
   left = std::make_unique<tree>();
   right = std::make_unique<tree>();
-  if (!is_cut(type)) {
+  if (!is_cut_operator(type)) {
     // The scan goes on past a match, so the last module of a repeated name wins.
     for (node** slot = modules; *slot != nullptr; ++slot) {
       if ((*slot)->name == type) block = *slot;
@@ -132,7 +130,7 @@ void tree::set(int character, int depth, node** modules) {
 
 // Not const although it could be: it writes this vertex's shape through `block`.
 void tree::cost() {  // NOLINT(readability-make-member-function-const)
-  assert(is_cut(type) && left->block != nullptr && right->block != nullptr);
+  assert(is_cut_operator(type) && left->block != nullptr && right->block != nullptr);
   const node& first = *left->block;
   const node& second = *right->block;
   for (int i = 0; i < 4; ++i) {

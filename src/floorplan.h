@@ -64,6 +64,10 @@ class module_table {
   std::vector<std::unique_ptr<node>> records_;
 };
 
+// The two cut operators of a topology: "H" sets its operands one above the other, "V" side by
+// side. Every other character is a module name.
+constexpr bool is_cut_operator(char character) { return character == 'H' || character == 'V'; }
+
 // Marks of a vertex's `status`, left by the two walks over a tree.
 constexpr int STATUS_FRESH = 0;
 constexpr int STATUS_FULL = 1;       // the construction found no free place below it
