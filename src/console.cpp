@@ -110,10 +110,8 @@ void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
 void report_missing_modules(node** modules, const std::string& topology, std::ostream& err) {
   std::string missing;
   for (const char name : topology) {
-    if (is_cut_operator(name)) continue;
-    bool found = false;
-    for (node** slot = modules; *slot != nullptr && !found; ++slot) found = (*slot)->name == name;
-    if (!found) missing += (missing.empty() ? "" : ", ") + std::string(1, name);
+    if (is_cut_operator(name) || find_module(modules, name) != nullptr) continue;
+    missing += (missing.empty() ? "" : ", ") + std::string(1, name);
   }
   if (missing.empty()) return;
   err << INPUT_FILE_NAME << ": warning: no module for the names " << missing

@@ -32,6 +32,15 @@ node& module_table::add() {
   return *record;
 }
 
+node* find_module(node** modules, char name) {
+  // The scan goes on past a match, so the last module of a repeated name wins.
+  node* found = nullptr;
+  for (node** slot = modules; *slot != nullptr; ++slot) {
+    if ((*slot)->name == name) found = *slot;
+  }
+  return found;
+}
+
 namespace {
 
 // The expression as far as the walks read it: up to its first zero character.
@@ -118,10 +127,7 @@ void tree::set(int character, int depth, node** modules) {
   left = std::make_unique<tree>();
   right = std::make_unique<tree>();
   if (!is_cut_operator(type)) {
-    // The scan goes on past a match, so the last module of a repeated name wins.
-    for (node** slot = modules; *slot != nullptr; ++slot) {
-      if ((*slot)->name == type) block = *slot;
-    }
+    block = find_module(modules, type);
     if (block != nullptr) return;
   }
   own_block_ = std::make_unique<node>();

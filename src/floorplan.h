@@ -68,6 +68,9 @@ class module_table {
 // side. Every other character is a module name.
 constexpr bool is_cut_operator(char character) { return character == 'H' || character == 'V'; }
 
+// The last record in `modules`, up to its null slot, that bears `name`; null when none does.
+node* find_module(node** modules, char name);
+
 // Marks of a vertex's `status`, left by the two walks over a tree.
 constexpr int STATUS_FRESH = 0;
 constexpr int STATUS_FULL = 1;       // the construction found no free place below it
