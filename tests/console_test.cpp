@@ -176,16 +176,24 @@ TEST(ReadModulesTest, NonPositiveNumbersAreStoredWithAWarning) {
             "stored as read, its shapes are degenerate\n");
 }
 
-TEST(PrintNodeListTest, SixLinesPerModuleInTheDefaultNumberFormat) {
-  module_table modules;
-  std::ostringstream none;
-  print_node_list(modules.slots(), none);
-  EXPECT_EQ(none.str(), "");
-
-  read_text("a 6 1.5\nb 1e-05 1\n", modules);
+std::string node_list_of(module_table& modules) {
   std::ostringstream out;
   print_node_list(modules.slots(), out);
-  EXPECT_EQ(out.str(),
+  return out.str();
+}
+
+std::string dump_of(const tree& root) {
+  std::ostringstream out;
+  print_tree(&root, out);
+  return out.str();
+}
+
+TEST(PrintNodeListTest, SixLinesPerModuleInTheDefaultNumberFormat) {
+  module_table modules;
+  EXPECT_EQ(node_list_of(modules), "");
+
+  read_text("a 6 1.5\nb 1e-05 1\n", modules);
+  EXPECT_EQ(node_list_of(modules),
             "(Node a)\nRatio: 1.5\nArea: 6\nX: 3\nY: 2\n\n"
             "(Node b)\nRatio: 1\nArea: 1e-05\nX: 0.00316228\nY: 0.00316228\n\n");
 }
@@ -193,23 +201,16 @@ TEST(PrintNodeListTest, SixLinesPerModuleInTheDefaultNumberFormat) {
 TEST(PrintTreeTest, OneLinePerPlacedVertexInPreOrder) {
   module_table modules;
   read_text("a 6 1.5\nb 2 2\n", modules);
-  std::ostringstream fresh;
-  tree unplaced;
-  print_tree(&unplaced, fresh);
-  EXPECT_EQ(fresh.str(), "");
+  EXPECT_EQ(dump_of(tree()), "");
 
   tree root;
   create_tree(&root, "abV", modules.slots());
-  std::ostringstream before;
-  print_tree(&root, before);
-  EXPECT_EQ(before.str(),
+  EXPECT_EQ(dump_of(root),
             "Node: V     level: 0     x[0], y[0]: 0, 0\n"
             "Node: a     level: 1     x[0], y[0]: 3, 2\n"
             "Node: b     level: 1     x[0], y[0]: 2, 1\n");
   cost(&root, "abV", modules.slots());
-  std::ostringstream after;
-  print_tree(&root, after);
-  EXPECT_EQ(after.str(),
+  EXPECT_EQ(dump_of(root),
             "Node: V     level: 0     x[0], y[0]: 4, 2\n"
             "Node: a     level: 1     x[0], y[0]: 3, 2\n"
             "Node: b     level: 1     x[0], y[0]: 2, 1\n");
@@ -217,9 +218,7 @@ TEST(PrintTreeTest, OneLinePerPlacedVertexInPreOrder) {
   tree unnamed;
   create_tree(&unnamed, "axV", modules.slots());
   cost(&unnamed, "axV", modules.slots());
-  std::ostringstream zero;
-  print_tree(&unnamed, zero);
-  EXPECT_EQ(zero.str(),
+  EXPECT_EQ(dump_of(unnamed),
             "Node: V     level: 0     x[0], y[0]: 0, 0\n"
             "Node: a     level: 1     x[0], y[0]: 3, 2\n"
             "Node: x     level: 1     x[0], y[0]: 0, 0\n");
