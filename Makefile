@@ -8,7 +8,8 @@ CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
 SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
 # and one of them runs under valgrind.
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" $(CMAKE_FLAGS)
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
+  $(CMAKE_FLAGS)
 
 .PHONY: all build run test test-debug test-sanitize bench lint format clean
 

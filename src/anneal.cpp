@@ -38,21 +38,6 @@ std::string complement_chain(std::string work, const draw_function& draw) {
   return work;
 }
 
-// Every prefix must hold more names than operators.
-bool is_valid_postfix(const std::string& work) {
-  int operators = 0;
-  int operands = 0;
-  for (int position = 0; position <= LAST_POSITION; ++position) {
-    if (is_cut_operator(work[position])) {
-      ++operators;
-    } else {
-      ++operands;
-    }
-    if (operators >= operands) return false;
-  }
-  return true;
-}
-
 std::string exchange_operator_operand(const std::string& topology, int first, int second,
                                       const draw_function& draw) {
   std::string work = topology;
@@ -60,11 +45,11 @@ std::string exchange_operator_operand(const std::string& topology, int first, in
   while (!is_cut_operator(work[first])) first = draw_modulo(draw, LAST_POSITION);
   while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, LAST_POSITION);
   std::swap(work[first], work[second]);
-  return is_valid_postfix(work) ? work : topology;
+  return first_unbalanced_prefix(work, TOPOLOGY_LENGTH) == TOPOLOGY_LENGTH ? work : topology;
 }
 
 // Builds and evaluates the floorplan of `topology` under the fresh root `root`.
-void evaluate(tree* root, const std::string& topology, node** modules) {
+void evaluate(tree* root, const std::string& topology, node* const* modules) {
   create_tree(root, topology, modules);
   cost(root, topology, modules);
 }
@@ -104,7 +89,7 @@ std::string randomize(std::string topology, const draw_function& draw) {
   }
 }
 
-void start_run(annealing_run& run, node** modules, const draw_function& draw) {
+void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {
   run.topology = randomize(run.start_topology, draw);
   for (int move = 0; move < SHUFFLE_MOVES; ++move) run.topology = randomize(run.topology, draw);
   evaluate(run.current_tree.get(), run.topology, modules);
@@ -112,7 +97,7 @@ void start_run(annealing_run& run, node** modules, const draw_function& draw) {
   run.current_topology = run.topology;
 }
 
-bool anneal_step(annealing_run& run, node** modules, const draw_function& draw) {
+bool anneal_step(annealing_run& run, node* const* modules, const draw_function& draw) {
   // Released before the next is made: no more than two trees exist at a time.
   run.candidate_tree.reset();
   run.candidate_tree = std::make_unique<tree>();
@@ -131,7 +116,8 @@ bool anneal_step(annealing_run& run, node** modules, const draw_function& draw) 
   return accepted;
 }
 
-void anneal(annealing_run& run, node** modules, std::ostream& out, const draw_function& draw) {
+void anneal(annealing_run& run, node* const* modules, std::ostream& out,
+            const draw_function& draw) {
   start_run(run, modules, draw);
   out << std::endl;
   out << "Initial Topology: " << run.topology << std::endl;

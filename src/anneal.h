@@ -54,17 +54,17 @@ struct annealing_run {
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves and makes its floorplan current,
 // whatever its aspect ratio.
 // REQUIRES: `run` fresh; `modules` ends with a null slot.
-void start_run(annealing_run& run, node** modules, const draw_function& draw = std::rand);
+void start_run(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
 
 // One annealing step: moves the walked topology on, evaluates its floorplan as the candidate,
 // accepts it by the Metropolis rule (drawing only when its area is not smaller) if its aspect
 // ratio lies within the bounds, and cools the temperature. Returns whether it was accepted.
 // REQUIRES: start_run has been called on `run`.
-bool anneal_step(annealing_run& run, node** modules, const draw_function& draw = std::rand);
+bool anneal_step(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
 
 // The whole run: start_run, the initial report, annealing steps while the temperature is above
 // FINAL_TEMPERATURE (20713 of them), and the final report of the last accepted floorplan.
-void anneal(annealing_run& run, node** modules, std::ostream& out = std::cout,
+void anneal(annealing_run& run, node* const* modules, std::ostream& out = std::cout,
             const draw_function& draw = std::rand);
 
 #endif  // FLOORPLAN_ANNEAL_H_

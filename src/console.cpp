@@ -20,7 +20,10 @@ std::string describe_module(char name) {
 class module_reader {
  public:
   module_reader(std::istream& in, std::ostream& err)
-      : in_(in), err_(err), ctype_(std::use_facet<std::ctype<char>>(in.getloc())) {}
+      : in_(in),
+        err_(err),
+        locale_(in.getloc()),
+        ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
 
   void read_into(module_table& modules) {
     std::unordered_map<char, int> line_of_name;
@@ -97,6 +100,8 @@ class module_reader {
 
   std::istream& in_;
   std::ostream& err_;
+  // The facet lives as long as the locale that holds it.
+  std::locale locale_;
   const std::ctype<char>& ctype_;
   int line_ = 1;
 };
@@ -107,7 +112,7 @@ void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
   module_reader(in, err).read_into(modules);
 }
 
-void report_missing_modules(node** modules, const std::string& topology, std::ostream& err) {
+void report_missing_modules(node* const* modules, const std::string& topology, std::ostream& err) {
   std::string missing;
   for (const char name : topology) {
     if (is_cut_operator(name) || find_module(modules, name) != nullptr) continue;
@@ -118,8 +123,8 @@ void report_missing_modules(node** modules, const std::string& topology, std::os
       << " of the starting topology; every floorplan then has area 0" << std::endl;
 }
 
-void print_node_list(node** modules, std::ostream& out) {
-  for (node** slot = modules; *slot != nullptr; ++slot) {
+void print_node_list(node* const* modules, std::ostream& out) {
+  for (node* const* slot = modules; *slot != nullptr; ++slot) {
     const node& record = **slot;
     out << "(Node " << record.name << ")" << std::endl;
     out << "Ratio: " << record.ratio << std::endl;

@@ -21,12 +21,12 @@ void read_modules(std::istream& in, module_table& modules, std::ostream& err = s
 
 // Warns on `err`, in one line, when names of `topology` belong to no module of `modules`:
 // every floorplan over the topology then has area 0.
-void report_missing_modules(node** modules, const std::string& topology,
+void report_missing_modules(node* const* modules, const std::string& topology,
                             std::ostream& err = std::cerr);
 
 // Writes six lines for each record of `modules` up to its null slot: "(Node n)", its ratio,
 // its area, the width and height of slot 0, and an empty line.
-void print_node_list(node** modules, std::ostream& out = std::cout);
+void print_node_list(node* const* modules, std::ostream& out = std::cout);
 
 // Writes one line for each placed vertex under `vertex`, in pre-order, first operand before
 // second: its type, its level and slot 0 of its record. Empty vertices write nothing.

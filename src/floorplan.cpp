@@ -13,7 +13,7 @@ void node::set(char module_name, long double module_ratio, long double module_ar
   const long double quotient = area / ratio;
   y[0] = std::sqrt(quotient);
   // The width comes from dividing the area, not from ratio * height: the two can differ in the
-  // last place, and the area must come back exactly.
+  // last place. Neither makes width * height give the area back exactly every time.
   x[0] = area / y[0];
   swap(0);
 }
@@ -25,20 +25,37 @@ void node::swap(int i) {
 }
 
 node& module_table::add() {
-  assert(size() < CAPACITY);
+  if (size() >= CAPACITY) {
+    throw std::length_error("module_table::add: the table is full (" + std::to_string(CAPACITY) +
+                            " modules)");
+  }
   records_.push_back(std::make_unique<node>());
   node* record = records_.back().get();
   slots_[records_.size() - 1] = record;
   return *record;
 }
 
-node* find_module(node** modules, char name) {
+node* find_module(node* const* modules, char name) {
   // The scan goes on past a match, so the last module of a repeated name wins.
   node* found = nullptr;
-  for (node** slot = modules; *slot != nullptr; ++slot) {
+  for (node* const* slot = modules; *slot != nullptr; ++slot) {
     if ((*slot)->name == name) found = *slot;
   }
   return found;
+}
+
+std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
+  int operands = 0;
+  int operators = 0;
+  for (std::size_t position = 0; position < length; ++position) {
+    if (is_cut_operator(expression[position])) {
+      ++operators;
+    } else {
+      ++operands;
+    }
+    if (operators >= operands) return position;
+  }
+  return length;
 }
 
 namespace {
@@ -66,28 +83,24 @@ bool awaits_evaluation(const tree& child) {
 // leave cuts with empty children.
 void check_expression(const std::string& expression, std::size_t length) {
   if (length == 0) refuse(expression, "is empty");
-  int operands = 0;
-  int operators = 0;
-  for (std::size_t position = 0; position < length; ++position) {
-    const char character = expression[position];
-    if (character == EMPTY_MARK) {
-      refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
-                             std::to_string(position));
-    }
-    if (is_cut_operator(character)) {
-      ++operators;
-    } else {
-      ++operands;
-    }
-    if (operators >= operands) {
-      refuse(expression,
-             "has too few operands for the operator at position " + std::to_string(position));
-    }
+  const std::size_t marked = expression.find(EMPTY_MARK);
+  if (marked < length) {
+    refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
+                           std::to_string(marked));
+  }
+  const std::size_t unbalanced = first_unbalanced_prefix(expression, length);
+  if (unbalanced < length) {
+    refuse(expression,
+           "has too few operands for the operator at position " + std::to_string(unbalanced));
   }
   if (!is_cut_operator(expression[length - 1])) {
     refuse(expression, std::string("ends with the module name '") + expression[length - 1] +
                            "', not with an operator");
   }
+  const auto operators = static_cast<std::size_t>(
+      std::count_if(expression.begin(), expression.begin() + static_cast<std::ptrdiff_t>(length),
+                    is_cut_operator));
+  const std::size_t operands = length - operators;
   if (operands != operators + 1) {
     refuse(expression, "has too many operands: " + std::to_string(operands) + " for " +
                            std::to_string(operators) + " operators");
@@ -120,7 +133,7 @@ void check_evaluable(const tree* root) {
 
 }  // namespace
 
-void tree::set(int character, int depth, node** modules) {
+void tree::set(int character, int depth, node* const* modules) {
   assert(type == EMPTY_MARK && right == nullptr);
   type = static_cast<char>(character);
   level = depth;
@@ -165,7 +178,7 @@ void tree::cost() {  // NOLINT(readability-make-member-function-const)
   }
 }
 
-void create_tree(tree* root, std::string expression, node** modules) {
+void create_tree(tree* root, std::string expression, node* const* modules) {
   if (root == nullptr) throw std::invalid_argument("create_tree: the root is null");
   if (root->type != EMPTY_MARK || root->right != nullptr) {
     throw std::invalid_argument("create_tree: the root already holds a tree");
@@ -202,7 +215,7 @@ void create_tree(tree* root, std::string expression, node** modules) {
 
 // The expression is taken by value, as create_tree takes it, and only its length is used.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void cost(tree* root, std::string expression, node** /*modules*/) {
+void cost(tree* root, std::string expression, node* const* /*modules*/) {
   check_evaluable(root);
   // Each pass descends, right child first, to a cut whose cut children are all evaluated and
   // evaluates it: post-order with the right subtree first. Once every cut is done, each

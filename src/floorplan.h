@@ -6,6 +6,8 @@
 #define FLOORPLAN_FLOORPLAN_H_
 
 #include <array>
+#include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "floorplan's arithmetic is defined on the 80-bit extended long double");
+// The Metropolis test divides a draw by this value to get a number from 0 to 1.
+static_assert(RAND_MAX == 2147483647, "the annealing expects std::rand to reach 2147483647");
 
 // Marks a tree vertex that holds nothing yet and a record that names no module.
 constexpr char EMPTY_MARK = 127;
@@ -24,9 +28,10 @@ class node {
   // An empty record: every slot empty, no name, ratio and area 0.
   node() = default;
 
-  // Describes one module: slot 0 is `module_area` large with width over height `module_ratio`,
-  // slot 1 is slot 0 turned. Nothing is checked: zero or negative numbers give infinities and
-  // NaNs, stored as they come out.
+  // Describes one module: slot 0 has height sqrt(area / ratio) and width area / height, slot 1
+  // is slot 0 turned. Width times height is the area and width over height the ratio only up to
+  // rounding. Nothing is checked: zero or negative numbers give infinities and NaNs, stored as
+  // they come out.
   void set(char module_name, long double module_ratio, long double module_area);
 
   // Writes slot i turned by a quarter turn into slot i + 1.
@@ -50,14 +55,15 @@ class module_table {
   module_table(const module_table&) = delete;
   module_table& operator=(const module_table&) = delete;
 
-  // Stores a new empty record in the next slot and returns it.
-  // REQUIRES: size() < CAPACITY.
+  // Stores a new empty record in the next slot and returns it. Throws std::length_error when
+  // the table already holds CAPACITY records: the slot after the last record stays null.
   node& add();
 
   int size() const { return static_cast<int>(records_.size()); }
 
   // The slot array searched by the tree builder: size() records, then null slots.
   node** slots() { return slots_.data(); }
+  node* const* slots() const { return slots_.data(); }
 
  private:
   std::array<node*, CAPACITY + 1> slots_{};
@@ -69,7 +75,12 @@ class module_table {
 constexpr bool is_cut_operator(char character) { return character == 'H' || character == 'V'; }
 
 // The last record in `modules`, up to its null slot, that bears `name`; null when none does.
-node* find_module(node** modules, char name);
+node* find_module(node* const* modules, char name);
+
+// The first position of `expression` (below `length`) at which the characters so far hold no
+// more module names than operators; `length` when every prefix holds more. A postfix
+// expression is valid when this is `length` and it has one name more than operators.
+std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length);
 
 // Marks of a vertex's `status`, left by the two walks over a tree.
 constexpr int STATUS_FRESH = 0;
@@ -87,17 +98,17 @@ class tree {
   tree() = default;
   tree(const tree&) = delete;
   tree& operator=(const tree&) = delete;
-  ~tree() = default;
 
   // Places `character` at depth `depth` and gives the vertex two empty children. "H" and "V"
   // make a cut with a new empty record; any other character makes a leaf on the last record
   // of that name in `modules`, or on a new empty record of its own when none bears it.
   // REQUIRES: this vertex is empty; `modules` ends with a null slot.
-  void set(int character, int depth, node** modules);
+  void set(int character, int depth, node* const* modules);
 
   // Combines the shapes of the two children into this cut's four slots: every pair of
-  // non-empty child slots, left slot before right slot, offers its combined shape, and a slot
-  // takes it when the slot is empty or the shape is no larger in either dimension.
+  // non-empty child slots, left slot before right slot, offers its combined shape. A slot
+  // keeps the first shape offered and replaces it by each later one that is no larger in width
+  // and no larger in height, which is not always the one of least area.
   // REQUIRES: a cut whose children are placed and, where they are cuts, evaluated.
   void cost();
 
@@ -117,12 +128,12 @@ class tree {
 // the expression and the fault, for a null or already placed root and for an expression that
 // is empty, holds the EMPTY_MARK character, or is not a postfix expression ending in an
 // operator; nothing is built then.
-void create_tree(tree* root, std::string expression, node** modules);
+void create_tree(tree* root, std::string expression, node* const* modules);
 
 // Evaluates every cut vertex of the tree under `root`, from the leaves up, in as many passes
 // as `expression` has characters; the floorplan's width and height are then in slot 0 of the
 // root's record. `modules` is not read. Throws std::invalid_argument for a null root, a root
 // that is not a cut, or a cut with an empty child, before anything is evaluated.
-void cost(tree* root, std::string expression, node** modules);
+void cost(tree* root, std::string expression, node* const* modules);
 
 #endif  // FLOORPLAN_FLOORPLAN_H_

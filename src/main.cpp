@@ -12,7 +12,8 @@ int main() {
   module_table modules;
   annealing_run run;
   std::ifstream input(INPUT_FILE_NAME);
-  // Seeded before the file check, so that both paths leave the generator in the same state.
+  // Seeded once for the whole program, right after the file is opened and whether or not it
+  // opened; nothing draws before the run.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (!input.is_open()) {
     std::cout << "File(s) not found" << std::endl;

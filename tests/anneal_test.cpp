@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,9 +82,13 @@ TEST(RandomizeTest, ScriptedMovesOnTheStartingTopology) {
   }
 }
 
+// The caller's topology cannot change: randomize works on a copy of its own.
+static_assert(
+    std::is_same_v<decltype(&randomize), std::string (*)(std::string, const draw_function&)>,
+    "randomize must take the topology by value");
+
 // Long walks with draws from the whole range of the generator: every result stays a valid
-// topology over the same names, the caller's string is untouched, and each move keeps its
-// draw count and its promise.
+// topology over the same names, and each move keeps its draw count and its promise.
 TEST(RandomizeTest, LongWalksKeepTopologiesValid) {
   std::mt19937 random(20713);
   std::uniform_int_distribution<int> full_range(0, 2147483647);
@@ -98,7 +103,6 @@ TEST(RandomizeTest, LongWalksKeepTopologiesValid) {
     const std::string before = topology;
     drawn.clear();
     const std::string result = randomize(topology, draw);
-    ASSERT_EQ(topology, before);
     ASSERT_TRUE(is_valid_topology(result)) << before << " -> " << result;
     ASSERT_GE(drawn.size(), 3u);
     const int selector = drawn[0] % 3;
@@ -231,27 +235,42 @@ TEST(AnnealStepTest, SmallerAreaTooWideIsRejectedAndTheWalkMovesOnFromIt) {
   EXPECT_EQ(run.topology, START_TURNED);
 }
 
+// The initial floorplan is current whatever its shape, and stays so until a candidate within
+// the bounds is accepted: the same floorplan again passes the cost test (equal areas) and
+// falls to the bound alone.
 TEST(AnnealStepTest, InitialFloorplanOutsideTheBoundsStaysCurrent) {
   module_table modules;
-  add_tall_modules(modules, 9);  // 20 by 9
+  add_tall_modules(modules, 9);  // 20 by 9: aspect ratio above 2
   annealing_run run;
   start_unshuffled(run, modules);
-  std::vector<int> script = TURN_LAST;  // 19 by 10: larger
-  script.push_back(NEVER);
-  scripted_draws draws(script);
-  EXPECT_FALSE(anneal_step(run, modules.slots(), draws.source()));
-  EXPECT_EQ(run.current_cost, 180);
-  EXPECT_EQ(run.current_topology, START);
+  ASSERT_EQ(run.current_cost, 180);
+  const tree* initial = run.current_tree.get();
+
+  std::vector<int> same = UNCHANGED;
+  same.push_back(NEVER);  // equal areas: the test passes even with the largest draw
+  scripted_draws again(same);
+  EXPECT_FALSE(anneal_step(run, modules.slots(), again.source()));
+  EXPECT_EQ(again.used(), again.size());
+  EXPECT_EQ(run.candidate_cost, 180);
+  EXPECT_EQ(run.current_tree.get(), initial);
+
+  std::vector<int> within = TURN_LAST;  // 19 by 10: larger, within the bounds
+  within.push_back(ALWAYS);
+  scripted_draws turned(within);
+  EXPECT_TRUE(anneal_step(run, modules.slots(), turned.source()));
+  EXPECT_EQ(turned.used(), turned.size());
+  EXPECT_EQ(run.current_cost, 190);
+  EXPECT_EQ(run.current_topology, START_TURNED);
 }
 
-TEST(CoolingTest, TheTemperatureFallsBelowTheFinalOneAtStep20713) {
-  long double temperature = INITIAL_TEMPERATURE;
-  for (int step = 1; step < STEPS; ++step) temperature *= COOLING_FACTOR;
-  EXPECT_GT(temperature, FINAL_TEMPERATURE);
-  temperature *= COOLING_FACTOR;
-  EXPECT_LE(temperature, FINAL_TEMPERATURE);
+// The two constants of the schedule are the double values widened exactly, not the nearest
+// long doubles; the count of 20713 steps rests on them (the run test counts the steps).
+TEST(ScheduleTest, ConstantsAreTheWidenedDoubleValues) {
   EXPECT_EQ(COOLING_FACTOR, 8998192055486251.0L / 9007199254740992.0L);
+  EXPECT_NE(COOLING_FACTOR, 0.999L);
   EXPECT_EQ(FINAL_TEMPERATURE, 7378697629483821.0L / 73786976294838206464.0L);
+  EXPECT_NE(FINAL_TEMPERATURE, 0.0001L);
+  EXPECT_EQ(INITIAL_TEMPERATURE, 100000);
 }
 
 // One acceptance, then only smaller candidates that are too wide: the ending report names the

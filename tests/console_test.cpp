@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 // Reads `text` as the module file into `modules`; returns what went to the error stream.
@@ -222,6 +224,35 @@ TEST(PrintTreeTest, OneLinePerPlacedVertexInPreOrder) {
             "Node: V     level: 0     x[0], y[0]: 0, 0\n"
             "Node: a     level: 1     x[0], y[0]: 3, 2\n"
             "Node: x     level: 1     x[0], y[0]: 0, 0\n");
+}
+
+// Read from top to bottom, the dump spells the expression in prefix order, first operand
+// before second, each vertex at its depth.
+TEST(PrintTreeTest, DumpFollowsThePrefixOrderOfTheExpression) {
+  module_table modules;
+  struct order_case {
+    const char* expression;
+    const char* prefix;
+    std::vector<int> levels;
+  };
+  const order_case cases[] = {
+      {"12V34VH", "HV12V34", {0, 1, 2, 2, 1, 2, 2}},
+      {"123VH", "H1V23", {0, 1, 1, 2, 2}},
+      {"12V3H4V", "VHV1234", {0, 1, 2, 3, 3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    tree root;
+    create_tree(&root, c.expression, modules.slots());
+    std::string prefix;
+    std::vector<int> levels;
+    for (const std::string& line : lines_of(dump_of(root))) {
+      prefix += line.at(std::string("Node: ").size());
+      levels.push_back(std::stoi(line.substr(line.find("level: ") + 7)));
+    }
+    EXPECT_EQ(prefix, c.prefix);
+    EXPECT_EQ(levels, c.levels);
+  }
 }
 
 }  // namespace

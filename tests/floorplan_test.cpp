@@ -7,13 +7,10 @@
 #include <functional>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "console.h"
 
 namespace {
 
@@ -52,13 +49,21 @@ TEST(NodeTest, SetFillsSlotZeroAndItsTurnedCopy) {
   }
 }
 
-// Guards against computing the width as ratio * height, which differs in the last place for
-// this module and would break width * height == area.
-TEST(NodeTest, WidthIsAreaDividedByHeight) {
-  node record;
-  record.set('a', 0.5L, 1);
-  EXPECT_EQ(record.x[0], 1 / record.y[0]);
-  EXPECT_NE(record.x[0], 0.5L * record.y[0]);
+// The order of operations decides the last place: the height is the root of area / ratio, the
+// width area / height. Computing the width as ratio * height, or the height from the width,
+// gives other values. Neither order gives width * height == area for every module.
+TEST(NodeTest, WidthIsAreaDividedByTheRootedHeight) {
+  node half;
+  half.set('a', 0.5L, 1);
+  EXPECT_EQ(half.y[0], 0xb.504f333f9de6484p-3L);  // sqrt(2)
+  EXPECT_EQ(half.x[0], 0xb.504f333f9de6485p-4L);  // 1 / sqrt(2), rounded up
+  EXPECT_NE(half.x[0], 0.5L * half.y[0]);
+
+  node three;
+  three.set('b', 1.5L, 3);
+  EXPECT_EQ(three.y[0], 0xb.504f333f9de6484p-3L);
+  EXPECT_EQ(three.x[0], 0x8.7c3b666fb66cb64p-2L);
+  EXPECT_EQ(three.x[0] * three.y[0], 0xc.000000000000001p-2L);  // one unit above 3
 }
 
 TEST(NodeTest, DegenerateNumbersGiveInfinitiesAndNaNs) {
@@ -104,6 +109,23 @@ TEST(NodeTest, SwapTurnsOneSlotIntoTheNext) {
       EXPECT_EQ(record.y[k], turned ? 10 + i : 20 + k) << "slot " << k;
     }
   }
+}
+
+// The table is a public type: a record beyond its capacity is refused in every build, and the
+// null slot that ends the table stays null.
+TEST(ModuleTableTest, RefusesARecordBeyondItsCapacity) {
+  module_table modules;
+  for (int i = 0; i < module_table::CAPACITY; ++i) modules.add().name = 'm';
+  try {
+    modules.add();
+    ADD_FAILURE() << "a record beyond the capacity was stored";
+  } catch (const std::length_error& error) {
+    EXPECT_STREQ(error.what(), "module_table::add: the table is full (35 modules)");
+  }
+  const module_table& read_only = modules;
+  EXPECT_EQ(read_only.size(), module_table::CAPACITY);
+  EXPECT_EQ(read_only.slots()[module_table::CAPACITY], nullptr);
+  EXPECT_EQ(find_module(read_only.slots(), 'm'), read_only.slots()[module_table::CAPACITY - 1]);
 }
 
 // The chain that the program starts from: each cut joins the floorplan so far with one more
@@ -318,6 +340,20 @@ TEST(CostTest, EvaluatesRightSubtreeFirstThenTheRootAgain) {
     EXPECT_EQ(root->left->status, statuses[passes - 1][1]);
     EXPECT_EQ(root->status, statuses[passes - 1][2]);
   }
+
+  // Slots no module record can hold, for which one evaluation of the cut is not the last
+  // word: a second one, from the shape the first left, ends elsewhere. The passes after the
+  // last cut are done evaluate the root again, and a third pass finds nothing more to change.
+  module_table odd;
+  add_slots(odd, 'a', {{1, 1}, {-1, -1}});
+  add_slots(odd, 'b', {{2, 0}, {-1, 1}, {1, 0}, {-1, 2}});
+  const std::vector<std::pair<long double, long double>> after_passes = {{-2, 2}, {-2, 1}, {-2, 1}};
+  for (std::size_t passes = 1; passes <= after_passes.size(); ++passes) {
+    SCOPED_TRACE(passes);
+    const auto root = built("abV", odd);
+    cost(root.get(), std::string(passes, 'p'), odd.slots());
+    EXPECT_EQ(shape_of(*root), after_passes[passes - 1]);
+  }
 }
 
 TEST(CostTest, ChainIsCompleteAfterOnePassPerCut) {
@@ -403,16 +439,6 @@ model_tree parse(const std::string& expression) {
   }
   model.root = operands.back();
   return model;
-}
-
-// The expression in prefix order, each vertex with its depth.
-void prefix_order(const model_tree& model, int index, int depth,
-                  std::vector<std::pair<char, int>>& order) {
-  const model_vertex& vertex = model.vertices[index];
-  order.emplace_back(vertex.type, depth);
-  if (vertex.first < 0) return;
-  prefix_order(model, vertex.first, depth + 1, order);
-  prefix_order(model, vertex.second, depth + 1, order);
 }
 
 using shape_list = std::vector<std::pair<long double, long double>>;
@@ -517,17 +543,6 @@ TEST(TreePropertyTest, RandomTopologiesMatchAPlainRecursiveModel) {
     expect_like_model(*root, model, model.root, 0, placed, empty);
     EXPECT_EQ(placed, static_cast<int>(expression.size()));
     EXPECT_EQ(empty, placed + 1);
-
-    std::vector<std::pair<char, int>> order;
-    prefix_order(model, model.root, 0, order);
-    std::ostringstream dump;
-    print_tree(root.get(), dump);
-    std::vector<std::pair<char, int>> dumped;
-    std::istringstream lines(dump.str());
-    for (std::string line; std::getline(lines, line);) {
-      dumped.emplace_back(line.at(6), std::stoi(line.substr(line.find("level: ") + 7)));
-    }
-    EXPECT_EQ(dumped, order);
 
     cost(root.get(), expression, modules.slots());
     const shape_list shape = model_shapes(model, model.root, modules.slots());
