@@ -6,29 +6,29 @@
 
 namespace {
 
-// The moves rely on the topology's fixed shape rather than on its length: 39 positions,
-// the last of them always an operator.
-constexpr int TOPOLOGY_LENGTH = 39;
-constexpr int LAST_POSITION = 38;
-
+// The moves read their fixed numbers off the topology: `length` positions, the last of them
+// always an operator. The built-in topology has 39.
 int draw_modulo(const draw_function& draw, int modulus) { return draw() % modulus; }
 
 std::string exchange_operands(std::string work, int first, int second, const draw_function& draw) {
-  while (is_cut_operator(work[first])) first = draw_modulo(draw, TOPOLOGY_LENGTH);
+  const int length = static_cast<int>(work.size());
+  while (is_cut_operator(work[first])) first = draw_modulo(draw, length);
   // Names are distinct, so comparing characters rejects exactly the first position.
   while (is_cut_operator(work[second]) || work[second] == work[first]) {
-    second = draw_modulo(draw, TOPOLOGY_LENGTH);
+    second = draw_modulo(draw, length);
   }
   std::swap(work[first], work[second]);
   return work;
 }
 
 std::string complement_chain(std::string work, const draw_function& draw) {
-  int position = draw_modulo(draw, TOPOLOGY_LENGTH);
+  const int length = static_cast<int>(work.size());
+  const int last = length - 1;
+  int position = draw_modulo(draw, length);
   // Pass over a chain the position stands in, then the names after it.
-  while (position <= LAST_POSITION && is_cut_operator(work[position])) ++position;
-  while (position <= LAST_POSITION && !is_cut_operator(work[position])) ++position;
-  if (position > LAST_POSITION) return work;
+  while (position <= last && is_cut_operator(work[position])) ++position;
+  while (position <= last && !is_cut_operator(work[position])) ++position;
+  if (position > last) return work;
   // Unbounded on purpose: the last chain ends at the last position, and the string's
   // terminating null character one past it is no operator.
   while (is_cut_operator(work[position])) {
@@ -40,12 +40,14 @@ std::string complement_chain(std::string work, const draw_function& draw) {
 
 std::string exchange_operator_operand(const std::string& topology, int first, int second,
                                       const draw_function& draw) {
+  const int last = static_cast<int>(topology.size()) - 1;
   std::string work = topology;
-  // Only the redraws are modulo 38: a first draw of 38 stands, and fails the scan below.
-  while (!is_cut_operator(work[first])) first = draw_modulo(draw, LAST_POSITION);
-  while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, LAST_POSITION);
+  // Only the redraws leave out the last position: a first draw of it stands, and fails the
+  // scan below. With three names or more, some operator stands before the last position.
+  while (!is_cut_operator(work[first])) first = draw_modulo(draw, last);
+  while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, last);
   std::swap(work[first], work[second]);
-  return first_unbalanced_prefix(work, TOPOLOGY_LENGTH) == TOPOLOGY_LENGTH ? work : topology;
+  return first_unbalanced_prefix(work, work.size()) == work.size() ? work : topology;
 }
 
 // Builds and evaluates the floorplan of `topology` under the fresh root `root`.
@@ -53,8 +55,6 @@ void evaluate(tree* root, const std::string& topology, node* const* modules) {
   create_tree(root, topology, modules);
   cost(root, topology, modules);
 }
-
-long double area_of(const tree& root) { return root.block->x[0] * root.block->y[0]; }
 
 // The Metropolis rule: a smaller area always passes without a draw; otherwise one draw
 // decides against exp(-difference / temperature). A NaN fails every comparison.
@@ -67,18 +67,23 @@ bool passes_cost_test(const annealing_run& run, const draw_function& draw) {
 }
 
 bool within_aspect_bounds(const tree& root) {
-  const long double aspect_ratio = root.block->x[0] / root.block->y[0];
+  const long double aspect_ratio = aspect_ratio_of(root);
   return MIN_ASPECT_RATIO <= aspect_ratio && aspect_ratio <= MAX_ASPECT_RATIO;
 }
 
 }  // namespace
 
+long double area_of(const tree& root) { return root.block->x[0] * root.block->y[0]; }
+
+long double aspect_ratio_of(const tree& root) { return root.block->x[0] / root.block->y[0]; }
+
 std::string randomize(std::string topology, const draw_function& draw) {
-  assert(topology.size() == TOPOLOGY_LENGTH);
+  assert(topology.size() >= MIN_TOPOLOGY_LENGTH && topology.size() % 2 == 1);
+  const int length = static_cast<int>(topology.size());
   // All three draws come first, whatever move they select.
   const int move = draw_modulo(draw, 3);
-  const int first = draw_modulo(draw, TOPOLOGY_LENGTH);
-  const int second = draw_modulo(draw, TOPOLOGY_LENGTH);
+  const int first = draw_modulo(draw, length);
+  const int second = draw_modulo(draw, length);
   switch (move) {
     case 0:
       return exchange_operands(std::move(topology), first, second, draw);
@@ -116,15 +121,27 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   return accepted;
 }
 
-void anneal(annealing_run& run, node* const* modules, std::ostream& out,
-            const draw_function& draw) {
+void anneal(annealing_run& run, node* const* modules, std::ostream& out, const draw_function& draw,
+            run_observer* observer) {
   start_run(run, modules, draw);
   out << std::endl;
   out << "Initial Topology: " << run.topology << std::endl;
   out << "Initial Cost: " << run.current_cost << std::endl;
   out << std::endl;
-  while (run.temperature > FINAL_TEMPERATURE) anneal_step(run, modules, draw);
+  if (observer != nullptr) observer->started({*run.current_tree, run.topology, run.current_cost});
+  for (int step = 1; run.temperature > FINAL_TEMPERATURE; ++step) {
+    const long double temperature = run.temperature;
+    const bool accepted = anneal_step(run, modules, draw);
+    if (observer == nullptr) continue;
+    // After an acceptance the candidate's tree is the current one.
+    const tree& candidate = accepted ? *run.current_tree : *run.candidate_tree;
+    observer->stepped({temperature, run.candidate_cost, aspect_ratio_of(candidate),
+                       run.current_cost, run.topology, step, accepted});
+  }
   out << "Ending Topology: " << run.current_topology << std::endl;
   out << "Ending Cost: " << run.current_cost << std::endl;
   out << std::endl;
+  if (observer != nullptr) {
+    observer->finished({*run.current_tree, run.current_topology, run.current_cost});
+  }
 }

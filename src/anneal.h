@@ -5,6 +5,7 @@
 #ifndef FLOORPLAN_ANNEAL_H_
 #define FLOORPLAN_ANNEAL_H_
 
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -30,11 +31,16 @@ constexpr long double MAX_ASPECT_RATIO = 2;
 constexpr long double RAND_DIVISOR = 2147483647;
 // Moves made on the walked topology after the first one on the starting topology.
 constexpr int SHUFFLE_MOVES = 1000;
+// The moves need three module names at least: with two, the only operator stands last, where
+// the exchange of an operator with a name never draws it.
+constexpr std::size_t MIN_TOPOLOGY_NAMES = 3;
+constexpr std::size_t MIN_TOPOLOGY_LENGTH = 2 * MIN_TOPOLOGY_NAMES - 1;
 
 // Returns `topology` after one random move: exchanging two module names, complementing the
 // first chain of operators after a drawn position, or exchanging an operator with a module
-// name where the expression stays valid (else it comes back unchanged).
-// REQUIRES: a valid postfix expression of 39 characters, 20 distinct names and 19 operators.
+// name where the expression stays valid (else it comes back unchanged). Positions are drawn
+// modulo the topology's length L, the redraws of the last move modulo L - 1.
+// REQUIRES: a valid postfix expression of L = 2n - 1 characters over n >= 3 distinct names.
 std::string randomize(std::string topology, const draw_function& draw = std::rand);
 
 // The state of one run. `current_tree` is the last accepted floorplan (at first the shuffled
@@ -51,6 +57,39 @@ struct annealing_run {
   long double temperature = INITIAL_TEMPERATURE;
 };
 
+// The area and the aspect ratio (width over height) of an evaluated floorplan: slot 0 of its
+// root's record.
+long double area_of(const tree& root);
+long double aspect_ratio_of(const tree& root);
+
+// A floorplan of the run as observers see it: its evaluated tree, topology and area.
+struct floorplan_view {
+  const tree& root;
+  const std::string& topology;
+  long double area;
+};
+
+// What one annealing step did.
+struct step_record {
+  long double temperature;      // the temperature at which the step's test was made
+  long double area;             // the candidate's
+  long double aspect_ratio;     // the candidate's
+  long double current_area;     // the area of the current floorplan after the step
+  const std::string& topology;  // the candidate's
+  int step;                     // 1 for the first step
+  bool accepted;
+};
+
+// The run's one seam for outputs: told of the initial floorplan, of every step and of the
+// floorplan that the ending report names. The references live only during the call.
+class run_observer {
+ public:
+  virtual ~run_observer() = default;
+  virtual void started(const floorplan_view& /*initial*/) {}
+  virtual void stepped(const step_record& /*step*/) {}
+  virtual void finished(const floorplan_view& /*ending*/) {}
+};
+
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves and makes its floorplan current,
 // whatever its aspect ratio.
 // REQUIRES: `run` fresh; `modules` ends with a null slot.
@@ -64,7 +103,8 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
 
 // The whole run: start_run, the initial report, annealing steps while the temperature is above
 // FINAL_TEMPERATURE (20713 of them), and the final report of the last accepted floorplan.
+// `observer`, when given, is told of the run as it goes; it changes nothing in it.
 void anneal(annealing_run& run, node* const* modules, std::ostream& out = std::cout,
-            const draw_function& draw = std::rand);
+            const draw_function& draw = std::rand, run_observer* observer = nullptr);
 
 #endif  // FLOORPLAN_ANNEAL_H_

@@ -115,6 +115,97 @@ TEST(RandomizeTest, LongWalksKeepTopologiesValid) {
   }
 }
 
+// The moves, written plainly after their rules for a topology of any length L: positions
+// are drawn modulo L, the redraws of the operator-operand exchange modulo L - 1.
+std::string model_move(const std::string& topology, const draw_function& draw) {
+  const auto is_operator = [](char c) { return c == 'H' || c == 'V'; };
+  const int length = static_cast<int>(topology.size());
+  const int selector = draw() % 3;
+  int first = draw() % length;
+  int second = draw() % length;
+  std::string work = topology;
+  if (selector == 0) {
+    while (is_operator(work[first])) first = draw() % length;
+    while (is_operator(work[second]) || second == first) second = draw() % length;
+    std::swap(work[first], work[second]);
+    return work;
+  }
+  if (selector == 1) {
+    int position = draw() % length;
+    while (position < length && is_operator(work[position])) ++position;
+    while (position < length && !is_operator(work[position])) ++position;
+    for (; position < length && is_operator(work[position]); ++position) {
+      work[position] = work[position] == 'H' ? 'V' : 'H';
+    }
+    return work;
+  }
+  while (!is_operator(work[first])) first = draw() % (length - 1);
+  while (is_operator(work[second]) && second != 0) second = draw() % (length - 1);
+  std::swap(work[first], work[second]);
+  int names = 0;
+  for (int position = 0; position < length; ++position) {
+    names += is_operator(work[position]) ? -1 : 1;
+    if (names <= 0) return topology;
+  }
+  return work;
+}
+
+// A random valid topology over `count` distinct names.
+std::string random_topology(std::mt19937& random, std::size_t count) {
+  std::string names = "123456789abcdefgijklmnopqrstuvwxyzABC";
+  std::shuffle(names.begin(), names.end(), random);
+  std::string topology;
+  std::size_t used = 0;
+  int depth = 0;
+  while (used < count || depth > 1) {
+    if (used < count && (depth < 2 || random() % 2 == 0)) {
+      topology += names[used++];
+      ++depth;
+    } else {
+      topology += random() % 2 == 0 ? 'H' : 'V';
+      --depth;
+    }
+  }
+  return topology;
+}
+
+std::string sorted_names(const std::string& topology) {
+  std::string names;
+  for (const char c : topology) {
+    if (c != 'H' && c != 'V') names += c;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every size from the smallest to the largest table: results stay valid over the same names,
+// draws are taken as the rules say, and a script of draws that runs out (a redraw loop that
+// does not end) fails the test.
+TEST(RandomizeTest, MovesWorkOnTopologiesOfEveryLength) {
+  std::mt19937 random(35);
+  std::uniform_int_distribution<int> full_range(0, 2147483647);
+  for (std::size_t count = MIN_TOPOLOGY_NAMES; count <= module_table::CAPACITY; ++count) {
+    SCOPED_TRACE(count);
+    std::string topology = random_topology(random, count);
+    const std::string names = sorted_names(topology);
+    for (int move = 0; move < 1000; ++move) {
+      std::vector<int> values(400);
+      for (int& value : values) {
+        value = random() % 3 == 0 ? full_range(random) : static_cast<int>(random() % 90);
+      }
+      scripted_draws draws(values);
+      scripted_draws model_draws(values);
+      const std::string result = randomize(topology, draws.source());
+      ASSERT_EQ(result, model_move(topology, model_draws.source())) << topology;
+      ASSERT_EQ(draws.used(), model_draws.used()) << topology;
+      ASSERT_EQ(result.size(), topology.size());
+      ASSERT_EQ(first_unbalanced_prefix(result, result.size()), result.size()) << result;
+      ASSERT_EQ(sorted_names(result), names);
+      topology = result;
+    }
+  }
+}
+
 // Modules whose chain floorplan has a chosen shape: each module is 1 wide and `height` high
 // (or turned), so the starting topology lays them out 20 wide and `height` high.
 void add_tall_modules(module_table& modules, long double height) {
