@@ -16,8 +16,9 @@ TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORP
 all: build
 
 build:
+	scripts/require libcli11-dev header CLI/CLI.hpp
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFLOORPLAN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build --target floorplan -j $(NPROC)
+	cmake --build build --target floorplan floorplan-lab -j $(NPROC)
 
 run: build
 	cd examples && ../build/floorplan
@@ -25,6 +26,7 @@ run: build
 test: test-debug test-sanitize
 
 test-debug:
+	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require valgrind command valgrind
 	cmake -S . -B build/debug $(TEST_FLAGS)
@@ -32,6 +34,7 @@ test-debug:
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)
 
 test-sanitize:
+	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/sanitize -j $(NPROC)
@@ -40,6 +43,7 @@ test-sanitize:
 
 # Speed of the moves, of building and evaluating a tree, and of a whole run.
 bench:
+	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libbenchmark-dev header benchmark/benchmark.h
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFLOORPLAN_BUILD_TESTS=OFF \
 	  -DFLOORPLAN_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
@@ -50,6 +54,7 @@ bench:
 lint:
 	scripts/require clang-format command clang-format
 	scripts/require clang-tidy command clang-tidy
+	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	clang-format --dry-run --Werror $(SOURCES)
 	cmake -S . -B build/debug $(TEST_FLAGS)

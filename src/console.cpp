@@ -19,8 +19,9 @@ std::string describe_module(char name) {
 // each item stands on so that every warning can point at it.
 class module_reader {
  public:
-  module_reader(std::istream& in, std::ostream& err)
-      : in_(in),
+  module_reader(std::istream& in, std::ostream& err, const std::string& file_name)
+      : file_name_(file_name),
+        in_(in),
         err_(err),
         locale_(in.getloc()),
         ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
@@ -94,10 +95,11 @@ class module_reader {
   }
 
   void warn(int line, char name, const std::string& message) {
-    err_ << INPUT_FILE_NAME << ":" << line << ": warning: " << describe_module(name) << ": "
-         << message << std::endl;
+    err_ << file_name_ << ":" << line << ": warning: " << describe_module(name) << ": " << message
+         << std::endl;
   }
 
+  const std::string& file_name_;
   std::istream& in_;
   std::ostream& err_;
   // The facet lives as long as the locale that holds it.
@@ -108,19 +110,28 @@ class module_reader {
 
 }  // namespace
 
-void read_modules(std::istream& in, module_table& modules, std::ostream& err) {
-  module_reader(in, err).read_into(modules);
+void read_modules(std::istream& in, module_table& modules, std::ostream& err,
+                  const std::string& file_name) {
+  module_reader(in, err, file_name).read_into(modules);
 }
 
-void report_missing_modules(node* const* modules, const std::string& topology, std::ostream& err) {
+void report_missing_modules(node* const* modules, const std::string& topology, std::ostream& err,
+                            const std::string& file_name) {
   std::string missing;
   for (const char name : topology) {
     if (is_cut_operator(name) || find_module(modules, name) != nullptr) continue;
     missing += (missing.empty() ? "" : ", ") + std::string(1, name);
   }
   if (missing.empty()) return;
-  err << INPUT_FILE_NAME << ": warning: no module for the names " << missing
+  err << file_name << ": warning: no module for the names " << missing
       << " of the starting topology; every floorplan then has area 0" << std::endl;
+}
+
+bool report_written(std::ostream& out, const std::string& program, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << program << ": the report could not be written to standard output" << std::endl;
+  return false;
 }
 
 void print_node_list(node* const* modules, std::ostream& out) {

@@ -15,14 +15,21 @@ constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 // Reads modules from `in` into `modules`, each a one-character name, its area and its aspect
 // ratio, separated by any whitespace (a name may be glued to its area). Reading stops at the
 // end of the input, at a module whose numbers are missing or malformed (it is left out) and
-// when the table is full. Each problem gets a warning line on `err`: a stop other than at the
-// end of the input, a repeated name, an area or ratio that is not a positive finite number.
-void read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr);
+// when the table is full. Each problem gets a warning line on `err` that begins with
+// `file_name`: a stop other than at the end of the input, a repeated name, an area or ratio
+// that is not a positive finite number.
+void read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr,
+                  const std::string& file_name = INPUT_FILE_NAME);
 
 // Warns on `err`, in one line, when names of `topology` belong to no module of `modules`:
 // every floorplan over the topology then has area 0.
 void report_missing_modules(node* const* modules, const std::string& topology,
-                            std::ostream& err = std::cerr);
+                            std::ostream& err = std::cerr,
+                            const std::string& file_name = INPUT_FILE_NAME);
+
+// Flushes the report on `out`. When any of it could not be written (a closed or full standard
+// output), says so in one line on `err`, headed by `program`, and returns false.
+bool report_written(std::ostream& out, const std::string& program, std::ostream& err = std::cerr);
 
 // Writes six lines for each record of `modules` up to its null slot: "(Node n)", its ratio,
 // its area, the width and height of slot 0, and an empty line.

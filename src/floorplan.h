@@ -59,11 +59,11 @@ class module_table {
   // the table already holds CAPACITY records: the slot after the last record stays null.
   node& add();
 
-  int size() const { return static_cast<int>(records_.size()); }
+  [[nodiscard]] int size() const { return static_cast<int>(records_.size()); }
 
   // The slot array searched by the tree builder: size() records, then null slots.
   node** slots() { return slots_.data(); }
-  node* const* slots() const { return slots_.data(); }
+  [[nodiscard]] node* const* slots() const { return slots_.data(); }
 
  private:
   std::array<node*, CAPACITY + 1> slots_{};

@@ -22,5 +22,6 @@ int main() {
   read_modules(input, modules);
   report_missing_modules(modules.slots(), run.start_topology);
   anneal(run, modules.slots());
-  return 0;
+  // A report that was lost is no success.
+  return report_written(std::cout, "floorplan") ? 0 : 1;
 }

@@ -1,12 +1,6 @@
 // End-to-end tests: the built program, run in a temporary folder of its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,71 +9,20 @@
 #include "anneal.h"
 #include "console.h"
 #include "floorplan.h"
+#include "process.h"
 #include "test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct program_output {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProcessTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "floorplan_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directory(work_dir());
+  program_output run_floorplan(const std::string& stdout_path = "") const {
+    return run(FLOORPLAN_EXE, {}, "", stdout_path);
   }
-
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path work_dir() const { return root_ / "work"; }
-
-  void write_input(const std::string& text) const {
-    std::ofstream(work_dir() / "input_file.txt", std::ios::binary) << text;
-  }
-
-  // Runs the program with the work folder as its working directory, no arguments and no
-  // standard input.
-  program_output run() const {
-    const fs::path out_path = root_ / "stdout";
-    const fs::path err_path = root_ / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || chdir(work_dir().c_str()) != 0) _exit(126);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      execl(FLOORPLAN_EXE, "floorplan", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int wait_status = 0;
-    EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(wait_status)) << "the program died of signal " << WTERMSIG(wait_status);
-    return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, read_file(out_path),
-            read_file(err_path)};
-  }
-
-  fs::path root_;
 };
 
 TEST_F(ProgramTest, MissingFileIsReportedOnStandardOutput) {
-  const program_output result = run();
+  const program_output result = run_floorplan();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "File(s) not found\n");
   EXPECT_EQ(result.err, "");
@@ -106,7 +49,7 @@ TEST_F(ProgramTest, HostileInputEndsWithWarnings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     write_input(c.text);
-    const program_output result = run();
+    const program_output result = run_floorplan();
     EXPECT_EQ(result.status, 0);
     const auto warnings = lines_of(result.err);
     ASSERT_FALSE(warnings.empty());
@@ -133,7 +76,7 @@ std::string printed_area(const std::string& input, const std::string& topology,
 TEST_F(ProgramTest, ReportsTheInitialAndTheLastAcceptedFloorplan) {
   const std::string example = read_file(FLOORPLAN_EXAMPLE);
   write_input(example);
-  const program_output result = run();
+  const program_output result = run_floorplan();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7);
@@ -165,7 +108,7 @@ TEST_F(ProgramTest, ReportsTheInitialAndTheLastAcceptedFloorplan) {
 
 TEST_F(ProgramTest, MissingModulesAreNamedAndGiveAreaZero) {
   write_input("1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n6 1 1\n7 1 1\n8 1 1\n9 1 1\n");
-  const program_output result = run();
+  const program_output result = run_floorplan();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
             "input_file.txt: warning: no module for the names a, b, c, d, e, f, g, i, j, k, l "
@@ -176,6 +119,14 @@ TEST_F(ProgramTest, MissingModulesAreNamedAndGiveAreaZero) {
   EXPECT_EQ(lines[5], "Ending Cost: 0");
   EXPECT_EQ(lines[4].substr(std::string("Ending ").size()),
             lines[1].substr(std::string("Initial ").size()));
+}
+
+// A report that cannot be written is no success: status 1 and one line on standard error.
+TEST_F(ProgramTest, LostReportIsAFailure) {
+  write_input(read_file(FLOORPLAN_EXAMPLE));
+  const program_output result = run_floorplan("/dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "floorplan: the report could not be written to standard output\n");
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "lab.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "anneal.h"
+#include "console.h"
+#include "lab_options.h"
+#include "output_file.h"
+#include "trace.h"
+
+namespace {
+
+// Names that a topology cannot hold: the walks stop at a zero character, and 127 marks an
+// empty vertex. "H" and "V" are operators.
+bool can_name_a_leaf(char name) {
+  return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
+}
+
+std::string quoted_name(char name) {
+  const auto code = static_cast<unsigned char>(name);
+  if (code > ' ' && code < EMPTY_MARK) return std::string("'") + name + "'";
+  return "with character code " + std::to_string(code);
+}
+
+// Tells every output of the run, in order.
+class observers : public run_observer {
+ public:
+  void add(std::unique_ptr<run_observer> observer) { list_.push_back(std::move(observer)); }
+  void started(const floorplan_view& initial) override {
+    for (auto& observer : list_) observer->started(initial);
+  }
+  void stepped(const step_record& step) override {
+    for (auto& observer : list_) observer->stepped(step);
+  }
+  void finished(const floorplan_view& ending) override {
+    for (auto& observer : list_) observer->finished(ending);
+  }
+
+ private:
+  std::vector<std::unique_ptr<run_observer>> list_;
+};
+
+int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
+  err << LAB_NAME << ": " << path << ": " << why << std::endl;
+  return 1;
+}
+
+int usage_failure(std::ostream& err, const std::string& why) {
+  err << LAB_NAME << ": " << why << " (see " << LAB_NAME << " --help)" << std::endl;
+  return 2;
+}
+
+}  // namespace
+
+std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {
+  const std::string expression = "the topology \"" + topology + "\" ";
+  if (topology.empty()) return expression + "is empty";
+  const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
+  if (unbalanced < topology.size()) {
+    return expression + "is not a valid postfix expression: the operator at position " +
+           std::to_string(unbalanced) + " has too few operands";
+  }
+  std::string names;
+  for (const char character : topology) {
+    if (!is_cut_operator(character)) names += character;
+  }
+  const std::size_t operators = topology.size() - names.size();
+  if (names.size() != operators + 1) {
+    return expression + "is not a valid postfix expression: " + std::to_string(names.size()) +
+           " names for " + std::to_string(operators) + " operators";
+  }
+  if (names.size() < MIN_TOPOLOGY_NAMES || names.size() > module_table::CAPACITY) {
+    return expression + "has " + std::to_string(names.size()) + " names; it needs " +
+           std::to_string(MIN_TOPOLOGY_NAMES) + " to " + std::to_string(module_table::CAPACITY);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!can_name_a_leaf(names[i])) {
+      return expression + "holds the name " + quoted_name(names[i]) +
+             ", which cannot stand in a topology";
+    }
+    if (names.find(names[i]) < i) return expression + "repeats the name " + quoted_name(names[i]);
+    if (find_module(modules, names[i]) == nullptr) {
+      return expression + "names " + quoted_name(names[i]) + ", which no module of the input bears";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string chain_of_all_modules(node* const* modules, std::string& fault) {
+  std::string names;
+  for (node* const* slot = modules; *slot != nullptr; ++slot) names += (*slot)->name;
+  if (names.size() < MIN_TOPOLOGY_NAMES) {
+    fault = "--all-modules needs 3 modules at least; the input has " + std::to_string(names.size());
+    return "";
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!can_name_a_leaf(names[i])) {
+      fault = "--all-modules: the module " + quoted_name(names[i]) +
+              " cannot stand in a topology (H and V are its operators)";
+      return "";
+    }
+    if (names.find(names[i]) < i) {
+      fault = "--all-modules: the name " + quoted_name(names[i]) + " is borne by two modules";
+      return "";
+    }
+  }
+  std::string chain = names.substr(0, 2) + "V";
+  for (std::size_t i = 2; i < names.size(); ++i) chain += std::string(1, names[i]) + "V";
+  return chain;
+}
+
+int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  const lab_command command = parse_lab_options(LAB_NAME, argc, argv);
+  if (!command.run) {
+    out << command.out << std::flush;
+    if (!command.err.empty()) err << command.err << std::endl;
+    return command.status;
+  }
+  const lab_settings& settings = command.settings;
+
+  const bool from_standard_input = settings.input == "-";
+  const std::string input_name = from_standard_input ? "<stdin>" : settings.input;
+  std::ifstream file;
+  if (!from_standard_input) {
+    errno = 0;
+    file.open(settings.input);
+    if (!file.is_open()) {
+      const int code = errno;
+      return file_failure(
+          err, input_name,
+          std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    }
+  }
+  std::istream& input = from_standard_input ? in : file;
+
+  module_table modules;
+  read_modules(input, modules, err, input_name);
+
+  annealing_run run;
+  if (settings.topology) {
+    if (auto fault = topology_fault(*settings.topology, modules.slots())) {
+      return usage_failure(err, "--topology: " + *fault);
+    }
+    run.start_topology = *settings.topology;
+  } else if (settings.all_modules) {
+    std::string fault;
+    run.start_topology = chain_of_all_modules(modules.slots(), fault);
+    if (!fault.empty()) return usage_failure(err, fault);
+  } else {
+    report_missing_modules(modules.slots(), run.start_topology, err, input_name);
+  }
+
+  std::vector<std::unique_ptr<output_file>> files;
+  observers outputs;
+  if (!settings.trace.empty()) {
+    files.push_back(std::make_unique<output_file>(settings.trace));
+    outputs.add(std::make_unique<trace_writer>(files.back()->stream()));
+  }
+  for (const auto& output : files) {
+    if (!output->error().empty()) return file_failure(err, output->path(), output->error());
+  }
+
+  const std::uint32_t seed =
+      settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  if (!settings.seed) {
+    err << LAB_NAME << ": seeded with " << seed << " (repeat the run with --seed " << seed << ")"
+        << std::endl;
+  }
+  std::srand(seed);
+  anneal(run, modules.slots(), out, std::rand, &outputs);
+
+  int status = report_written(out, LAB_NAME, err) ? 0 : 1;
+  for (const auto& output : files) {
+    if (!output->close()) status = file_failure(err, output->path(), output->error());
+  }
+  return status;
+}

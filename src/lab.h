@@ -1,0 +1,32 @@
+// floorplan-lab: the specified annealing run under the user's controls (seed, input, starting
+// topology) with outputs read off the run's observer seam. The run itself is the library's,
+// the same code path as floorplan's; nothing here changes what it draws or prints.
+#ifndef FLOORPLAN_LAB_H_
+#define FLOORPLAN_LAB_H_
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "floorplan.h"
+
+// The program's name in its messages.
+constexpr const char* LAB_NAME = "floorplan-lab";
+
+// Why `topology` cannot start a run over `modules`, in one phrase; nothing when it can. It must
+// be a postfix expression over 3 to 35 distinct names, each borne by a module.
+std::optional<std::string> topology_fault(const std::string& topology, node* const* modules);
+
+// The chain of every module of `modules` in table order, as the built-in topology is built:
+// the first two names and "V", then each further name and "V". Sets `fault` instead when the
+// modules cannot make one: fewer than 3 or more than 35, a repeated name, or a name that
+// cannot stand in a topology.
+std::string chain_of_all_modules(node* const* modules, std::string& fault);
+
+// The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
+// `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be
+// read or written, 2 a usage error.
+int lab_main(int argc, const char* const* argv, std::istream& in = std::cin,
+             std::ostream& out = std::cout, std::ostream& err = std::cerr);
+
+#endif  // FLOORPLAN_LAB_H_

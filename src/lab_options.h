@@ -1,0 +1,33 @@
+// The command line of floorplan-lab: what a user can set for one run, and the parse of it.
+// Parsing only reads the arguments; it opens no file and runs nothing.
+#ifndef FLOORPLAN_LAB_OPTIONS_H_
+#define FLOORPLAN_LAB_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One run of the lab as the user asked for it. An empty path means "not asked for".
+struct lab_settings {
+  std::optional<std::uint32_t> seed;     // the clock's seconds when not given
+  std::string input = "input_file.txt";  // "-" reads standard input
+  std::string trace;                     // CSV of every annealing step
+  std::optional<std::string> topology;   // the starting topology instead of the built-in one
+  bool all_modules = false;              // start from the chain of every module of the input
+};
+
+// What the command line asks for: a run with its settings, or an exit with `status` after
+// writing `out` (--help, --version) or the one line `err` (a usage error, status 2).
+struct lab_command {
+  bool run = false;
+  lab_settings settings;
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Parses the command line as main receives it (argv[0] is passed over); `program` names the
+// program in messages.
+lab_command parse_lab_options(const std::string& program, int argc, const char* const* argv);
+
+#endif  // FLOORPLAN_LAB_OPTIONS_H_

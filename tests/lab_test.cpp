@@ -1,0 +1,325 @@
+// floorplan-lab through its built executable: the same run as floorplan's for a seed, its
+// inputs and outputs, and every usage error.
+#include "lab.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anneal.h"
+#include "console.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+// What the library's run prints over the modules of `input` after seeding with `seed`.
+std::string library_report(const std::string& input, unsigned seed,
+                           const std::string& start = START_TOPOLOGY) {
+  module_table modules;
+  std::istringstream in(input);
+  std::ostringstream warnings;
+  read_modules(in, modules, warnings);
+  annealing_run run;
+  run.start_topology = start;
+  std::srand(seed);
+  std::ostringstream out;
+  anneal(run, modules.slots(), out);
+  return out.str();
+}
+
+std::string value_after(const std::string& report, const std::string& head) {
+  for (const std::string& line : lines_of(report)) {
+    if (line.rfind(head, 0) == 0) return line.substr(head.size());
+  }
+  return "";
+}
+
+// `count` modules named from `names`, of varied sizes and shapes.
+std::string module_file(const std::string& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += std::string(1, names[i]) + " " + std::to_string(4 + (i * 7) % 23) + " " +
+            std::to_string(0.5 + static_cast<double>(i % 4) * 0.5) + "\n";
+  }
+  return text;
+}
+
+class LabTest : public ProcessTest {
+ protected:
+  program_output lab(const std::vector<std::string>& arguments, const std::string& input = "",
+                     const std::string& stdout_path = "") const {
+    return run(FLOORPLAN_LAB_EXE, arguments, input, stdout_path);
+  }
+
+  std::string example_ = read_file(FLOORPLAN_EXAMPLE);
+};
+
+TEST_F(LabTest, SeededRunPrintsWhatTheLibraryPrintsForThatSeed) {
+  write_input(example_);
+  for (const unsigned seed : {0U, 7U, 20713U, 4294967295U}) {
+    SCOPED_TRACE(seed);
+    const program_output result = lab({"--seed", std::to_string(seed)});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, library_report(example_, seed));
+  }
+}
+
+TEST_F(LabTest, InputFromAnyPathOrStandardInputReadsTheSame) {
+  write_input(example_);
+  const std::string expected = lab({"--seed", "11"}).out;
+  fs::create_directory(work_dir() / "elsewhere");
+  write_file(work_dir() / "elsewhere" / "modules.txt", example_);
+  fs::remove(work_dir() / "input_file.txt");
+
+  const program_output by_path = lab({"--seed", "11", "--input", "elsewhere/modules.txt"});
+  EXPECT_EQ(by_path.status, 0);
+  EXPECT_EQ(by_path.out, expected);
+  const program_output by_stdin = lab({"--seed=11", "--input", "-"}, example_);
+  EXPECT_EQ(by_stdin.status, 0);
+  EXPECT_EQ(by_stdin.out, expected);
+
+  // Diagnostics name the input as the user gave it.
+  const program_output short_stdin = lab({"--seed", "1", "--input", "-"}, "a 1\n");
+  EXPECT_EQ(lines_of(short_stdin.err).at(0),
+            "<stdin>:1: warning: module 'a': the input ends before its aspect ratio; the module "
+            "is left out");
+  write_file(work_dir() / "few.txt", "1 2 1\n");
+  const program_output few = lab({"--seed", "1", "--input", "few.txt"});
+  EXPECT_EQ(few.err.rfind("few.txt: warning: no module for the names 2, 3", 0), 0u) << few.err;
+}
+
+TEST_F(LabTest, UnseededRunTellsItsSeedSoThatItCanBeRepeated) {
+  write_input(example_);
+  const program_output result = lab({});
+  EXPECT_EQ(result.status, 0);
+  const std::string head = "floorplan-lab: seeded with ";
+  ASSERT_EQ(result.err.rfind(head, 0), 0u) << result.err;
+  const std::string seed =
+      result.err.substr(head.size(), result.err.find(' ', head.size()) - head.size());
+  EXPECT_EQ(result.err, head + seed + " (repeat the run with --seed " + seed + ")\n");
+  EXPECT_EQ(lab({"--seed", seed}).out, result.out);
+}
+
+TEST_F(LabTest, WrongUsageRunsNothing) {
+  write_input(example_);
+  struct usage_case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string help = " (see floorplan-lab --help)\n";
+  const usage_case cases[] = {
+      {{"--bogus"}, "floorplan-lab: The following argument was not expected: --bogus" + help},
+      {{"stray"}, "floorplan-lab: The following argument was not expected: stray" + help},
+      {{"--seed"}, "floorplan-lab: --seed: 1 required N missing" + help},
+      {{"--seed", "x"},
+       "floorplan-lab: --seed: 'x' is not a whole number from 0 to 4294967295" + help},
+      {{"--seed", "-1"},
+       "floorplan-lab: --seed: '-1' is not a whole number from 0 to 4294967295" + help},
+      {{"--seed", "4294967296"},
+       "floorplan-lab: --seed: '4294967296' is not a whole number from 0 to 4294967295" + help},
+      {{"--seed", "0x10"},
+       "floorplan-lab: --seed: '0x10' is not a whole number from 0 to 4294967295" + help},
+      {{"--trace"}, "floorplan-lab: --trace: 1 required FILE missing" + help},
+      {{"--all-modules", "--topology", "12V3V"},
+       "floorplan-lab: --topology excludes --all-modules" + help},
+      {{"--trace", "trace.csv", "--seed", "1", "extra"},
+       "floorplan-lab: The following argument was not expected: extra" + help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+  }
+  EXPECT_FALSE(fs::exists(work_dir() / "trace.csv"));
+}
+
+TEST_F(LabTest, HelpAndVersion) {
+  const program_output help = lab({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--seed N", "--input FILE", "--trace FILE", "--topology EXPR",
+                             "--all-modules", "--version", "--help"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const program_output version = lab({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("floorplan-lab ", 0), 0u);
+}
+
+TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
+  write_input(example_);
+  const program_output missing = lab({"--input", "missing.txt"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "floorplan-lab: missing.txt: cannot open it: No such file or directory\n");
+
+  const program_output trace = lab({"--seed", "1", "--trace", "no/such/folder/trace.csv"});
+  EXPECT_EQ(trace.status, 1);
+  EXPECT_EQ(trace.out, "");
+  EXPECT_EQ(trace.err,
+            "floorplan-lab: no/such/folder/trace.csv: cannot open it for writing: No such file or "
+            "directory\n");
+
+  const program_output full = lab({"--seed", "1"}, "", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "floorplan-lab: the report could not be written to standard output\n");
+}
+
+std::vector<std::string> csv_row(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
+  write_input(example_);
+  const program_output result = lab({"--seed", "5", "--trace", "trace.csv"});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, library_report(example_, 5));
+  const auto rows = lines_of(read_file(work_dir() / "trace.csv"));
+  ASSERT_EQ(rows.size(), 1u + 20713u);
+  EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
+
+  long double temperature = INITIAL_TEMPERATURE;
+  long double current_area =
+      std::strtold(value_after(result.out, "Initial Cost: ").c_str(), nullptr);
+  const long double printed_initial = current_area;
+  int accepted_rows = 0;
+  std::string accepted_topology;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    const auto fields = csv_row(rows[i]);
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_EQ(fields[0], std::to_string(i));
+    EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), temperature);
+    EXPECT_TRUE(is_valid_topology(fields[2]));
+    const long double area = std::strtold(fields[3].c_str(), nullptr);
+    const long double row_current = std::strtold(fields[6].c_str(), nullptr);
+    if (fields[5] == "1") {
+      ++accepted_rows;
+      accepted_topology = fields[2];
+      EXPECT_EQ(row_current, area);
+      const long double ratio = std::strtold(fields[4].c_str(), nullptr);
+      EXPECT_GE(ratio, MIN_ASPECT_RATIO);
+      EXPECT_LE(ratio, MAX_ASPECT_RATIO);
+    } else {
+      ASSERT_EQ(fields[5], "0");
+      if (i > 1) {
+        EXPECT_EQ(row_current, current_area);
+      }
+    }
+    current_area = row_current;
+    temperature *= COOLING_FACTOR;
+  }
+  EXPECT_GT(accepted_rows, 0);
+  EXPECT_NE(current_area, printed_initial);
+  std::ostringstream ending;
+  ending << current_area;
+  EXPECT_EQ(ending.str(), value_after(result.out, "Ending Cost: "));
+  EXPECT_EQ(accepted_topology, value_after(result.out, "Ending Topology: "));
+}
+
+TEST_F(LabTest, AllModulesAnnealsModuleSetsOfAnySize) {
+  const std::string names = "ABCDEFGIJKLMNOPQRSTUWXYZmnopqrstuvw";  // 35 names, no H or V
+  for (const std::size_t count : {3U, 20U, 35U}) {
+    SCOPED_TRACE(count);
+    const std::string file = module_file(names.substr(0, count));
+    write_input(file);
+    const program_output result = lab({"--seed", "3", "--all-modules"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::string chain = names.substr(0, 2) + "V";
+    for (std::size_t i = 2; i < count; ++i) chain += std::string(1, names[i]) + "V";
+    EXPECT_EQ(result.out, library_report(file, 3, chain));
+
+    module_table modules;
+    std::istringstream in(file);
+    read_modules(in, modules);
+    EXPECT_EQ(topology_fault(value_after(result.out, "Ending Topology: "), modules.slots()),
+              std::nullopt);
+    EXPECT_GT(std::strtold(value_after(result.out, "Ending Cost: ").c_str(), nullptr), 0);
+  }
+}
+
+TEST_F(LabTest, TopologyOptionStartsFromTheGivenExpression) {
+  write_input(example_);
+  const program_output plain = lab({"--seed", "9"});
+  EXPECT_EQ(lab({"--seed", "9", "--topology", START_TOPOLOGY}).out, plain.out);
+
+  // An earlier run's ending topology starts the next one.
+  const std::string ending = value_after(plain.out, "Ending Topology: ");
+  const program_output again = lab({"--seed", "10", "--topology", ending});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, library_report(example_, 10, ending));
+}
+
+TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
+  struct refusal_case {
+    std::string input;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string help = " (see floorplan-lab --help)\n";
+  const std::string abcd = "a 1 1\nb 2 1\nc 3 1\nd 4 1\n";
+  const std::string thirty_six(36, 'x');
+  const refusal_case cases[] = {
+      {abcd,
+       {"--topology", "abVVc"},
+       "floorplan-lab: --topology: the topology \"abVVc\" is not a valid postfix expression: the "
+       "operator at position 3 has too few operands" +
+           help},
+      {abcd,
+       {"--topology", "abcV"},
+       "floorplan-lab: --topology: the topology \"abcV\" is not a valid postfix expression: 3 "
+       "names for 1 operators" +
+           help},
+      {abcd,
+       {"--topology", "abVeH"},
+       "floorplan-lab: --topology: the topology \"abVeH\" names 'e', which no module of the "
+       "input bears" +
+           help},
+      {abcd,
+       {"--topology", "abVaH"},
+       "floorplan-lab: --topology: the topology \"abVaH\" repeats the name 'a'" + help},
+      {abcd,
+       {"--topology", "abV"},
+       "floorplan-lab: --topology: the topology \"abV\" has 2 names; it needs 3 to 35" + help},
+      {abcd, {"--topology", ""}, "floorplan-lab: --topology: the topology \"\" is empty" + help},
+      {abcd,
+       {"--topology", "abcdefghijklmnopqrstuvwxyz0123456789" + std::string(35, 'V')},
+       "floorplan-lab: --topology: the topology \"abcdefghijklmnopqrstuvwxyz0123456789" +
+           std::string(35, 'V') + "\" has 36 names; it needs 3 to 35" + help},
+      {"a 1 1\nb 2 1\n",
+       {"--all-modules"},
+       "floorplan-lab: --all-modules needs 3 modules at least; the input has 2" + help},
+      {"a 1 1\nH 2 1\nc 3 1\n",
+       {"--all-modules"},
+       "floorplan-lab: --all-modules: the module 'H' cannot stand in a topology (H and V are its "
+       "operators)" +
+           help},
+      {"a 1 1\nb 2 1\na 3 1\n",
+       {"--all-modules"},
+       "floorplan-lab: --all-modules: the name 'a' is borne by two modules" + help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    write_input(c.input);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    // The reader's own warnings may come first; the refusal is the last line.
+    const auto lines = lines_of(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back() + "\n", c.message);
+  }
+}
+
+}  // namespace
