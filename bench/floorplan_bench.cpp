@@ -50,6 +50,23 @@ void bm_build_and_evaluate(benchmark::State& state) {
 }
 BENCHMARK(bm_build_and_evaluate);
 
+// One annealing step: a move, a new tree built and evaluated, the test, the cooling.
+void bm_anneal_step(benchmark::State& state) {
+  module_table modules;
+  fill_modules(modules);
+  std::mt19937 random(1);
+  const draw_function draw = seeded_draws(random);
+  annealing_run run;
+  start_run(run, modules.slots(), draw);
+  for (auto _ : state) {
+    // The schedule's temperatures, over and over, so that the acceptance stays as in a run.
+    if (run.temperature <= FINAL_TEMPERATURE) run.temperature = INITIAL_TEMPERATURE;
+    benchmark::DoNotOptimize(anneal_step(run, modules.slots(), draw));
+  }
+}
+BENCHMARK(bm_anneal_step);
+
+// A whole run as floorplan performs it: the shuffle, 20713 steps and the report.
 void bm_whole_run(benchmark::State& state) {
   module_table modules;
   fill_modules(modules);

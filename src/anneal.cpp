@@ -38,16 +38,19 @@ std::string complement_chain(std::string work, const draw_function& draw) {
   return work;
 }
 
-std::string exchange_operator_operand(const std::string& topology, int first, int second,
+std::string exchange_operator_operand(std::string work, int first, int second,
                                       const draw_function& draw) {
-  const int last = static_cast<int>(topology.size()) - 1;
-  std::string work = topology;
+  const int last = static_cast<int>(work.size()) - 1;
   // Only the redraws leave out the last position: a first draw of it stands, and fails the
   // scan below. With three names or more, some operator stands before the last position.
   while (!is_cut_operator(work[first])) first = draw_modulo(draw, last);
   while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, last);
   std::swap(work[first], work[second]);
-  return first_unbalanced_prefix(work, work.size()) == work.size() ? work : topology;
+  // A failed scan gives the topology back as it came: the exchange is undone.
+  if (first_unbalanced_prefix(work, work.size()) != work.size()) {
+    std::swap(work[first], work[second]);
+  }
+  return work;
 }
 
 // Builds and evaluates the floorplan of `topology` under the fresh root `root`.
@@ -90,13 +93,15 @@ std::string randomize(std::string topology, const draw_function& draw) {
     case 1:
       return complement_chain(std::move(topology), draw);
     default:
-      return exchange_operator_operand(topology, first, second, draw);
+      return exchange_operator_operand(std::move(topology), first, second, draw);
   }
 }
 
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {
   run.topology = randomize(run.start_topology, draw);
-  for (int move = 0; move < SHUFFLE_MOVES; ++move) run.topology = randomize(run.topology, draw);
+  for (int move = 0; move < SHUFFLE_MOVES; ++move) {
+    run.topology = randomize(std::move(run.topology), draw);
+  }
   evaluate(run.current_tree.get(), run.topology, modules);
   run.current_cost = area_of(*run.current_tree);
   run.current_topology = run.topology;
@@ -107,7 +112,7 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   run.candidate_tree.reset();
   run.candidate_tree = std::make_unique<tree>();
   // The walk moves on from the newest topology, accepted or not.
-  run.topology = randomize(run.topology, draw);
+  run.topology = randomize(std::move(run.topology), draw);
   evaluate(run.candidate_tree.get(), run.topology, modules);
   run.candidate_cost = area_of(*run.candidate_tree);
 

@@ -3,8 +3,92 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+namespace {
+
+// Every annealing step builds a whole tree of vertices and records and releases the one before,
+// so released blocks are kept, one list per class, and handed out again: the trees are the same,
+// the allocator is spared. Under AddressSanitizer every block goes back to the allocator, so
+// that a use after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RECYCLE_BLOCKS = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool RECYCLE_BLOCKS = false;
+#else
+constexpr bool RECYCLE_BLOCKS = true;
+#endif
+#else
+constexpr bool RECYCLE_BLOCKS = true;
+#endif
+
+// One class's released blocks, linked through their first bytes. Trivially destructible and
+// constant-initialized, so that it is there, and readable, for the whole life of its thread.
+struct block_list {
+  void* head = nullptr;
+  bool closed = false;  // the thread is ending: blocks go straight back to the allocator
+};
+
+template <class T>
+thread_local block_list released_blocks;
+
+template <class T>
+void drain(block_list& blocks) {
+  blocks.closed = true;
+  while (blocks.head != nullptr) {
+    void* block = blocks.head;
+    blocks.head = *static_cast<void**>(block);
+    ::operator delete(block);
+  }
+}
+
+// Hands the blocks back to the allocator when its thread ends.
+struct block_drain {
+  block_drain() = default;
+  block_drain(const block_drain&) = delete;
+  block_drain& operator=(const block_drain&) = delete;
+  ~block_drain() {
+    drain<tree>(released_blocks<tree>);
+    drain<node>(released_blocks<node>);
+  }
+};
+
+thread_local block_drain drain_at_thread_end;
+
+template <class T>
+void* take_block(std::size_t size) {
+  block_list& blocks = released_blocks<T>;
+  if (!RECYCLE_BLOCKS || size != sizeof(T) || blocks.head == nullptr) return ::operator new(size);
+  void* block = blocks.head;
+  blocks.head = *static_cast<void**>(block);
+  return block;
+}
+
+template <class T>
+void give_block(void* block) noexcept {
+  block_list& blocks = released_blocks<T>;
+  if (!RECYCLE_BLOCKS || blocks.closed) {
+    ::operator delete(block);
+    return;
+  }
+  // The first block kept in this thread sets up the drain at its end.
+  if (blocks.head == nullptr) static_cast<void>(&drain_at_thread_end);
+  *static_cast<void**>(block) = blocks.head;
+  blocks.head = block;
+}
+
+}  // namespace
+
+void* node::operator new(std::size_t size) { return take_block<node>(size); }
+
+void node::operator delete(void* block) noexcept { give_block<node>(block); }
+
+void* tree::operator new(std::size_t size) { return take_block<tree>(size); }
+
+void tree::operator delete(void* block) noexcept { give_block<tree>(block); }
 
 void node::set(char module_name, long double module_ratio, long double module_area) {
   name = module_name;
@@ -63,15 +147,32 @@ namespace {
 // The expression as far as the walks read it: up to its first zero character.
 std::size_t walked_length(const std::string& expression) { return std::strlen(expression.c_str()); }
 
+// The kinds of vertex the walks look for, by type: a cut, and an empty place. One lookup stands
+// for the comparisons in the walks' inner loops.
+constexpr std::uint8_t CUT_KIND = 1;
+constexpr std::uint8_t EMPTY_KIND = 2;
+
+constexpr std::array<std::uint8_t, 256> make_kinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  kinds['H'] = CUT_KIND;
+  kinds['V'] = CUT_KIND;
+  kinds[static_cast<unsigned char>(EMPTY_MARK)] = EMPTY_KIND;
+  return kinds;
+}
+
+constexpr std::array<std::uint8_t, 256> KIND_OF_TYPE = make_kinds();
+
+std::uint8_t kind_of(const tree& vertex) {
+  return KIND_OF_TYPE[static_cast<unsigned char>(vertex.type)];
+}
+
 // A character that the construction may place under this vertex: an empty place, or a cut
 // that has not yet been found full. Leaves are never entered.
-bool may_enter(const tree& child) {
-  return (is_cut_operator(child.type) || child.type == EMPTY_MARK) && child.status != STATUS_FULL;
-}
+bool may_enter(const tree& child) { return child.status != STATUS_FULL && kind_of(child) != 0; }
 
 // A cut that the evaluation has still to combine.
 bool awaits_evaluation(const tree& child) {
-  return is_cut_operator(child.type) && child.status != STATUS_EVALUATED;
+  return child.status != STATUS_EVALUATED && kind_of(child) == CUT_KIND;
 }
 
 [[noreturn]] void refuse(const std::string& expression, const std::string& fault) {
@@ -115,18 +216,30 @@ void check_evaluable(const tree* root) {
     throw std::invalid_argument("cost: the root is not a cut vertex but '" +
                                 std::string(1, root->type) + "'");
   }
-  std::vector<const tree*> pending = {root};
-  while (!pending.empty()) {
-    const tree* vertex = pending.back();
-    pending.pop_back();
-    if (!is_cut_operator(vertex->type)) continue;
+  // Depth first over the cuts; a tree as deep as its expression is long may need more room than
+  // the array.
+  std::array<const tree*, 64> nearby;  // written before it is read
+  std::vector<const tree*> further;
+  std::size_t count = 0;
+  nearby[count++] = root;
+  while (count > 0) {
+    const tree* vertex =
+        count <= nearby.size() ? nearby[count - 1] : further[count - 1 - nearby.size()];
+    --count;
+    if (count >= nearby.size()) further.pop_back();
     for (const tree* child : {vertex->left.get(), vertex->right.get()}) {
       if (child == nullptr || child->type == EMPTY_MARK) {
         throw std::invalid_argument("cost: the cut vertex '" + std::string(1, vertex->type) +
                                     "' at level " + std::to_string(vertex->level) +
                                     " has an empty child");
       }
-      pending.push_back(child);
+      if (!is_cut_operator(child->type)) continue;
+      if (count < nearby.size()) {
+        nearby[count] = child;
+      } else {
+        further.push_back(child);
+      }
+      ++count;
     }
   }
 }
@@ -134,49 +247,207 @@ void check_evaluable(const tree* root) {
 }  // namespace
 
 void tree::set(int character, int depth, node* const* modules) {
+  const auto placed = static_cast<char>(character);
+  place(placed, depth, is_cut_operator(placed) ? nullptr : find_module(modules, placed));
+}
+
+void tree::place(char character, int depth, node* module) {
   assert(type == EMPTY_MARK && right == nullptr);
-  type = static_cast<char>(character);
+  type = character;
   level = depth;
-  left = std::make_unique<tree>();
-  right = std::make_unique<tree>();
-  if (!is_cut_operator(type)) {
-    block = find_module(modules, type);
-    if (block != nullptr) return;
+  // Default-initialized rather than value-initialized, as make_unique would: the members'
+  // initializers set every field, and zeroing the block first would be wasted.
+  left.reset(new tree);   // NOLINT(modernize-make-unique)
+  right.reset(new tree);  // NOLINT(modernize-make-unique)
+  if (module != nullptr) {
+    block = module;
+    return;
   }
-  own_block_ = std::make_unique<node>();
+  own_block_.reset(new node);  // NOLINT(modernize-make-unique)
   block = own_block_.get();
 }
+
+namespace {
+
+// A long double's value as integers: its 64-bit significand, then its sign and exponent. The six
+// padding bytes of its storage are no part of it.
+struct value_bits {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+};
+
+value_bits bits_of(const long double& value) {
+  static_assert(std::numeric_limits<long double>::digits == 64, "a 64-bit significand first");
+  value_bits bits{};
+  std::memcpy(&bits.significand, &value, sizeof bits.significand);
+  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + sizeof bits.significand,
+              sizeof bits.sign_exponent);
+  return bits;
+}
+
+bool operator==(const value_bits& a, const value_bits& b) {
+  return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+}
+
+// Exactly the values that compare equal to zero: either sign, every bit of the value zero.
+bool is_zero(const value_bits& bits) {
+  return bits.significand == 0 && (bits.sign_exponent & 0x7fffU) == 0;
+}
+
+constexpr std::uint64_t INTEGER_BIT = std::uint64_t{1} << 63;
+
+// A positive normal number or +infinity: values that compare greater than zero and that every
+// sum and larger-of keeps so. (Subnormals are positive too, but are left to the general rule.)
+bool is_plain_positive(const value_bits& bits) {
+  if (bits.sign_exponent == 0x7fffU) return bits.significand == INTEGER_BIT;
+  return bits.sign_exponent != 0 && bits.sign_exponent < 0x7fffU &&
+         (bits.significand & INTEGER_BIT) != 0;
+}
+
+// The shape one pair of child slots offers: "H" one above the other, "V" side by side.
+// std::max compares, so a NaN as its first argument flows on into the shape.
+struct shape {
+  long double width;
+  long double height;
+};
+
+shape combined(char cut, const node& first, int i, const node& second, int j) {
+  if (cut == 'H') return {std::max(first.x[i], second.x[j]), first.y[i] + second.y[j]};
+  return {first.x[i] + second.x[j], std::max(first.y[i], second.y[j])};
+}
+
+// The one rule of a slot: empty, it takes the shape offered; otherwise it takes a shape no
+// larger in width and no larger in height. A NaN fails every comparison.
+void offer(long double& width, long double& height, const shape& candidate) {
+  if (width == 0 || (width >= candidate.width && height >= candidate.height)) {
+    width = candidate.width;
+    height = candidate.height;
+  }
+}
+
+bool equal_slots(const node& record) {
+  const value_bits width = bits_of(record.x[0]);
+  const value_bits height = bits_of(record.y[0]);
+  for (int k = 1; k < 4; ++k) {
+    if (!(bits_of(record.x[k]) == width) || !(bits_of(record.y[k]) == height)) return false;
+  }
+  return true;
+}
+
+// The slots of a child whose shapes the rule must see, in slot order, when every non-empty slot
+// is plainly positive in both dimensions: a shape offered again is then left out (see
+// tree::cost). Returns their number, or -1 when a non-empty slot is not plainly positive or the
+// record is neither of the two kinds that trees hold: a cut's, whose four slots are equal, and a
+// module's, whose slots 2 and 3 are empty. `cut` says which kind to try first.
+int plain_offers(const node& record, bool cut, std::array<int, 2>& slots) {
+  const value_bits width = bits_of(record.x[0]);
+  const value_bits height = bits_of(record.y[0]);
+  if (cut && equal_slots(record)) {
+    if (is_zero(width)) return 0;
+    if (!is_plain_positive(width) || !is_plain_positive(height)) return -1;
+    slots[0] = 0;
+    return 1;
+  }
+  if (is_zero(bits_of(record.x[2])) && is_zero(bits_of(record.x[3]))) {
+    const value_bits turned_width = bits_of(record.x[1]);
+    const value_bits turned_height = bits_of(record.y[1]);
+    int count = 0;
+    if (!is_zero(width)) {
+      if (!is_plain_positive(width) || !is_plain_positive(height)) return -1;
+      slots[count++] = 0;
+    }
+    if (!is_zero(turned_width) &&
+        !(count == 1 && turned_width == width && turned_height == height)) {
+      if (!is_plain_positive(turned_width) || !is_plain_positive(turned_height)) return -1;
+      slots[count++] = 1;
+    }
+    return count;
+  }
+  if (cut || !equal_slots(record) || !is_plain_positive(width) || !is_plain_positive(height)) {
+    return -1;
+  }
+  slots[0] = 0;
+  return 1;
+}
+
+}  // namespace
 
 // Not const although it could be: it writes this vertex's shape through `block`.
 void tree::cost() {  // NOLINT(readability-make-member-function-const)
   assert(is_cut_operator(type) && left->block != nullptr && right->block != nullptr);
   const node& first = *left->block;
   const node& second = *right->block;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      if (first.x[i] == 0 || second.x[j] == 0) continue;
-      // std::max compares, so a NaN as its first argument flows on into the shape.
-      long double width = 0;
-      long double height = 0;
-      if (type == 'H') {
-        width = std::max(first.x[i], second.x[j]);
-        height = first.y[i] + second.y[j];
-      } else {
-        width = first.x[i] + second.x[j];
-        height = std::max(first.y[i], second.y[j]);
+  node& own = *block;
+
+  // Slots that differ apply the rule each for itself, pair by pair.
+  if (!equal_slots(own)) {
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        if (first.x[i] == 0 || second.x[j] == 0) continue;
+        const shape candidate = combined(type, first, i, second, j);
+        for (int k = 0; k < 4; ++k) offer(own.x[k], own.y[k], candidate);
       }
-      // Every slot is offered the candidate, with no early exit: the slots stay equal, and
-      // the shape held is replaced only by one no larger in either dimension, which is not
-      // always the one of least area.
-      for (int k = 0; k < 4; ++k) {
-        if (block->x[k] == 0 || (block->x[k] >= width && block->y[k] >= height)) {
-          block->x[k] = width;
-          block->y[k] = height;
-        }
+    }
+    return;
+  }
+
+  // Four equal slots see the same shapes under the same rule, so they stay equal: one held shape
+  // stands for all four. They are equal whenever the vertex holds what evaluation wrote.
+  long double width = own.x[0];
+  long double height = own.y[0];
+  std::array<int, 2> first_slots{};
+  std::array<int, 2> second_slots{};
+  const int first_count = plain_offers(first, is_cut_operator(left->type), first_slots);
+  const int second_count =
+      first_count < 0 ? -1 : plain_offers(second, is_cut_operator(right->type), second_slots);
+  if (second_count >= 0) {
+    // Every shape offered is then positive in both dimensions, and a shape offered again can
+    // change nothing: if it was taken, every shape taken since is no larger than it, so only an
+    // equal one is held; if it was refused, the shape held then was not larger in both
+    // dimensions, and every later one is no larger than that. So each shape is offered once:
+    // a cut child's four equal slots give one, a module's two orientations two.
+    for (int a = 0; a < first_count; ++a) {
+      for (int b = 0; b < second_count; ++b) {
+        offer(width, height, combined(type, first, first_slots[a], second, second_slots[b]));
+      }
+    }
+  } else {
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        if (first.x[i] == 0 || second.x[j] == 0) continue;
+        offer(width, height, combined(type, first, i, second, j));
       }
     }
   }
+  own.x.fill(width);
+  own.y.fill(height);
 }
+
+namespace {
+
+// The record that each name's leaves take, the last of that name in the table, found in one scan
+// of the table per tree instead of one per leaf.
+class module_index {
+ public:
+  explicit module_index(node* const* modules) {
+    for (node* const* slot = modules; *slot != nullptr; ++slot) {
+      const auto code = static_cast<unsigned char>((*slot)->name);
+      present_[code / 64] |= std::uint64_t{1} << (code % 64);
+      record_[code] = *slot;
+    }
+  }
+
+  [[nodiscard]] node* find(char name) const {
+    const auto code = static_cast<unsigned char>(name);
+    return ((present_[code / 64] >> (code % 64)) & 1) != 0 ? record_[code] : nullptr;
+  }
+
+ private:
+  std::array<std::uint64_t, 4> present_{};
+  std::array<node*, 256> record_;  // read only for the names that present_ holds
+};
+
+}  // namespace
 
 void create_tree(tree* root, std::string expression, node* const* modules) {
   if (root == nullptr) throw std::invalid_argument("create_tree: the root is null");
@@ -185,16 +456,19 @@ void create_tree(tree* root, std::string expression, node* const* modules) {
   }
   const std::size_t length = walked_length(expression);
   check_expression(expression, length);
+  const module_index index(modules);
 
   // Read backwards, a postfix expression is its tree in pre-order, right operand first; each
   // character goes to the first free place of that order. The walk keeps no stack: a vertex
   // with no free place below it is marked full, and the search starts over from the root.
   for (std::size_t position = length; position-- > 0;) {
+    const char character = expression[position];
     tree* vertex = root;
     int depth = 0;
     for (;;) {
       if (vertex->type == EMPTY_MARK) {
-        vertex->set(expression[position], depth, modules);
+        vertex->place(character, depth,
+                      is_cut_operator(character) ? nullptr : index.find(character));
         break;
       }
       if (may_enter(*vertex->right)) {
@@ -213,13 +487,31 @@ void create_tree(tree* root, std::string expression, node* const* modules) {
   }
 }
 
+namespace {
+
+struct slots_copy {
+  std::array<long double, 4> x;
+  std::array<long double, 4> y;
+};
+
+bool same_slots(const slots_copy& before, const node& record) {
+  for (int k = 0; k < 4; ++k) {
+    if (!(bits_of(before.x[k]) == bits_of(record.x[k])) ||
+        !(bits_of(before.y[k]) == bits_of(record.y[k]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // The expression is taken by value, as create_tree takes it, and only its length is used.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void cost(tree* root, std::string expression, node* const* /*modules*/) {
   check_evaluable(root);
   // Each pass descends, right child first, to a cut whose cut children are all evaluated and
-  // evaluates it: post-order with the right subtree first. Once every cut is done, each
-  // remaining pass evaluates the root again, which leaves its shape as it is.
+  // evaluates it: post-order with the right subtree first, the root last.
   const std::size_t passes = walked_length(expression);
   for (std::size_t pass = 0; pass < passes; ++pass) {
     tree* vertex = root;
@@ -229,10 +521,20 @@ void cost(tree* root, std::string expression, node* const* /*modules*/) {
       } else if (awaits_evaluation(*vertex->left)) {
         vertex = vertex->left.get();
       } else {
-        vertex->status = STATUS_EVALUATED;
-        vertex->cost();
         break;
       }
     }
+    vertex->status = STATUS_EVALUATED;
+    vertex->cost();
+    if (vertex != root) continue;
+    // Every cut is done, so each pass that remains evaluates the root again, over children that
+    // no longer change. Once one of them leaves the root's slots as they were, so would all the
+    // others: they are skipped.
+    for (++pass; pass < passes; ++pass) {
+      const slots_copy before{root->block->x, root->block->y};
+      root->cost();
+      if (same_slots(before, *root->block)) break;
+    }
+    return;
   }
 }

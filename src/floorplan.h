@@ -38,6 +38,10 @@ class node {
   // REQUIRES: 0 <= i <= 2.
   void swap(int i);
 
+  // Records come and go with every tree; released ones are kept for the next (see the .cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+
   char name = EMPTY_MARK;
   std::array<long double, 4> x{};  // widths of the shape slots
   std::array<long double, 4> y{};  // heights of the shape slots
@@ -112,6 +116,10 @@ class tree {
   // REQUIRES: a cut whose children are placed and, where they are cuts, evaluated.
   void cost();
 
+  // Vertices come and go with every tree; released ones are kept for the next (see the .cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+
   char type = EMPTY_MARK;
   int level = -1;
   int status = STATUS_FRESH;
@@ -120,6 +128,11 @@ class tree {
   std::unique_ptr<tree> right;
 
  private:
+  friend void create_tree(tree* root, std::string expression, node* const* modules);
+
+  // set() with the leaf's record already looked up (null when no module bears the name).
+  void place(char character, int depth, node* module);
+
   std::unique_ptr<node> own_block_;
 };
 
