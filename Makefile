@@ -11,7 +11,7 @@ SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp)
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
   $(CMAKE_FLAGS)
 
-.PHONY: all build run test test-debug test-sanitize bench lint format clean
+.PHONY: all build run picture test test-debug test-sanitize bench lint format clean
 
 all: build
 
@@ -23,11 +23,17 @@ build:
 run: build
 	cd examples && ../build/floorplan
 
+# The README's picture: a seeded run of the lab on the example input.
+picture: build
+	mkdir -p docs
+	build/floorplan-lab --seed 7 --input examples/input_file.txt --svg docs/example-run.svg >/dev/null
+
 test: test-debug test-sanitize
 
 test-debug:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require libxml2-utils command xmllint
 	scripts/require valgrind command valgrind
 	cmake -S . -B build/debug $(TEST_FLAGS)
 	cmake --build build/debug -j $(NPROC)
@@ -36,6 +42,7 @@ test-debug:
 test-sanitize:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require libxml2-utils command xmllint
 	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/sanitize -j $(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -12,6 +12,9 @@
 #include "console.h"
 #include "lab_options.h"
 #include "output_file.h"
+#include "placement_table.h"
+#include "run_record.h"
+#include "svg.h"
 #include "trace.h"
 
 namespace {
@@ -31,7 +34,7 @@ std::string quoted_name(char name) {
 // Tells every output of the run, in order.
 class observers : public run_observer {
  public:
-  void add(std::unique_ptr<run_observer> observer) { list_.push_back(std::move(observer)); }
+  void add(run_observer* observer) { list_.push_back(observer); }
   void started(const floorplan_view& initial) override {
     for (auto& observer : list_) observer->started(initial);
   }
@@ -43,7 +46,7 @@ class observers : public run_observer {
   }
 
  private:
-  std::vector<std::unique_ptr<run_observer>> list_;
+  std::vector<run_observer*> list_;
 };
 
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
@@ -157,15 +160,27 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
 
+  // Every output file is opened before the run, so that one that cannot be written stops it.
   std::vector<std::unique_ptr<output_file>> files;
-  observers outputs;
-  if (!settings.trace.empty()) {
-    files.push_back(std::make_unique<output_file>(settings.trace));
-    outputs.add(std::make_unique<trace_writer>(files.back()->stream()));
-  }
+  const auto open_output = [&files](const std::string& path) -> output_file* {
+    if (path.empty()) return nullptr;
+    files.push_back(std::make_unique<output_file>(path));
+    return files.back().get();
+  };
+  output_file* const trace_file = open_output(settings.trace);
+  output_file* const placement_file = open_output(settings.placement);
+  output_file* const svg_file = open_output(settings.svg);
   for (const auto& output : files) {
     if (!output->error().empty()) return file_failure(err, output->path(), output->error());
   }
+  observers outputs;
+  std::unique_ptr<trace_writer> trace;
+  if (trace_file != nullptr) {
+    trace = std::make_unique<trace_writer>(trace_file->stream());
+    outputs.add(trace.get());
+  }
+  run_recorder record;
+  if (placement_file != nullptr || svg_file != nullptr) outputs.add(&record);
 
   const std::uint32_t seed =
       settings.seed ? *settings.seed : static_cast<std::uint32_t>(std::time(nullptr));
@@ -175,6 +190,20 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   }
   std::srand(seed);
   anneal(run, modules.slots(), out, std::rand, &outputs);
+
+  if (placement_file != nullptr) {
+    write_placement_table(record.ending().layout, placement_file->stream());
+    if (!record.ending().layout.unplaced.empty()) {
+      err << LAB_NAME << ": " << placement_file->path()
+          << ": warning: the ending floorplan has no shape, so no module is placed (no shape "
+             "for "
+          << record.ending().layout.unplaced << ")" << std::endl;
+    }
+  }
+  if (svg_file != nullptr) {
+    write_svg(record, std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
+              svg_file->stream());
+  }
 
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

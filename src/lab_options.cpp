@@ -49,6 +49,14 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_option("--trace", settings.trace,
                  "write one CSV row for each annealing step to FILE (default: none)")
       ->type_name("FILE");
+  app.add_option("--placement", settings.placement,
+                 "write where the ending floorplan puts each module, as CSV, to FILE "
+                 "(default: none)")
+      ->type_name("FILE");
+  app.add_option("--svg", settings.svg,
+                 "draw the initial and the ending floorplan and the course of the run as an SVG "
+                 "picture in FILE (default: none)")
+      ->type_name("FILE");
   auto* topology_option =
       app.add_option("--topology", topology,
                      "start from the postfix expression EXPR over 3 to 35 distinct module names "

@@ -12,6 +12,8 @@ struct lab_settings {
   std::optional<std::uint32_t> seed;     // the clock's seconds when not given
   std::string input = "input_file.txt";  // "-" reads standard input
   std::string trace;                     // CSV of every annealing step
+  std::string placement;                 // CSV of where the ending floorplan puts each module
+  std::string svg;                       // picture of both floorplans and of the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
 };

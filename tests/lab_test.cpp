@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -46,6 +47,13 @@ std::string module_file(const std::string& names) {
             std::to_string(0.5 + static_cast<double>(i % 4) * 0.5) + "\n";
   }
   return text;
+}
+
+std::vector<std::string> csv_row(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
 }
 
 class LabTest : public ProcessTest {
@@ -125,6 +133,7 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
       {{"--seed", "0x10"},
        "floorplan-lab: --seed: '0x10' is not a whole number from 0 to 4294967295" + help},
       {{"--trace"}, "floorplan-lab: --trace: 1 required FILE missing" + help},
+      {{"--svg"}, "floorplan-lab: --svg: 1 required FILE missing" + help},
       {{"--all-modules", "--topology", "12V3V"},
        "floorplan-lab: --topology excludes --all-modules" + help},
       {{"--trace", "trace.csv", "--seed", "1", "extra"},
@@ -143,8 +152,9 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
 TEST_F(LabTest, HelpAndVersion) {
   const program_output help = lab({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--seed N", "--input FILE", "--trace FILE", "--topology EXPR",
-                             "--all-modules", "--version", "--help"}) {
+  for (const char* option :
+       {"--seed N", "--input FILE", "--trace FILE", "--placement FILE", "--svg FILE",
+        "--topology EXPR", "--all-modules", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const program_output version = lab({"--version"});
@@ -166,16 +176,16 @@ TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
             "floorplan-lab: no/such/folder/trace.csv: cannot open it for writing: No such file or "
             "directory\n");
 
+  const program_output picture = lab({"--seed", "1", "--svg", "no/such/folder/run.svg"});
+  EXPECT_EQ(picture.status, 1);
+  EXPECT_EQ(picture.out, "");
+  EXPECT_EQ(picture.err,
+            "floorplan-lab: no/such/folder/run.svg: cannot open it for writing: No such file or "
+            "directory\n");
+
   const program_output full = lab({"--seed", "1"}, "", "/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "floorplan-lab: the report could not be written to standard output\n");
-}
-
-std::vector<std::string> csv_row(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
 }
 
 TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
@@ -319,6 +329,53 @@ TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
     const auto lines = lines_of(result.err);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back() + "\n", c.message);
+  }
+}
+
+// The placement's outline (the modules' bounding box) and the picture's captions give the areas
+// that the report prints.
+TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
+  write_input(example_);
+  for (const unsigned seed : {2U, 71U}) {
+    SCOPED_TRACE(seed);
+    const program_output result =
+        lab({"--seed", std::to_string(seed), "--placement", "placement.csv", "--svg", "run.svg"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, library_report(example_, seed));
+
+    const auto rows = lines_of(read_file(work_dir() / "placement.csv"));
+    ASSERT_EQ(rows.size(), 21u);
+    EXPECT_EQ(rows[0], "name,x,y,width,height,turned");
+    long double right = 0;
+    long double top = 0;
+    std::string names;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const auto fields = csv_row(rows[i]);
+      ASSERT_EQ(fields.size(), 6u) << rows[i];
+      names += fields[0];
+      right = std::max(right, std::strtold(fields[1].c_str(), nullptr) +
+                                  std::strtold(fields[3].c_str(), nullptr));
+      top = std::max(
+          top, std::strtold(fields[2].c_str(), nullptr) + std::strtold(fields[4].c_str(), nullptr));
+    }
+    std::string topology_names;
+    for (const char c : value_after(result.out, "Ending Topology: ")) {
+      if (c != 'H' && c != 'V') topology_names += c;
+    }
+    EXPECT_EQ(names, topology_names);
+    std::ostringstream outline_area;
+    outline_area << right * top;
+    EXPECT_EQ(outline_area.str(), value_after(result.out, "Ending Cost: "));
+
+    const std::string svg = read_file(work_dir() / "run.svg");
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    for (const char* head : {"Initial Cost: ", "Ending Cost: "}) {
+      EXPECT_NE(svg.find("Area: " + value_after(result.out, head) + ", of which dead space"),
+                std::string::npos)
+          << head;
+    }
   }
 }
 

@@ -1,0 +1,12 @@
+// The placement as a CSV table: the header name,x,y,width,height,turned and one row per module
+// in the order of the topology. Numbers read back to the same long double; turned is 1 or 0.
+#ifndef FLOORPLAN_PLACEMENT_TABLE_H_
+#define FLOORPLAN_PLACEMENT_TABLE_H_
+
+#include <ostream>
+
+#include "placement.h"
+
+void write_placement_table(const placement& layout, std::ostream& out);
+
+#endif  // FLOORPLAN_PLACEMENT_TABLE_H_

@@ -1,0 +1,383 @@
+#include "svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// The page: two floorplan panels side by side, their captions, then the chart.
+constexpr double PAGE_WIDTH = 1200;
+constexpr double MARGIN = 30;
+constexpr double PANEL_GAP = 40;
+constexpr double PANEL_WIDTH = (PAGE_WIDTH - 2 * MARGIN - PANEL_GAP) / 2;
+constexpr double PANEL_HEIGHT = 420;
+constexpr double PANEL_TOP = 72;
+constexpr double CAPTION_TOP = PANEL_TOP + PANEL_HEIGHT + 24;
+constexpr double CAPTION_LINE = 17;
+constexpr double CHART_TOP = CAPTION_TOP + 4 * CAPTION_LINE + 34;
+constexpr double CHART_LEFT = MARGIN + 70;
+constexpr double CHART_RIGHT = PAGE_WIDTH - MARGIN - 70;
+constexpr double CHART_HEIGHT = 240;
+constexpr double PAGE_HEIGHT = CHART_TOP + CHART_HEIGHT + 48;
+constexpr int CURVE_BUCKETS = 600;
+
+std::string number(double value, int decimals = 2) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A length or area as a reader wants it: six significant digits at most.
+std::string readable(long double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+bool finite_positive(long double value) { return std::isfinite(value) && value > 0; }
+
+struct attribute {
+  const char* name;
+  std::string value;
+};
+
+// Writes one element on a line of its own: `<name a="v" ...>text</name>`, or `<name .../>`
+// when it has no text. `text` must be escaped already.
+void element(std::ostream& out, const char* name, std::initializer_list<attribute> attributes,
+             const std::string* text = nullptr) {
+  out << '<' << name;
+  for (const attribute& item : attributes) out << ' ' << item.name << "=\"" << item.value << '"';
+  if (text == nullptr) {
+    out << "/>\n";
+    return;
+  }
+  out << '>' << *text << "</" << name << ">\n";
+}
+
+void text_element(std::ostream& out, double x, double y, const char* style,
+                  const std::string& text) {
+  element(out, "text", {{"x", number(x)}, {"y", number(y)}, {"class", style}}, &text);
+}
+
+void rect_element(std::ostream& out, double x, double y, double width, double height,
+                  const char* style) {
+  element(out, "rect",
+          {{"x", number(x)},
+           {"y", number(y)},
+           {"width", number(width)},
+           {"height", number(height)},
+           {"class", style}});
+}
+
+// Module colours: distinct, light enough for a dark label.
+const char* const FILLS[] = {"#8ecae6", "#ffb703", "#a7c957", "#f4a261", "#cdb4db", "#90be6d",
+                             "#f9c74f", "#83c5be", "#e5989b", "#b5e48c", "#ffd6a5", "#a0c4ff"};
+
+void write_floorplan(const recorded_floorplan& floorplan, double left, double scale,
+                     const char* heading, std::ostream& out) {
+  const placement& layout = floorplan.layout;
+  const double bottom = PANEL_TOP + PANEL_HEIGHT;
+  text_element(out, left, PANEL_TOP - 10, "heading", heading);
+  const long double outline_area = layout.outline.width * layout.outline.height;
+  if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
+      !std::isfinite(scale)) {
+    rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
+    text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
+                 "no placement" + (layout.unplaced.empty()
+                                       ? std::string()
+                                       : ": no shape for " + xml_escaped(layout.unplaced)));
+  } else {
+    const double width = static_cast<double>(layout.outline.width) * scale;
+    const double height = static_cast<double>(layout.outline.height) * scale;
+    // The outline is hatched: whatever the modules leave uncovered shows as dead space.
+    rect_element(out, left, bottom - height, width, height, "dead");
+    std::size_t colour = 0;
+    for (const placed_module& module : layout.modules) {
+      const double x = left + static_cast<double>(module.shape.x) * scale;
+      const double w = static_cast<double>(module.shape.width) * scale;
+      const double h = static_cast<double>(module.shape.height) * scale;
+      const double y = bottom - static_cast<double>(module.shape.y) * scale - h;
+      element(out, "rect",
+              {{"x", number(x)},
+               {"y", number(y)},
+               {"width", number(w)},
+               {"height", number(h)},
+               {"fill", FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])]},
+               {"class", "module"}});
+      if (module.turned) {
+        const double mark = std::min({10.0, w / 3, h / 3});
+        element(out, "path",
+                {{"d", "M" + number(x + w - mark) + " " + number(y) + "H" + number(x + w) + "V" +
+                           number(y + mark) + "Z"},
+                 {"class", "turned"}});
+      }
+      const double font = std::clamp(std::min(w, h) * 0.55, 7.0, 18.0);
+      const std::string label = xml_escaped(std::string(1, module.name));
+      element(out, "text",
+              {{"x", number(x + w / 2)},
+               {"y", number(y + h / 2 + font * 0.35)},
+               {"font-size", number(font, 1)},
+               {"class", "label"}},
+              &label);
+    }
+    rect_element(out, left, bottom - height, width, height, "outline");
+  }
+
+  // The caption: topology, size, area and dead space. Only the topology comes from the user;
+  // the rest is the program's own text.
+  const double dead_share =
+      outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+  const std::string lines[] = {
+      "Topology: " + xml_escaped(floorplan.topology),
+      "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
+      "Area: " + readable(floorplan.area) + ", of which dead space " + number(dead_share, 1) +
+          " %"};
+  double y = CAPTION_TOP;
+  for (const std::string& line : lines) {
+    text_element(out, left, y, &line == &lines[0] ? "topology" : "caption", line);
+    y += CAPTION_LINE;
+  }
+}
+
+// Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`.
+std::vector<double> round_ticks(double low, double high) {
+  const double span = high - low;
+  if (!(span > 0) || !std::isfinite(span)) return {low};
+  const double rough = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double spacing = power;
+  for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+    spacing = multiple * power;
+    if (spacing >= rough) break;
+  }
+  std::vector<double> ticks;
+  const double first = std::ceil(low / spacing);
+  for (int index = 0;; ++index) {
+    const double tick = (first + index) * spacing;
+    if (tick > high + spacing * 1e-9) break;
+    ticks.push_back(std::fabs(tick) < spacing * 1e-9 ? 0 : tick);
+  }
+  return ticks;
+}
+
+struct range {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  void add(double value) {
+    if (!std::isfinite(value)) return;
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  void settle() {
+    if (!std::isfinite(low)) low = high = 0;
+    if (high - low < 1e-9 * std::max(1.0, std::fabs(high))) {
+      low -= 1;
+      high += 1;
+    }
+  }
+};
+
+void tick_element(std::ostream& out, double x1, double x2, double y) {
+  element(out, "line",
+          {{"x1", number(x1)},
+           {"x2", number(x2)},
+           {"y1", number(y)},
+           {"y2", number(y)},
+           {"class", "tick"}});
+}
+
+void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
+  const double bottom = CHART_TOP + CHART_HEIGHT;
+  const double width = CHART_RIGHT - CHART_LEFT;
+  text_element(out, CHART_LEFT, CHART_TOP - 26, "heading",
+               "The run: the current area (left axis) and the temperature (right axis, "
+               "logarithmic) at every step");
+  rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
+  if (curve.empty()) return;
+
+  range areas;
+  range temperatures;
+  for (const curve_point& point : curve) {
+    areas.add(static_cast<double>(point.current_area));
+    if (point.temperature > 0) temperatures.add(std::log10(static_cast<double>(point.temperature)));
+  }
+  areas.low = std::min(areas.low, 0.0);
+  areas.settle();
+  temperatures.settle();
+  const auto steps = static_cast<double>(curve.back().step);
+  const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
+  const auto y_of = [&](double value, const range& axis) {
+    return bottom - CHART_HEIGHT * (value - axis.low) / (axis.high - axis.low);
+  };
+
+  // The area curve, one bucket of steps per column: its least and its largest area.
+  const std::size_t per_bucket = std::max<std::size_t>(1, curve.size() / CURVE_BUCKETS);
+  std::string area_points;
+  std::string temperature_points;
+  for (std::size_t start = 0; start < curve.size(); start += per_bucket) {
+    range bucket;
+    const std::size_t end = std::min(curve.size(), start + per_bucket);
+    for (std::size_t i = start; i < end; ++i) {
+      bucket.add(static_cast<double>(curve[i].current_area));
+    }
+    const double x = x_of(static_cast<double>(curve[start].step));
+    if (std::isfinite(bucket.low)) {
+      area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
+                     number(y_of(bucket.low, areas)) + " ";
+    }
+    if (curve[start].temperature > 0) {
+      const double exponent = std::log10(static_cast<double>(curve[start].temperature));
+      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
+    }
+  }
+  element(out, "polyline", {{"points", area_points}, {"class", "area"}});
+  element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
+
+  // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
+  for (const double area : round_ticks(areas.low, areas.high)) {
+    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", number(area, 0));
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(area, areas));
+  }
+  const int lowest = static_cast<int>(std::ceil(temperatures.low));
+  const int highest = static_cast<int>(std::floor(temperatures.high));
+  const int decade_step = std::max(1, (highest - lowest + 5) / 6);
+  for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
+    char temperature[32];
+    std::snprintf(temperature, sizeof temperature, "1e%+d", exponent);
+    const double y = y_of(exponent, temperatures);
+    text_element(out, CHART_RIGHT + 6, y + 4, "axis temperature-axis", temperature);
+    tick_element(out, CHART_RIGHT - 4, CHART_RIGHT, y);
+  }
+  for (const double step : round_ticks(0, steps)) {
+    text_element(out, x_of(step), bottom + 16, "axis step-axis", number(step, 0));
+  }
+  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
+  text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend", "— current area");
+  text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `text` is well-formed UTF-8, so that its bytes above 127 can stand as they are.
+bool is_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xf0 && lead < 0xf5 ? 4
+                               : lead >= 0xe0                ? 3
+                               : lead >= 0xc2 && lead < 0xe0 ? 2
+                                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string xml_escaped(const std::string& text) {
+  // A byte of a name or a path that is not UTF-8 is taken as the Latin-1 character of its code.
+  const bool utf8 = is_utf8(text);
+  std::string escaped;
+  for (const char character : text) {
+    const auto code = static_cast<unsigned char>(character);
+    switch (character) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        if (code < 0x20 && character != '\t' && character != '\n') {
+          // XML 1.0 has no place for the other control characters, even as references.
+          escaped += "&#xfffd;";
+        } else if (code >= 0x7f && !(utf8 && code >= 0x80)) {
+          escaped += "&#" + std::to_string(code) + ";";
+        } else {
+          escaped += character;
+        }
+    }
+  }
+  return escaped;
+}
+
+namespace {
+
+// The hatch of dead space and the look of every class of element.
+constexpr const char* DEFINITIONS = R"svg(<defs>
+<pattern id="hatch" width="8" height="8" patternUnits="userSpaceOnUse" patternTransform="rotate(45)"><rect width="8" height="8" fill="#f1f1f1"/><line x1="0" y1="0" x2="0" y2="8" stroke="#b0b0b0" stroke-width="2"/></pattern>
+<style>
+.heading{font-size:15px;font-weight:bold;fill:#222}
+.caption{font-size:13px;fill:#222}
+.topology{font-size:11px;font-family:'DejaVu Sans Mono',monospace;fill:#222}
+.note{font-size:14px;fill:#555;text-anchor:middle}
+.dead{fill:url(#hatch)}
+.empty{fill:#fafafa;stroke:#ccc}
+.module{stroke:#333;stroke-width:0.8}
+.turned{fill:#333}
+.label{text-anchor:middle;fill:#111}
+.outline{fill:none;stroke:#000;stroke-width:2}
+.frame{fill:#fff;stroke:#888}
+.area{fill:none;stroke:#1d4ed8;stroke-width:1.2}
+.temperature{fill:none;stroke:#dc2626;stroke-width:1.2;stroke-dasharray:5 3}
+.axis{font-size:11px;fill:#333}
+.area-axis{text-anchor:end;fill:#1d4ed8}
+.temperature-axis{text-anchor:start;fill:#dc2626}
+.step-axis{text-anchor:middle}
+.tick{stroke:#888}
+.legend{font-size:12px;font-weight:bold}
+.area-legend{fill:#1d4ed8;text-anchor:start}
+.temperature-legend{fill:#dc2626;text-anchor:end}
+</style>
+</defs>
+<rect width="100%" height="100%" fill="#fff"/>
+)svg";
+
+}  // namespace
+
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out) {
+  // One scale for both floorplans: the larger of them fills its panel.
+  double scale = std::numeric_limits<double>::infinity();
+  for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
+    const rectangle& outline = floorplan->layout.outline;
+    if (finite_positive(outline.width) && finite_positive(outline.height)) {
+      scale = std::min({scale, PANEL_WIDTH / static_cast<double>(outline.width),
+                        PANEL_HEIGHT / static_cast<double>(outline.height)});
+    }
+  }
+  const std::string width = number(PAGE_WIDTH, 0);
+  const std::string height = number(PAGE_HEIGHT, 0);
+  out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
+      << R"(" viewBox="0 0 )" << width << ' ' << height
+      << R"(" font-family="DejaVu Sans, Arial, sans-serif">)" << '\n';
+  const std::string escaped_title = xml_escaped(title);
+  element(out, "title", {}, &escaped_title);
+  out << DEFINITIONS;
+  text_element(
+      out, MARGIN, 28, "heading",
+      escaped_title + " — hatched: dead space; a black corner: a module turned by a quarter turn");
+  write_floorplan(run.initial(), MARGIN, scale, "Initial floorplan", out);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, scale, "Ending floorplan", out);
+  write_chart(run.curve(), out);
+  out << "</svg>\n";
+}

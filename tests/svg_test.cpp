@@ -1,0 +1,86 @@
+#include "svg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "anneal.h"
+#include "floorplan.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(SvgTest, TextIsEscapedForXml) {
+  struct escape_case {
+    std::string text;
+    std::string escaped;
+  };
+  const escape_case cases[] = {
+      {"ab<V>&\"'", "ab&lt;V&gt;&amp;&quot;&apos;"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},                   // UTF-8 stays as it is
+      {"a\xe9V", "a&#233;V"},                           // a lone byte is a Latin-1 character
+      {std::string("x\x01y\x7f"), "x&#xfffd;y&#127;"},  // no control characters in XML
+  };
+  for (const auto& c : cases) EXPECT_EQ(xml_escaped(c.text), c.escaped);
+}
+
+// A run of two steps over three modules, one of them turned, told to the recorder by hand.
+run_recorder small_run(module_table& modules, const std::string& topology) {
+  modules.add().set('a', 1, 4);
+  modules.add().set('<', 2, 8);
+  modules.add().set('c', 0.5L, 2);
+  tree root;
+  create_tree(&root, topology, modules.slots());
+  cost(&root, topology, modules.slots());
+  run_recorder recorder;
+  const long double area = area_of(root);
+  recorder.started({root, topology, area});
+  for (int step = 1; step <= 2; ++step) {
+    recorder.stepped({100000.0L / step, area, 1, area, topology, step, step == 2});
+  }
+  recorder.finished({root, topology, area});
+  return recorder;
+}
+
+class SvgFileTest : public ProcessTest {};
+
+TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
+  module_table modules;
+  const run_recorder recorder = small_run(modules, "a<VcH");
+  std::ostringstream picture;
+  write_svg(recorder, "three & more", picture);
+  const std::string svg = picture.str();
+  write_file(work_dir() / "run.svg", svg);
+  const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << svg;
+
+  EXPECT_EQ(svg.find("<script"), std::string::npos);
+  EXPECT_EQ(svg.find("href"), std::string::npos);
+  EXPECT_EQ(svg.find("url(http"), std::string::npos);
+  EXPECT_NE(svg.find("<title>three &amp; more</title>"), std::string::npos);
+  EXPECT_NE(svg.find("Topology: a&lt;VcH"), std::string::npos);
+  // 6 by 2 with c turned (2 by 1) on top: 6 by 3, of which 6 - 2 = 4 dead.
+  EXPECT_NE(svg.find("Width × height: 6 × 3"), std::string::npos);
+  EXPECT_NE(svg.find("Area: 18, of which dead space 22.2 %"), std::string::npos);
+  EXPECT_NE(svg.find("class=\"turned\""), std::string::npos);
+  for (const char* label : {">a</text>", ">&lt;</text>", ">c</text>"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+}
+
+TEST_F(SvgFileTest, FloorplanWithoutShapeSaysSo) {
+  module_table modules;
+  const run_recorder recorder = small_run(modules, "a<VxH");
+  std::ostringstream picture;
+  write_svg(recorder, "missing", picture);
+  EXPECT_NE(picture.str().find("no placement: no shape for a&lt;x"), std::string::npos);
+  write_file(work_dir() / "run.svg", picture.str());
+  const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+}  // namespace
