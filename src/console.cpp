@@ -1,12 +1,22 @@
 #include "console.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 
 namespace {
+
+// A character in a diagnostic: itself, quoted, where it prints, else its code.
+std::string describe_character(char character) {
+  const auto code = static_cast<unsigned char>(character);
+  if (code > ' ' && code < EMPTY_MARK) return std::string("'") + character + "'";
+  return "the character with code " + std::to_string(code);
+}
 
 // How a module is called in a diagnostic: by its name where it prints, else by its code.
 std::string describe_module(char name) {
@@ -16,7 +26,7 @@ std::string describe_module(char name) {
 }
 
 // Walks the module file item by item with formatted extraction, keeping count of the line
-// each item stands on so that every warning can point at it.
+// each item stands on so that every warning can point at it. CR, LF and CR LF each end a line.
 class module_reader {
  public:
   module_reader(std::istream& in, std::ostream& err, const std::string& file_name)
@@ -26,23 +36,31 @@ class module_reader {
         locale_(in.getloc()),
         ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
 
-  void read_into(module_table& modules) {
-    std::unordered_map<char, int> line_of_name;
+  std::vector<std::uint64_t> read_into(module_table& modules) {
+    std::vector<std::uint64_t> lines;
+    skip_byte_order_mark();
+    std::unordered_map<char, std::uint64_t> line_of_name;
+    std::uint64_t previous_end = 0;  // the line of the previous module's last item
     while (skip_space()) {
-      const int name_line = line_;
+      const std::uint64_t name_line = line_;
       const char name = static_cast<char>(in_.get());
       if (modules.size() == module_table::CAPACITY) {
         warn(name_line, name,
              "the table holds at most " + std::to_string(module_table::CAPACITY) +
                  " modules; this module and the rest of the file are ignored");
-        return;
+        return lines;
       }
       long double area = 0;
       long double ratio = 0;
-      if (!read_number(name_line, name, "area", area) ||
-          !read_number(name_line, name, "aspect ratio", ratio)) {
-        return;
+      std::uint64_t area_line = 0;
+      std::uint64_t ratio_line = 0;
+      if (!read_number(name_line, name, "area", area, area_line) ||
+          !read_number(name_line, name, "aspect ratio", ratio, ratio_line)) {
+        return lines;
       }
+      const bool more = skip_space();
+      check_lines(name, {previous_end, name_line, area_line, ratio_line}, more ? line_ : 0);
+      previous_end = ratio_line;
 
       const auto earlier = line_of_name.find(name);
       if (earlier != line_of_name.end()) {
@@ -51,50 +69,110 @@ class module_reader {
                  "; leaves of that name take this later one");
       }
       line_of_name[name] = name_line;
-      check_positive(name_line, name, "area", area);
-      check_positive(name_line, name, "aspect ratio", ratio);
-      modules.add().set(name, ratio, area);
+      const bool area_plain = check_positive(name_line, name, "area", area);
+      const bool ratio_plain = check_positive(name_line, name, "aspect ratio", ratio);
+      node& record = modules.add();
+      record.set(name, ratio, area);
+      if (area_plain && ratio_plain) check_shape(name_line, record);
+      lines.push_back(name_line);
     }
+    return lines;
   }
 
  private:
+  // Some editors begin a UTF-8 file with a byte order mark; it is no module name.
+  void skip_byte_order_mark() {
+    static constexpr unsigned char MARK[] = {0xef, 0xbb, 0xbf};
+    for (const unsigned char byte : MARK) {
+      if (in_.peek() != byte) {
+        // Only the first byte can have been looked at without taking it: a mark cut short
+        // leaves its bytes to be read as names, as before.
+        return;
+      }
+      in_.get();
+    }
+  }
+
   // Skips whitespace as formatted extraction does, counting line ends; false at the end.
   bool skip_space() {
     for (;;) {
       const int next = in_.peek();
       if (next == std::char_traits<char>::eof()) return false;
       if (!ctype_.is(std::ctype_base::space, static_cast<char>(next))) return true;
-      if (next == '\n') ++line_;
+      // A CR ends a line; an LF ends one unless it completes a CR LF.
+      if (next == '\r' || (next == '\n' && !after_carriage_return_)) ++line_;
+      after_carriage_return_ = next == '\r';
       in_.get();
     }
   }
 
-  // Extracts one number of a module; false, with a warning, when it is missing or malformed.
-  // A missing number is reported on the line of the module's name, a malformed one where it
-  // stands.
-  bool read_number(int name_line, char name, const std::string& what, long double& value) {
+  // Extracts one number of a module into `value` and the line it stands on into `line`; false,
+  // with a warning, when it is missing or cannot be read. A missing number is reported on the
+  // line of the module's name, one that cannot be read where it stands.
+  bool read_number(std::uint64_t name_line, char name, const std::string& what, long double& value,
+                   std::uint64_t& line) {
     if (!skip_space()) {
       warn(name_line, name, "the input ends before its " + what + "; the module is left out");
       return false;
     }
+    line = line_;
+    after_carriage_return_ = false;
     in_ >> value;
     if (in_.fail()) {
+      // Extraction gives the largest value, with the failure, for a number beyond the range.
+      const bool beyond = std::fabs(value) == std::numeric_limits<long double>::max();
       warn(line_, name,
-           "its " + what + " is not a number; the module and the rest of the file are left out");
+           "its " + what + (beyond ? " is out of range" : " is not a number") +
+               "; the module and the rest of the file are left out");
       return false;
+    }
+    const int next = in_.peek();
+    if (next != std::char_traits<char>::eof() &&
+        !ctype_.is(std::ctype_base::space, static_cast<char>(next))) {
+      std::ostringstream message;
+      message << "its " << what << " " << value << " is directly followed by "
+              << describe_character(static_cast<char>(next))
+              << "; what follows is read as further items";
+      warn(line_, name, message.str());
     }
     return true;
   }
 
-  void check_positive(int line, char name, const std::string& what, long double value) {
-    if (std::isfinite(value) && value > 0) return;
+  // A module whose items leave the line of its name, when they are not one to a line: most
+  // likely a number is missing there, and the next line's first item was taken for it.
+  void check_lines(char name, const std::array<std::uint64_t, 4>& lines, std::uint64_t next) {
+    const std::uint64_t name_line = lines[1];
+    const std::uint64_t end_line = lines[3];
+    if (end_line == name_line) return;
+    const bool one_to_a_line = lines[0] < lines[1] && lines[1] < lines[2] && lines[2] < lines[3] &&
+                               (next == 0 || next > end_line);
+    if (one_to_a_line) return;
+    warn(name_line, name,
+         "its items run on to line " + std::to_string(end_line) + "; is a number missing on line " +
+             std::to_string(name_line) + "?");
+  }
+
+  bool check_positive(std::uint64_t line, char name, const std::string& what, long double value) {
+    if (std::isfinite(value) && value > 0) return true;
     std::ostringstream message;
     message << "its " << what << " " << value
             << " is not a positive finite number; stored as read, its shapes are degenerate";
     warn(line, name, message.str());
+    return false;
   }
 
-  void warn(int line, char name, const std::string& message) {
+  // Plain numbers can still give a shape that is not: area / ratio may underflow to 0 or
+  // overflow to infinity.
+  void check_shape(std::uint64_t line, const node& record) {
+    const auto plain = [](long double length) { return std::isfinite(length) && length > 0; };
+    if (plain(record.x[0]) && plain(record.y[0])) return;
+    std::ostringstream message;
+    message << "its shape " << record.x[0] << " wide and " << record.y[0]
+            << " high is not a positive finite rectangle; floorplans with it are degenerate";
+    warn(line, record.name, message.str());
+  }
+
+  void warn(std::uint64_t line, char name, const std::string& message) {
     err_ << file_name_ << ":" << line << ": warning: " << describe_module(name) << ": " << message
          << std::endl;
   }
@@ -105,14 +183,30 @@ class module_reader {
   // The facet lives as long as the locale that holds it.
   std::locale locale_;
   const std::ctype<char>& ctype_;
-  int line_ = 1;
+  std::uint64_t line_ = 1;
+  bool after_carriage_return_ = false;
 };
 
 }  // namespace
 
-void read_modules(std::istream& in, module_table& modules, std::ostream& err,
-                  const std::string& file_name) {
-  module_reader(in, err, file_name).read_into(modules);
+std::vector<std::uint64_t> read_modules(std::istream& in, module_table& modules, std::ostream& err,
+                                        const std::string& file_name) {
+  return module_reader(in, err, file_name).read_into(modules);
+}
+
+void report_unusable_modules(node* const* modules, const std::vector<std::uint64_t>& lines,
+                             const std::string& topology, std::ostream& err,
+                             const std::string& file_name) {
+  std::string unusable;
+  for (std::size_t i = 0; modules[i] != nullptr && i < lines.size(); ++i) {
+    const char name = modules[i]->name;
+    if (!is_cut_operator(name) && topology.find(name) != std::string::npos) continue;
+    unusable += (unusable.empty() ? "" : ", ") + describe_module(name) + " (line " +
+                std::to_string(lines[i]) + ")";
+  }
+  if (unusable.empty()) return;
+  err << file_name << ": warning: no leaf of the starting topology can use " << unusable
+      << std::endl;
 }
 
 void report_missing_modules(node* const* modules, const std::string& topology, std::ostream& err,

@@ -4,8 +4,10 @@
 #ifndef FLOORPLAN_CONSOLE_H_
 #define FLOORPLAN_CONSOLE_H_
 
+#include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "floorplan.h"
 
@@ -13,13 +15,23 @@
 constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 
 // Reads modules from `in` into `modules`, each a one-character name, its area and its aspect
-// ratio, separated by any whitespace (a name may be glued to its area). Reading stops at the
-// end of the input, at a module whose numbers are missing or malformed (it is left out) and
-// when the table is full. Each problem gets a warning line on `err` that begins with
-// `file_name`: a stop other than at the end of the input, a repeated name, an area or ratio
-// that is not a positive finite number.
-void read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr,
-                  const std::string& file_name = INPUT_FILE_NAME);
+// ratio, separated by any whitespace (a name may be glued to its area); a UTF-8 byte order
+// mark at the start is skipped. Reading stops at the end of the input, at a module whose
+// numbers are missing or cannot be read (it is left out) and when the table is full. Each
+// problem gets a warning line on `err` that begins with `file_name` and the line: a stop
+// other than at the end of the input, a number out of range, a number glued to what follows
+// it, a module whose items run on past the line of its name, a repeated name, an area or
+// ratio that is not a positive finite number, a shape that is not. Returns the line of each
+// stored module's name, in table order.
+std::vector<std::uint64_t> read_modules(std::istream& in, module_table& modules,
+                                        std::ostream& err = std::cerr,
+                                        const std::string& file_name = INPUT_FILE_NAME);
+
+// Warns on `err`, in one line, about the modules of `modules` (their names' lines in `lines`)
+// that no leaf of `topology` can use: names it does not hold, and "H" and "V".
+void report_unusable_modules(node* const* modules, const std::vector<std::uint64_t>& lines,
+                             const std::string& topology, std::ostream& err = std::cerr,
+                             const std::string& file_name = INPUT_FILE_NAME);
 
 // Warns on `err`, in one line, when names of `topology` belong to no module of `modules`:
 // every floorplan over the topology then has area 0.

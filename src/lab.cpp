@@ -144,7 +144,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   std::istream& input = from_standard_input ? in : file;
 
   module_table modules;
-  read_modules(input, modules, err, input_name);
+  const auto lines = read_modules(input, modules, err, input_name);
 
   annealing_run run;
   if (settings.topology) {
@@ -159,6 +159,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   } else {
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
+  report_unusable_modules(modules.slots(), lines, run.start_topology, err, input_name);
 
   // Every output file is opened before the run, so that one that cannot be written stops it.
   std::vector<std::unique_ptr<output_file>> files;

@@ -19,8 +19,9 @@ int main() {
     std::cout << "File(s) not found" << std::endl;
     return 0;
   }
-  read_modules(input, modules);
+  const auto lines = read_modules(input, modules);
   report_missing_modules(modules.slots(), run.start_topology);
+  report_unusable_modules(modules.slots(), lines, run.start_topology);
   anneal(run, modules.slots());
   // A report that was lost is no success.
   return report_written(std::cout, "floorplan") ? 0 : 1;

@@ -11,6 +11,8 @@
 
 namespace {
 
+const std::string START_TOPOLOGY_FOR_TEST = "12V3V4V5V6V7V8V9VaVbVcVdVeVfVgViVjVkVlV";
+
 // Reads `text` as the module file into `modules`; returns what went to the error stream.
 std::string read_text(const std::string& text, module_table& modules) {
   std::istringstream in(text);
@@ -133,7 +135,12 @@ TEST(ReadModulesTest, UnreadableModuleIsLeftOutAndEndsTheReading) {
       {"number out of range",
        "a 1e99999 1\n",
        {},
-       "input_file.txt:1: warning: module 'a': its area is not a number; "
+       "input_file.txt:1: warning: module 'a': its area is out of range; "
+       "the module and the rest of the file are left out\n"},
+      {"negative number out of range",
+       "a 1 -1e5000\n",
+       {},
+       "input_file.txt:1: warning: module 'a': its aspect ratio is out of range; "
        "the module and the rest of the file are left out\n"},
       {"unprintable name",
        "\x01",
@@ -147,6 +154,104 @@ TEST(ReadModulesTest, UnreadableModuleIsLeftOutAndEndsTheReading) {
     EXPECT_EQ(read_text(c.text, modules), c.warning);
     expect_table(modules, c.kept);
   }
+}
+
+// Slips a user makes in the file: the table holds what formatted extraction reads, as it
+// always has, and each slip gets a warning on the line where it stands.
+TEST(ReadModulesTest, SlipsAreReadAsBeforeAndWarnedOf) {
+  const std::string repeated = "; leaves of that name take this later one\n";
+  const std::string degenerate =
+      " is not a positive finite number; stored as read, its shapes "
+      "are degenerate\n";
+  const std::string further = "; what follows is read as further items\n";
+  // b takes 3, the name on line 3, for its ratio; 4 is then a name whose ratio is missing.
+  const std::string run_on =
+      "input_file.txt:2: warning: module 'b': its items run on to line 3; is a number missing on "
+      "line 2?\n"
+      "input_file.txt:3: warning: module '4': the input ends before its aspect ratio; the module "
+      "is left out\n";
+  struct slip_case {
+    const char* label;
+    std::string text;
+    std::vector<module_values> table;
+    std::string warnings;
+  };
+  const slip_case cases[] = {
+      {"a missing number takes the next line's name",
+       "1 12.0 1.5\n2 8.0\n3 20.0 1.25\n4 6.0 0.75\n",
+       {{'1', 12, 1.5L}, {'2', 8, 3}, {'2', 0, 1.25L}, {'4', 6, 0.75L}},
+       "input_file.txt:2: warning: module '2': its items run on to line 3; is a number missing "
+       "on line 2?\n"
+       "input_file.txt:3: warning: module '2': repeats the name of the module on line 2" +
+           repeated + "input_file.txt:3: warning: module '2': its area 0" + degenerate},
+      {"a decimal comma",
+       "3 7 1,5\n",
+       {{'3', 7, 1}},
+       "input_file.txt:1: warning: module '3': its aspect ratio 1 is directly followed by ','" +
+           further +
+           "input_file.txt:1: warning: module ',': the input ends before its aspect ratio; the "
+           "module is left out\n"},
+      {"a letter after a number",
+       "a 2 0.5x\n",
+       {{'a', 2, 0.5L}},
+       "input_file.txt:1: warning: module 'a': its aspect ratio 0.5 is directly followed by 'x'" +
+           further +
+           "input_file.txt:1: warning: module 'x': the input ends before its area; the module "
+           "is left out\n"},
+      {"a dash between numbers",
+       "a 1-5 2\n",
+       {{'a', 1, -5}},
+       "input_file.txt:1: warning: module 'a': its area 1 is directly followed by '-'" + further +
+           "input_file.txt:1: warning: module 'a': its aspect ratio -5" + degenerate +
+           "input_file.txt:1: warning: module '2': the input ends before its area; the module "
+           "is left out\n"},
+      {"a hexadecimal number",
+       "3 0x10 1\n",
+       {},
+       "input_file.txt:1: warning: module '3': its area 0 is directly followed by 'x'" + further +
+           "input_file.txt:1: warning: module '3': its aspect ratio is not a number; the module "
+           "and the rest of the file are left out\n"},
+      {"a byte order mark",
+       "\xef\xbb\xbf"
+       "a 1 1\nb 2 1\n",
+       {{'a', 1, 1}, {'b', 2, 1}},
+       ""},
+      {"lines ended by CR", "a 1 1\rb 2\r3 4 1\r", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
+      {"lines ended by CR LF", "a 1 1\r\nb 2\r\n3 4 1\r\n", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    module_table modules;
+    EXPECT_EQ(read_text(c.text, modules), c.warnings);
+    expect_table(modules, c.table);
+  }
+}
+
+// Positive numbers whose shape is not: area / ratio underflows to 0. The numbers need the
+// extended format's range (under valgrind's double precision 1e-4900 reads as 0).
+TEST(ReadShapesTest, PlainNumbersWithADegenerateShapeAreWarnedOf) {
+  module_table modules;
+  EXPECT_EQ(read_text("1 1e-4900 1e100\n", modules),
+            "input_file.txt:1: warning: module '1': its shape inf wide and 0 high is not a "
+            "positive finite rectangle; floorplans with it are degenerate\n");
+  expect_table(modules, {{'1', 1e-4900L, 1e100L}});
+}
+
+TEST(ReadModulesTest, ModulesNoLeafCanUseAreListedWithTheirLines) {
+  module_table modules;
+  std::istringstream in("1 1 1\nm 1 1\nH 2 1\n2 1 1\n\x01 1 1\n");
+  std::ostringstream err;
+  const auto lines = read_modules(in, modules, err);
+  EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+  report_unusable_modules(modules.slots(), lines, START_TOPOLOGY_FOR_TEST, err);
+  EXPECT_EQ(err.str(),
+            "input_file.txt: warning: no leaf of the starting topology can use module 'm' (line "
+            "2), module 'H' (line 3), module with character code 1 (line 5)\n");
+  std::ostringstream quiet;
+  report_unusable_modules(modules.slots(), lines, "1m2VV", quiet);
+  EXPECT_EQ(quiet.str(),
+            "input_file.txt: warning: no leaf of the starting topology can use module 'H' (line "
+            "3), module with character code 1 (line 5)\n");
 }
 
 TEST(ReadModulesTest, ModulesBeyondTheTableAreIgnored) {

@@ -379,4 +379,26 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
   }
 }
 
+// The reader's warnings go to standard error only: for each slip the report is the run over
+// the table as read, and a byte order mark changes nothing at all.
+TEST_F(LabTest, SlipsInTheInputChangeOnlyTheWarnings) {
+  const std::string slips[] = {"1 12.0 1.5\n2 8.0\n3 20.0 1.25\n4 6.0 0.75\n",
+                               "3 7 1,5\na 2 0.5x\n", "a 1-5 2\n3 0x10 1\n",
+                               "1 1e-4900 1e100\nm 2 2\n", "a 1 1\rb 2\r3 4 1\r"};
+  for (const std::string& slip : slips) {
+    SCOPED_TRACE(slip);
+    write_input(slip);
+    const program_output result = lab({"--seed", "4"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err, "");
+    EXPECT_EQ(result.out, library_report(slip, 4));
+  }
+  write_input(example_);
+  const std::string plain = lab({"--seed", "4"}).out;
+  write_input("\xef\xbb\xbf" + example_);
+  const program_output marked = lab({"--seed", "4"});
+  EXPECT_EQ(marked.out, plain);
+  EXPECT_EQ(marked.err, "");
+}
+
 }  // namespace
