@@ -1,8 +1,10 @@
 #include "console.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -36,8 +38,20 @@ class module_reader {
         locale_(in.getloc()),
         ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
 
-  std::vector<std::uint64_t> read_into(module_table& modules) {
-    std::vector<std::uint64_t> lines;
+  module_reading read_into(module_table& modules) {
+    module_reading reading;
+    errno = 0;
+    read_modules_into(modules, reading.lines);
+    if (in_.bad()) {
+      // The stream keeps no reason of its own; errno still holds the one the read failed for.
+      const int code = errno;
+      reading.read_error = code != 0 ? std::strerror(code) : "the stream failed";
+    }
+    return reading;
+  }
+
+ private:
+  void read_modules_into(module_table& modules, std::vector<std::uint64_t>& lines) {
     skip_byte_order_mark();
     std::unordered_map<char, std::uint64_t> line_of_name;
     std::uint64_t previous_end = 0;  // the line of the previous module's last item
@@ -48,7 +62,7 @@ class module_reader {
         warn(name_line, name,
              "the table holds at most " + std::to_string(module_table::CAPACITY) +
                  " modules; this module and the rest of the file are ignored");
-        return lines;
+        return;
       }
       long double area = 0;
       long double ratio = 0;
@@ -56,9 +70,11 @@ class module_reader {
       std::uint64_t ratio_line = 0;
       if (!read_number(name_line, name, "area", area, area_line) ||
           !read_number(name_line, name, "aspect ratio", ratio, ratio_line)) {
-        return lines;
+        return;
       }
       const bool more = skip_space();
+      // A read that fails part way leaves the module unread: what came in is not the file.
+      if (in_.bad()) return;
       check_lines(name, {previous_end, name_line, area_line, ratio_line}, more ? line_ : 0);
       previous_end = ratio_line;
 
@@ -76,10 +92,8 @@ class module_reader {
       if (area_plain && ratio_plain) check_shape(name_line, record);
       lines.push_back(name_line);
     }
-    return lines;
   }
 
- private:
   // Some editors begin a UTF-8 file with a byte order mark; it is no module name.
   void skip_byte_order_mark() {
     static constexpr unsigned char MARK[] = {0xef, 0xbb, 0xbf};
@@ -112,12 +126,14 @@ class module_reader {
   bool read_number(std::uint64_t name_line, char name, const std::string& what, long double& value,
                    std::uint64_t& line) {
     if (!skip_space()) {
+      if (in_.bad()) return false;
       warn(name_line, name, "the input ends before its " + what + "; the module is left out");
       return false;
     }
     line = line_;
     after_carriage_return_ = false;
     in_ >> value;
+    if (in_.bad()) return false;
     if (in_.fail()) {
       // Extraction gives the largest value, with the failure, for a number beyond the range.
       const bool beyond = std::fabs(value) == std::numeric_limits<long double>::max();
@@ -189,8 +205,8 @@ class module_reader {
 
 }  // namespace
 
-std::vector<std::uint64_t> read_modules(std::istream& in, module_table& modules, std::ostream& err,
-                                        const std::string& file_name) {
+module_reading read_modules(std::istream& in, module_table& modules, std::ostream& err,
+                            const std::string& file_name) {
   return module_reader(in, err, file_name).read_into(modules);
 }
 

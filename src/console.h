@@ -21,11 +21,16 @@ constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 // problem gets a warning line on `err` that begins with `file_name` and the line: a stop
 // other than at the end of the input, a number out of range, a number glued to what follows
 // it, a module whose items run on past the line of its name, a repeated name, an area or
-// ratio that is not a positive finite number, a shape that is not. Returns the line of each
-// stored module's name, in table order.
-std::vector<std::uint64_t> read_modules(std::istream& in, module_table& modules,
-                                        std::ostream& err = std::cerr,
-                                        const std::string& file_name = INPUT_FILE_NAME);
+// ratio that is not a positive finite number, a shape that is not. A stream that fails to read
+// (a directory, an I/O error) ends the reading with `read_error` set: what came in before is
+// not the file, and the caller must not run on it.
+struct module_reading {
+  std::vector<std::uint64_t> lines;  // the line of each stored module's name, in table order
+  std::string read_error;            // why the input could not be read; empty when it could
+};
+module_reading read_modules(std::istream& in, module_table& modules,
+                            std::ostream& err = std::cerr,
+                            const std::string& file_name = INPUT_FILE_NAME);
 
 // Warns on `err`, in one line, about the modules of `modules` (their names' lines in `lines`)
 // that no leaf of `topology` can use: names it does not hold, and "H" and "V".

@@ -144,7 +144,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   std::istream& input = from_standard_input ? in : file;
 
   module_table modules;
-  const auto lines = read_modules(input, modules, err, input_name);
+  const module_reading reading = read_modules(input, modules, err, input_name);
+  if (!reading.read_error.empty()) {
+    return file_failure(err, input_name, "cannot read it: " + reading.read_error);
+  }
 
   annealing_run run;
   if (settings.topology) {
@@ -159,7 +162,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   } else {
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
-  report_unusable_modules(modules.slots(), lines, run.start_topology, err, input_name);
+  report_unusable_modules(modules.slots(), reading.lines, run.start_topology, err, input_name);
 
   // Every output file is opened before the run, so that one that cannot be written stops it.
   std::vector<std::unique_ptr<output_file>> files;

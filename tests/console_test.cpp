@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -241,7 +244,7 @@ TEST(ReadModulesTest, ModulesNoLeafCanUseAreListedWithTheirLines) {
   module_table modules;
   std::istringstream in("1 1 1\nm 1 1\nH 2 1\n2 1 1\n\x01 1 1\n");
   std::ostringstream err;
-  const auto lines = read_modules(in, modules, err);
+  const auto lines = read_modules(in, modules, err).lines;
   EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
   report_unusable_modules(modules.slots(), lines, START_TOPOLOGY_FOR_TEST, err);
   EXPECT_EQ(err.str(),
@@ -252,6 +255,43 @@ TEST(ReadModulesTest, ModulesNoLeafCanUseAreListedWithTheirLines) {
   EXPECT_EQ(quiet.str(),
             "input_file.txt: warning: no leaf of the starting topology can use module 'H' (line "
             "3), module with character code 1 (line 5)\n");
+}
+
+// A stream buffer that hands out `text` and then fails as a disk does, with EIO.
+class failing_buffer : public std::streambuf {
+ public:
+  explicit failing_buffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    errno = EIO;
+    throw std::ios_base::failure("read error");
+  }
+
+ private:
+  std::string text_;
+};
+
+// A read that fails is no end of the file: the reading says why, and keeps no module whose
+// items were cut off by the failure.
+TEST(ReadModulesTest, ReadErrorIsReported) {
+  for (const char* text : {"", "a 1 1\nb 2 1\n", "a 1 1\nb 2"}) {
+    SCOPED_TRACE(text);
+    failing_buffer buffer(text);
+    std::istream in(&buffer);
+    module_table modules;
+    std::ostringstream err;
+    const module_reading reading = read_modules(in, modules, err);
+    EXPECT_EQ(reading.read_error, std::strerror(EIO));
+    EXPECT_EQ(err.str(), "");
+    EXPECT_LE(modules.size(), 1);
+  }
+  std::istringstream fine("a 1 1\n");
+  module_table modules;
+  std::ostringstream err;
+  EXPECT_EQ(read_modules(fine, modules, err).read_error, "");
 }
 
 TEST(ReadModulesTest, ModulesBeyondTheTableAreIgnored) {

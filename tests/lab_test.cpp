@@ -169,6 +169,12 @@ TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "floorplan-lab: missing.txt: cannot open it: No such file or directory\n");
 
+  fs::create_directory(work_dir() / "folder");
+  const program_output directory = lab({"--input", "folder"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.out, "");
+  EXPECT_EQ(directory.err, "floorplan-lab: folder: cannot read it: Is a directory\n");
+
   const program_output trace = lab({"--seed", "1", "--trace", "no/such/folder/trace.csv"});
   EXPECT_EQ(trace.status, 1);
   EXPECT_EQ(trace.out, "");

@@ -71,6 +71,7 @@ class ProcessTest : public ::testing::Test {
       const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || out < 0 || err < 0 || chdir(work_dir().c_str()) != 0) _exit(126);
+      if (run_as_ != 0 && (setgid(run_as_) != 0 || setuid(run_as_) != 0)) _exit(125);
       dup2(in, STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
@@ -84,6 +85,8 @@ class ProcessTest : public ::testing::Test {
             stdout_path.empty() ? read_file(out_path) : "", read_file(err_path)};
   }
 
+  // Runs the executable as this user (root can become any), when not 0.
+  uid_t run_as_ = 0;
   fs::path root_;
 };
 

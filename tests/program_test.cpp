@@ -1,5 +1,6 @@
 // End-to-end tests: the built program, run in a temporary folder of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <sstream>
@@ -25,7 +26,35 @@ TEST_F(ProgramTest, MissingFileIsReportedOnStandardOutput) {
   const program_output result = run_floorplan();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "File(s) not found\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, "floorplan: input_file.txt: cannot open it: No such file or directory\n");
+}
+
+// A file that opens but cannot be read is reported as one that is not found, never read as
+// an empty file.
+TEST_F(ProgramTest, UnreadableFileIsReportedAsNotFound) {
+  fs::create_directory(work_dir() / "input_file.txt");
+  const program_output directory = run_floorplan();
+  EXPECT_EQ(directory.status, 0);
+  EXPECT_EQ(directory.out, "File(s) not found\n");
+  EXPECT_EQ(directory.err, "floorplan: input_file.txt: cannot read it: Is a directory\n");
+}
+
+TEST_F(ProgramTest, FileWithoutReadPermissionIsReportedAsNotFound) {
+  write_input("a 1 1\n");
+  fs::permissions(work_dir() / "input_file.txt", fs::perms::none);
+  if (geteuid() == 0) {
+    // Root reads any file: the program runs as the unprivileged user nobody instead.
+    run_as_ = 65534;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(work_dir(), fs::perms::all);
+  }
+  const program_output forbidden = run_floorplan();
+  if (run_as_ != 0 && forbidden.status >= 125) {
+    GTEST_SKIP() << "the user nobody cannot run the built program from this folder";
+  }
+  EXPECT_EQ(forbidden.status, 0);
+  EXPECT_EQ(forbidden.out, "File(s) not found\n");
+  EXPECT_EQ(forbidden.err, "floorplan: input_file.txt: cannot open it: Permission denied\n");
 }
 
 // Hostile inputs end with warnings that name the file, never with a crash or a sanitizer
