@@ -5,13 +5,13 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
-SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp)
+SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
 # and one of them runs under valgrind.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
   $(CMAKE_FLAGS)
 
-.PHONY: all build run picture test test-debug test-sanitize bench lint format clean
+.PHONY: all build run picture test test-debug test-sanitize bench fuzz lint format clean
 
 all: build
 
@@ -56,6 +56,19 @@ bench:
 	  -DFLOORPLAN_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build/bench --target floorplan_bench -j $(NPROC)
 	build/bench/floorplan_bench
+
+# Coverage-guided fuzzing: each target runs for FUZZ_SECONDS from its checked-in seed corpus
+# (fuzz/corpus/TARGET); what it finds goes to build/fuzz, never into the seeds.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := read_modules tree randomize lab_options
+fuzz:
+	scripts/require libcli11-dev header CLI/CLI.hpp
+	scripts/require clang command clang++
+	scripts/require libclang-rt-14-dev fuzzer clang++
+	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build/fuzz -j $(NPROC)
+	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Formatting and static analysis of the program's own code.
 lint:

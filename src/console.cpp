@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -52,12 +53,15 @@ class module_reader {
 
  private:
   void read_modules_into(module_table& modules, std::vector<std::uint64_t>& lines) {
-    skip_byte_order_mark();
+    bool ended = false;
+    std::optional<char> pending_name = skip_byte_order_mark(ended);
+    if (ended) return;
     std::unordered_map<char, std::uint64_t> line_of_name;
     std::uint64_t previous_end = 0;  // the line of the previous module's last item
-    while (skip_space()) {
+    while (pending_name || skip_space()) {
       const std::uint64_t name_line = line_;
-      const char name = static_cast<char>(in_.get());
+      const char name = pending_name ? *pending_name : static_cast<char>(in_.get());
+      pending_name.reset();
       if (modules.size() == module_table::CAPACITY) {
         warn(name_line, name,
              "the table holds at most " + std::to_string(module_table::CAPACITY) +
@@ -94,17 +98,24 @@ class module_reader {
     }
   }
 
-  // Some editors begin a UTF-8 file with a byte order mark; it is no module name.
-  void skip_byte_order_mark() {
-    static constexpr unsigned char MARK[] = {0xef, 0xbb, 0xbf};
-    for (const unsigned char byte : MARK) {
-      if (in_.peek() != byte) {
-        // Only the first byte can have been looked at without taking it: a mark cut short
-        // leaves its bytes to be read as names, as before.
-        return;
-      }
+  // Some editors begin a UTF-8 file with a byte order mark; it is no module name. A mark cut
+  // short is read as extraction reads it: its first byte is a name, glued to what follows.
+  // Returns that name, when the mark is cut short after it; `ended` when the reading must end
+  // there (a second byte of the mark cannot begin a number).
+  std::optional<char> skip_byte_order_mark(bool& ended) {
+    ended = false;
+    if (in_.peek() != 0xef) return std::nullopt;
+    const char first = static_cast<char>(in_.get());
+    if (in_.peek() != 0xbb) return first;
+    in_.get();
+    if (in_.peek() == 0xbf) {
       in_.get();
+      return std::nullopt;
     }
+    warn(line_, first,
+         "its area is not a number; the module and the rest of the file are left out");
+    ended = true;
+    return std::nullopt;
   }
 
   // Skips whitespace as formatted extraction does, counting line ends; false at the end.
@@ -235,6 +246,30 @@ void report_missing_modules(node* const* modules, const std::string& topology, s
   if (missing.empty()) return;
   err << file_name << ": warning: no module for the names " << missing
       << " of the starting topology; every floorplan then has area 0" << std::endl;
+}
+
+std::string printable(const std::string& text) {
+  std::string line;
+  for (const char character : text) {
+    const auto code = static_cast<unsigned char>(character);
+    if (character == '\\') {
+      line += "\\\\";
+    } else if (code >= 0x20 && code != 0x7f) {
+      line += character;
+    } else if (character == '\n') {
+      line += "\\n";
+    } else if (character == '\r') {
+      line += "\\r";
+    } else if (character == '\t') {
+      line += "\\t";
+    } else {
+      static constexpr char DIGITS[] = "0123456789abcdef";
+      line += "\\x";
+      line += DIGITS[code >> 4];
+      line += DIGITS[code & 0xf];
+    }
+  }
+  return line;
 }
 
 bool report_written(std::ostream& out, const std::string& program, std::ostream& err) {

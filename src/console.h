@@ -28,8 +28,7 @@ struct module_reading {
   std::vector<std::uint64_t> lines;  // the line of each stored module's name, in table order
   std::string read_error;            // why the input could not be read; empty when it could
 };
-module_reading read_modules(std::istream& in, module_table& modules,
-                            std::ostream& err = std::cerr,
+module_reading read_modules(std::istream& in, module_table& modules, std::ostream& err = std::cerr,
                             const std::string& file_name = INPUT_FILE_NAME);
 
 // Warns on `err`, in one line, about the modules of `modules` (their names' lines in `lines`)
@@ -43,6 +42,10 @@ void report_unusable_modules(node* const* modules, const std::vector<std::uint64
 void report_missing_modules(node* const* modules, const std::string& topology,
                             std::ostream& err = std::cerr,
                             const std::string& file_name = INPUT_FILE_NAME);
+
+// `text` fit for one line of a diagnostic: control characters as C escapes (\n, \x01), so
+// that a name or an argument can neither break the line nor drive the terminal.
+std::string printable(const std::string& text);
 
 // Flushes the report on `out`. When any of it could not be written (a closed or full standard
 // output), says so in one line on `err`, headed by `program`, and returns false.

@@ -50,12 +50,12 @@ class observers : public run_observer {
 };
 
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
-  err << LAB_NAME << ": " << path << ": " << why << std::endl;
+  err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;
   return 1;
 }
 
 int usage_failure(std::ostream& err, const std::string& why) {
-  err << LAB_NAME << ": " << why << " (see " << LAB_NAME << " --help)" << std::endl;
+  err << LAB_NAME << ": " << printable(why) << " (see " << LAB_NAME << " --help)" << std::endl;
   return 2;
 }
 
@@ -129,7 +129,8 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const lab_settings& settings = command.settings;
 
   const bool from_standard_input = settings.input == "-";
-  const std::string input_name = from_standard_input ? "<stdin>" : settings.input;
+  const std::string input_path = from_standard_input ? "<stdin>" : settings.input;
+  const std::string input_name = printable(input_path);  // for the reader's warnings
   std::ifstream file;
   if (!from_standard_input) {
     errno = 0;
@@ -137,7 +138,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (!file.is_open()) {
       const int code = errno;
       return file_failure(
-          err, input_name,
+          err, input_path,
           std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
     }
   }
@@ -146,7 +147,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   module_table modules;
   const module_reading reading = read_modules(input, modules, err, input_name);
   if (!reading.read_error.empty()) {
-    return file_failure(err, input_name, "cannot read it: " + reading.read_error);
+    return file_failure(err, input_path, "cannot read it: " + reading.read_error);
   }
 
   annealing_run run;
@@ -198,10 +199,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (placement_file != nullptr) {
     write_placement_table(record.ending().layout, placement_file->stream());
     if (!record.ending().layout.unplaced.empty()) {
-      err << LAB_NAME << ": " << placement_file->path()
+      err << LAB_NAME << ": " << printable(placement_file->path())
           << ": warning: the ending floorplan has no shape, so no module is placed (no shape "
              "for "
-          << record.ending().layout.unplaced << ")" << std::endl;
+          << printable(record.ending().layout.unplaced) << ")" << std::endl;
     }
   }
   if (svg_file != nullptr) {

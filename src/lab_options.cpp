@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <limits>
 
+#include "console.h"
+
 #ifndef FLOORPLAN_VERSION
 #define FLOORPLAN_VERSION "unknown"
 #endif
@@ -24,7 +26,7 @@ std::optional<std::uint32_t> decimal_seed(const std::string& text) {
 lab_command usage_error(const std::string& program, const std::string& what) {
   lab_command command;
   command.status = 2;
-  command.err = program + ": " + what + " (see " + program + " --help)";
+  command.err = program + ": " + printable(what) + " (see " + program + " --help)";
   return command;
 }
 

@@ -18,8 +18,7 @@ namespace {
 int report_unreadable_input(const std::string& why, int error = 0) {
   std::cout << "File(s) not found" << std::endl;
   std::cerr << "floorplan: " << INPUT_FILE_NAME << ": " << why
-            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
-            << std::endl;
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << std::endl;
   return report_written(std::cout, "floorplan") ? 0 : 1;
 }
 

@@ -219,6 +219,19 @@ TEST(ReadModulesTest, SlipsAreReadAsBeforeAndWarnedOf) {
        "a 1 1\nb 2 1\n",
        {{'a', 1, 1}, {'b', 2, 1}},
        ""},
+      // Found by fuzzing: a mark cut short lost its first byte, which is then a module's name.
+      {"a byte order mark cut short after one byte",
+       "\xef"
+       "1 12 1.5\n",
+       {{'\xef', 1, 12}},
+       "input_file.txt:1: warning: module '1': the input ends before its aspect ratio; the "
+       "module is left out\n"},
+      {"a byte order mark cut short after two bytes",
+       "\xef\xbb"
+       "a 1 1\n",
+       {},
+       "input_file.txt:1: warning: module with character code 239: its area is not a number; "
+       "the module and the rest of the file are left out\n"},
       {"lines ended by CR", "a 1 1\rb 2\r3 4 1\r", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
       {"lines ended by CR LF", "a 1 1\r\nb 2\r\n3 4 1\r\n", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
   };

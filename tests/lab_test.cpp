@@ -12,6 +12,7 @@
 
 #include "anneal.h"
 #include "console.h"
+#include "lab_options.h"
 #include "process.h"
 #include "test_support.h"
 
@@ -147,6 +148,18 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
     EXPECT_EQ(result.err, c.message);
   }
   EXPECT_FALSE(fs::exists(work_dir() / "trace.csv"));
+}
+
+// Found by fuzzing: an argument with a line end broke the one line of a usage error, and its
+// control characters went to the terminal as they were.
+TEST(LabOptionsTest, UsageErrorIsOneLineWhateverTheArguments) {
+  const char* argv[] = {"floorplan-lab", "stray\nline\x1b[2J", nullptr};
+  const lab_command command = parse_lab_options(LAB_NAME, 2, argv);
+  EXPECT_FALSE(command.run);
+  EXPECT_EQ(command.status, 2);
+  EXPECT_EQ(command.err,
+            "floorplan-lab: The following argument was not expected: stray\\nline\\x1b[2J (see "
+            "floorplan-lab --help)");
 }
 
 TEST_F(LabTest, HelpAndVersion) {

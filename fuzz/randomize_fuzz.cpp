@@ -1,0 +1,70 @@
+// The moves over a valid topology of 3 to 35 names and any draws: every result is valid, with
+// the same names and the same number of operators.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "anneal.h"
+#include "floorplan.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string names_of(const std::string& topology) {
+  std::string names;
+  for (const char c : topology) {
+    if (!is_cut_operator(c)) names += c;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::size_t next = 0;
+  const auto byte = [&]() -> unsigned { return next < size ? data[next++] : 0; };
+  // A valid topology: the name count from the first byte, its shape from the next bytes.
+  const std::size_t count = 3 + byte() % 33;
+  const std::string pool = "0123456789abcdefgijklmnopqrstuvwxyz";
+  std::string topology;
+  std::size_t used = 0;
+  int depth = 0;
+  while (used < count || depth > 1) {
+    if (used < count && (depth < 2 || byte() % 2 == 0)) {
+      topology += pool[used++];
+      ++depth;
+    } else {
+      topology += byte() % 2 == 0 ? 'H' : 'V';
+      --depth;
+    }
+  }
+  // Draws from the remaining bytes, four at a time; once they run out, a count that goes
+  // through every remainder, so that each redraw loop finds its place.
+  int counter = 0;
+  const draw_function draw = [&]() -> int {
+    if (next + 4 <= size) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, data + next, 4);
+      next += 4;
+      return static_cast<int>(value & 0x7fffffffU);
+    }
+    return counter++;
+  };
+  const std::string names = names_of(topology);
+  for (int move = 0; move < 64; ++move) {
+    const std::string result = randomize(topology, draw);
+    check(result.size() == topology.size());
+    check(first_unbalanced_prefix(result, result.size()) == result.size());
+    check(names_of(result) == names);
+    topology = result;
+  }
+  return 0;
+}
