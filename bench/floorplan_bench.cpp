@@ -1,21 +1,30 @@
 // Speed of the annealing step's parts, and of a whole run, over the example's module sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "anneal.h"
 #include "console.h"
 #include "floorplan.h"
+#include "lab.h"
+#include "thorough.h"
 
 namespace {
 
+// The example input's modules.
+constexpr const char* EXAMPLE =
+    "1 12 1.5 2 8 0.5 3 20 1.25 4 6 0.75 5 15 2 6 9 1 7 24 1.5 8 4.5 0.5 9 10 0.8 a 16 1 "
+    "b 30 1.2 c 7.5 1.5 d 5 0.6 e 18 2 f 11 0.9 g 14 1.4 i 9.5 0.7 j 22 1.1 k 6.5 1.3 "
+    "l 13 0.5";
+
 void fill_modules(module_table& modules) {
-  std::istringstream in(
-      "1 12 1.5 2 8 0.5 3 20 1.25 4 6 0.75 5 15 2 6 9 1 7 24 1.5 8 4.5 0.5 9 10 0.8 a 16 1 "
-      "b 30 1.2 c 7.5 1.5 d 5 0.6 e 18 2 f 11 0.9 g 14 1.4 i 9.5 0.7 j 22 1.1 k 6.5 1.3 "
-      "l 13 0.5");
+  std::istringstream in(EXAMPLE);
   read_modules(in, modules);
 }
 
@@ -80,6 +89,90 @@ void bm_whole_run(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_whole_run)->Unit(benchmark::kMillisecond);
+
+// A module set of `count` blocks spread as in real designs: areas from 10 to 150 (the largest
+// about 15 times the smallest), aspect ratios from 0.25 to 4, both spread evenly on a log scale.
+std::string spread_modules(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> log_area(0, std::log(15.0));
+  std::uniform_real_distribution<double> log_ratio(std::log(0.25), std::log(4.0));
+  const std::string names = "0123456789abcdefgijklmnopqrstuvwxyzABCDEF";
+  std::ostringstream text;
+  for (int i = 0; i < count; ++i) {
+    text << names[i] << ' ' << 10 * std::exp(log_area(random)) << ' ' << std::exp(log_ratio(random))
+         << '\n';
+  }
+  return text.str();
+}
+
+// The Ending Cost over the module area, the median over seeds 1 to 5, for one search over one
+// set (the example's twenty modules from the built-in topology, or a spread set of `count`
+// blocks from all its modules side by side). Reported as the counter "cost_per_area".
+void search_quality(benchmark::State& state, bool thorough) {
+  const int count = static_cast<int>(state.range(0));
+  module_table modules;
+  std::istringstream in(count == 0 ? std::string(EXAMPLE) : spread_modules(100 + count, count));
+  read_modules(in, modules);
+  long double module_area = 0;
+  for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
+  std::string fault;
+  const std::string start =
+      count == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    ratios.clear();
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+      std::srand(seed);
+      std::ostringstream report;
+      if (thorough) {
+        anneal_thorough(start, modules.slots(), report);
+      } else {
+        annealing_run run;
+        run.start_topology = start;
+        anneal(run, modules.slots(), report);
+      }
+      const std::string text = report.str();
+      const double cost = std::stod(text.substr(text.find("Ending Cost: ") + 13));
+      ratios.push_back(cost / static_cast<double>(module_area));
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["cost_per_area"] = ratios[2];
+}
+
+void bm_classic_quality(benchmark::State& state) { search_quality(state, false); }
+void bm_thorough_quality(benchmark::State& state) { search_quality(state, true); }
+BENCHMARK(bm_classic_quality)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(33)
+    ->Arg(35)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_thorough_quality)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(33)
+    ->Arg(35)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One thorough search of 33 spread modules.
+void bm_thorough_run_33(benchmark::State& state) {
+  module_table modules;
+  std::istringstream in(spread_modules(133, 33));
+  read_modules(in, modules);
+  std::string fault;
+  const std::string start = chain_of_all_modules(modules.slots(), fault);
+  unsigned seed = 0;
+  for (auto _ : state) {
+    std::srand(++seed);
+    std::ostringstream report;
+    anneal_thorough(start, modules.slots(), report);
+    benchmark::DoNotOptimize(report);
+  }
+}
+BENCHMARK(bm_thorough_run_33)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

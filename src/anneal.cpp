@@ -126,27 +126,39 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   return accepted;
 }
 
+void write_initial_report(std::ostream& out, const std::string& topology, long double cost) {
+  out << std::endl;
+  out << "Initial Topology: " << topology << std::endl;
+  out << "Initial Cost: " << cost << std::endl;
+  out << std::endl;
+}
+
+void write_ending_report(std::ostream& out, const std::string& topology, long double cost) {
+  out << "Ending Topology: " << topology << std::endl;
+  out << "Ending Cost: " << cost << std::endl;
+  out << std::endl;
+}
+
 void anneal(annealing_run& run, node* const* modules, std::ostream& out, const draw_function& draw,
             run_observer* observer) {
   start_run(run, modules, draw);
-  out << std::endl;
-  out << "Initial Topology: " << run.topology << std::endl;
-  out << "Initial Cost: " << run.current_cost << std::endl;
-  out << std::endl;
-  if (observer != nullptr) observer->started({*run.current_tree, run.topology, run.current_cost});
+  write_initial_report(out, run.topology, run.current_cost);
+  if (observer != nullptr) {
+    observer->started({run.current_tree.get(), nullptr, run.topology, run.current_cost});
+  }
+  long double best_area = run.current_cost;
   for (int step = 1; run.temperature > FINAL_TEMPERATURE; ++step) {
     const long double temperature = run.temperature;
     const bool accepted = anneal_step(run, modules, draw);
     if (observer == nullptr) continue;
     // After an acceptance the candidate's tree is the current one.
     const tree& candidate = accepted ? *run.current_tree : *run.candidate_tree;
+    if (accepted && run.current_cost < best_area) best_area = run.current_cost;
     observer->stepped({temperature, run.candidate_cost, aspect_ratio_of(candidate),
-                       run.current_cost, run.topology, step, accepted});
+                       run.current_cost, best_area, run.topology, step, accepted});
   }
-  out << "Ending Topology: " << run.current_topology << std::endl;
-  out << "Ending Cost: " << run.current_cost << std::endl;
-  out << std::endl;
+  write_ending_report(out, run.current_topology, run.current_cost);
   if (observer != nullptr) {
-    observer->finished({*run.current_tree, run.current_topology, run.current_cost});
+    observer->finished({run.current_tree.get(), nullptr, run.current_topology, run.current_cost});
   }
 }

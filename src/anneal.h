@@ -62,9 +62,14 @@ struct annealing_run {
 long double area_of(const tree& root);
 long double aspect_ratio_of(const tree& root);
 
-// A floorplan of the run as observers see it: its evaluated tree, topology and area.
+struct placement;
+
+// A floorplan of the run as observers see it: its topology and area, with either its evaluated
+// tree (the specified run, whose placement follows from it) or the placement that the search
+// chose itself.
 struct floorplan_view {
-  const tree& root;
+  const tree* root;
+  const placement* layout;
   const std::string& topology;
   long double area;
 };
@@ -75,6 +80,7 @@ struct step_record {
   long double area;             // the candidate's
   long double aspect_ratio;     // the candidate's
   long double current_area;     // the area of the current floorplan after the step
+  long double best_area;        // the least area of a floorplan accepted so far
   const std::string& topology;  // the candidate's
   int step;                     // 1 for the first step
   bool accepted;
@@ -100,6 +106,11 @@ void start_run(annealing_run& run, node* const* modules, const draw_function& dr
 // ratio lies within the bounds, and cools the temperature. Returns whether it was accepted.
 // REQUIRES: start_run has been called on `run`.
 bool anneal_step(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
+
+// The report's two halves: an empty line, the initial topology and cost and an empty line;
+// then the ending topology and cost and an empty line. Every line is flushed.
+void write_initial_report(std::ostream& out, const std::string& topology, long double cost);
+void write_ending_report(std::ostream& out, const std::string& topology, long double cost);
 
 // The whole run: start_run, the initial report, annealing steps while the temperature is above
 // FINAL_TEMPERATURE (20713 of them), and the final report of the last accepted floorplan.

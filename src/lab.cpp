@@ -15,6 +15,7 @@
 #include "placement_table.h"
 #include "run_record.h"
 #include "svg.h"
+#include "thorough.h"
 #include "trace.h"
 
 namespace {
@@ -55,14 +56,14 @@ int file_failure(std::ostream& err, const std::string& path, const std::string& 
 }
 
 int usage_failure(std::ostream& err, const std::string& why) {
-  err << LAB_NAME << ": " << printable(why) << " (see " << LAB_NAME << " --help)" << std::endl;
+  err << LAB_NAME << ": " << why << " (see " << LAB_NAME << " --help)" << std::endl;
   return 2;
 }
 
 }  // namespace
 
 std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {
-  const std::string expression = "the topology \"" + topology + "\" ";
+  const std::string expression = "the topology \"" + printable(topology) + "\" ";
   if (topology.empty()) return expression + "is empty";
   const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
   if (unbalanced < topology.size()) {
@@ -164,6 +165,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
   report_unusable_modules(modules.slots(), reading.lines, run.start_topology, err, input_name);
+  if (settings.thorough) {
+    const std::string fault = thorough_fault(run.start_topology, modules.slots());
+    if (!fault.empty()) return usage_failure(err, "--search thorough: " + fault);
+  }
 
   // Every output file is opened before the run, so that one that cannot be written stops it.
   std::vector<std::unique_ptr<output_file>> files;
@@ -194,7 +199,11 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         << std::endl;
   }
   std::srand(seed);
-  anneal(run, modules.slots(), out, std::rand, &outputs);
+  if (settings.thorough) {
+    anneal_thorough(run.start_topology, modules.slots(), out, std::rand, &outputs);
+  } else {
+    anneal(run, modules.slots(), out, std::rand, &outputs);
+  }
 
   if (placement_file != nullptr) {
     write_placement_table(record.ending().layout, placement_file->stream());

@@ -13,8 +13,9 @@
 // The program's name in its messages.
 constexpr const char* LAB_NAME = "floorplan-lab";
 
-// Why `topology` cannot start a run over `modules`, in one phrase; nothing when it can. It must
-// be a postfix expression over 3 to 35 distinct names, each borne by a module.
+// Why `topology` cannot start a run over `modules`, in one phrase fit for a diagnostic (see
+// printable); nothing when it can. It must be a postfix expression over 3 to 35 distinct
+// names, each borne by a module.
 std::optional<std::string> topology_fault(const std::string& topology, node* const* modules);
 
 // The chain of every module of `modules` in table order, as the built-in topology is built:

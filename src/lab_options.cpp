@@ -69,6 +69,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                    "start from every module of the input in file order, side by side")
           ->disable_flag_override();
   topology_option->excludes(all_modules_option);
+  std::string search = "classic";
+  app.add_option("--search", search,
+                 "classic: the specified run, as floorplan makes it; thorough: shape curves, a "
+                 "schedule set by the modules, and the best floorplan seen")
+      ->type_name("SEARCH")
+      ->check(CLI::IsMember({"classic", "thorough"}))
+      ->capture_default_str();
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
 
   try {
@@ -93,6 +100,7 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
     }
   }
   if (topology_option->count() > 0) settings.topology = topology;
+  settings.thorough = search == "thorough";
   lab_command command;
   command.run = true;
   command.settings = settings;

@@ -1,13 +1,18 @@
 #include "run_record.h"
 
-void run_recorder::started(const floorplan_view& initial) {
-  initial_ = {place_floorplan(initial.root), initial.topology, initial.area};
+namespace {
+
+recorded_floorplan record_of(const floorplan_view& floorplan) {
+  return {floorplan.layout != nullptr ? *floorplan.layout : place_floorplan(*floorplan.root),
+          floorplan.topology, floorplan.area};
 }
+
+}  // namespace
+
+void run_recorder::started(const floorplan_view& initial) { initial_ = record_of(initial); }
 
 void run_recorder::stepped(const step_record& step) {
-  curve_.push_back({step.step, step.temperature, step.current_area});
+  curve_.push_back({step.step, step.temperature, step.current_area, step.best_area});
 }
 
-void run_recorder::finished(const floorplan_view& ending) {
-  ending_ = {place_floorplan(ending.root), ending.topology, ending.area};
-}
+void run_recorder::finished(const floorplan_view& ending) { ending_ = record_of(ending); }

@@ -16,10 +16,11 @@ struct recorded_floorplan {
   long double area = 0;
 };
 
-struct curve_point {
+struct step_point {
   int step = 0;
   long double temperature = 0;
   long double current_area = 0;
+  long double best_area = 0;
 };
 
 class run_recorder : public run_observer {
@@ -31,12 +32,12 @@ class run_recorder : public run_observer {
   [[nodiscard]] const recorded_floorplan& initial() const { return initial_; }
   [[nodiscard]] const recorded_floorplan& ending() const { return ending_; }
   // One point per step, in order.
-  [[nodiscard]] const std::vector<curve_point>& curve() const { return curve_; }
+  [[nodiscard]] const std::vector<step_point>& curve() const { return curve_; }
 
  private:
   recorded_floorplan initial_;
   recorded_floorplan ending_;
-  std::vector<curve_point> curve_;
+  std::vector<step_point> curve_;
 };
 
 #endif  // FLOORPLAN_RUN_RECORD_H_

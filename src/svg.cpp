@@ -134,8 +134,10 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
   const std::string lines[] = {
       "Topology: " + xml_escaped(floorplan.topology),
       "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(floorplan.area) + ", of which dead space " + number(dead_share, 1) +
-          " %"};
+      "Area: " + readable(outline_area) + ", of which dead space " + number(dead_share, 1) + " %" +
+          (floorplan.area == outline_area || std::isnan(floorplan.area)
+               ? std::string()
+               : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty")};
   double y = CAPTION_TOP;
   for (const std::string& line : lines) {
     text_element(out, left, y, &line == &lines[0] ? "topology" : "caption", line);
@@ -190,18 +192,18 @@ void tick_element(std::ostream& out, double x1, double x2, double y) {
            {"class", "tick"}});
 }
 
-void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
+void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   const double bottom = CHART_TOP + CHART_HEIGHT;
   const double width = CHART_RIGHT - CHART_LEFT;
   text_element(out, CHART_LEFT, CHART_TOP - 26, "heading",
-               "The run: the current area (left axis) and the temperature (right axis, "
-               "logarithmic) at every step");
+               "The run: the current and the best area (left axis) and the temperature (right "
+               "axis, logarithmic) at every step");
   rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
   if (curve.empty()) return;
 
   range areas;
   range temperatures;
-  for (const curve_point& point : curve) {
+  for (const step_point& point : curve) {
     areas.add(static_cast<double>(point.current_area));
     if (point.temperature > 0) temperatures.add(std::log10(static_cast<double>(point.temperature)));
   }
@@ -217,6 +219,7 @@ void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
   // The area curve, one bucket of steps per column: its least and its largest area.
   const std::size_t per_bucket = std::max<std::size_t>(1, curve.size() / CURVE_BUCKETS);
   std::string area_points;
+  std::string best_points;
   std::string temperature_points;
   for (std::size_t start = 0; start < curve.size(); start += per_bucket) {
     range bucket;
@@ -225,6 +228,8 @@ void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
       bucket.add(static_cast<double>(curve[i].current_area));
     }
     const double x = x_of(static_cast<double>(curve[start].step));
+    const auto best = static_cast<double>(curve[end - 1].best_area);
+    if (std::isfinite(best)) best_points += number(x) + "," + number(y_of(best, areas)) + " ";
     if (std::isfinite(bucket.low)) {
       area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
                      number(y_of(bucket.low, areas)) + " ";
@@ -235,6 +240,7 @@ void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
     }
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
+  element(out, "polyline", {{"points", best_points}, {"class", "best"}});
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
   // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
@@ -257,6 +263,7 @@ void write_chart(const std::vector<curve_point>& curve, std::ostream& out) {
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
   text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend", "— current area");
+  text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend", "— best area");
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
 }
 
@@ -338,6 +345,7 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 .outline{fill:none;stroke:#000;stroke-width:2}
 .frame{fill:#fff;stroke:#888}
 .area{fill:none;stroke:#1d4ed8;stroke-width:1.2}
+.best{fill:none;stroke:#15803d;stroke-width:1.6}
 .temperature{fill:none;stroke:#dc2626;stroke-width:1.2;stroke-dasharray:5 3}
 .axis{font-size:11px;fill:#333}
 .area-axis{text-anchor:end;fill:#1d4ed8}
@@ -346,6 +354,7 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 .tick{stroke:#888}
 .legend{font-size:12px;font-weight:bold}
 .area-legend{fill:#1d4ed8;text-anchor:start}
+.best-legend{fill:#15803d;text-anchor:start}
 .temperature-legend{fill:#dc2626;text-anchor:end}
 </style>
 </defs>

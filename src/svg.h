@@ -1,7 +1,8 @@
 // The lab's picture of a run, as one self-contained SVG document (no script, no outside
 // resource): the initial and the ending floorplan side by side at one scale, each module a
 // labelled rectangle (turned ones marked), dead space hatched, a caption under each floorplan,
-// and under both the current area over the steps with the temperature on a second axis.
+// and under both the current and the best area over the steps with the temperature on a
+// second axis.
 #ifndef FLOORPLAN_SVG_H_
 #define FLOORPLAN_SVG_H_
 

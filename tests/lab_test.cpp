@@ -162,6 +162,15 @@ TEST(LabOptionsTest, UsageErrorIsOneLineWhateverTheArguments) {
             "floorplan-lab --help)");
 }
 
+// Found by fuzzing: the refusal of a topology echoed its line ends.
+TEST(LabOptionsTest, TopologyFaultIsOneLine) {
+  module_table modules;
+  modules.add().set('a', 1, 1);
+  const auto fault = topology_fault("a\nV", modules.slots());
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(*fault, "the topology \"a\\nV\" has 2 names; it needs 3 to 35");
+}
+
 TEST_F(LabTest, HelpAndVersion) {
   const program_output help = lab({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -38,11 +38,11 @@ run_recorder small_run(module_table& modules, const std::string& topology) {
   cost(&root, topology, modules.slots());
   run_recorder recorder;
   const long double area = area_of(root);
-  recorder.started({root, topology, area});
+  recorder.started({&root, nullptr, topology, area});
   for (int step = 1; step <= 2; ++step) {
-    recorder.stepped({100000.0L / step, area, 1, area, topology, step, step == 2});
+    recorder.stepped({100000.0L / step, area, 1, area, area, topology, step, step == 2});
   }
-  recorder.finished({root, topology, area});
+  recorder.finished({&root, nullptr, topology, area});
   return recorder;
 }
 

@@ -1,0 +1,175 @@
+#include "shape_curve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "anneal.h"
+
+namespace {
+
+bool plain(long double length) { return std::isfinite(length) && length > 0; }
+
+// Keeps the curve free of dominated shapes as the walks add them. A walk's shapes come in
+// order, so only the last one kept can dominate the new one or be dominated by it: sums that
+// round to the same value tie in one dimension.
+void add_shape(std::vector<shape_point>& out, const shape_point& point) {
+  while (!out.empty() && point.width <= out.back().width && point.height <= out.back().height) {
+    out.pop_back();
+  }
+  if (!out.empty() && out.back().width <= point.width && out.back().height <= point.height) return;
+  out.push_back(point);
+}
+
+// Side by side ("V"): widths add, the height is the larger. Walking both curves from their
+// narrowest (tallest) shapes, only moving past the taller of the two can lower the height.
+void combine_side_by_side(const std::vector<shape_point>& first,
+                          const std::vector<shape_point>& second, std::vector<shape_point>& out) {
+  out.clear();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < first.size() && j < second.size()) {
+    const long double width = first[i].width + second[j].width;
+    const long double height = std::max(first[i].height, second[j].height);
+    add_shape(out, {width, height, static_cast<int>(i), static_cast<int>(j)});
+    if (first[i].height > second[j].height) {
+      ++i;
+    } else if (second[j].height > first[i].height) {
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+
+// One above the other ("H"): heights add, the width is the larger. The same walk from the
+// widest (lowest) shapes, moving past the wider of the two; the result comes out in decreasing
+// width and is turned round.
+void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
+                     std::vector<shape_point>& out) {
+  out.clear();
+  std::size_t i = first.size();
+  std::size_t j = second.size();
+  while (i > 0 && j > 0) {
+    const shape_point& a = first[i - 1];
+    const shape_point& b = second[j - 1];
+    const long double width = std::max(a.width, b.width);
+    const long double height = a.height + b.height;
+    add_shape(out, {width, height, static_cast<int>(i - 1), static_cast<int>(j - 1)});
+    if (a.width > b.width) {
+      --i;
+    } else if (b.width > a.width) {
+      --j;
+    } else {
+      --i;
+      --j;
+    }
+  }
+  std::reverse(out.begin(), out.end());
+}
+
+}  // namespace
+
+long double aspect_penalty(long double aspect_ratio) {
+  long double beyond = 1;
+  if (aspect_ratio > MAX_ASPECT_RATIO) beyond = aspect_ratio / MAX_ASPECT_RATIO;
+  if (aspect_ratio < MIN_ASPECT_RATIO) beyond = MIN_ASPECT_RATIO / aspect_ratio;
+  return beyond * beyond;
+}
+
+shape_curves::shape_curves(node* const* modules) {
+  for (node* const* slot = modules; *slot != nullptr; ++slot) {
+    module_of_name_[static_cast<unsigned char>((*slot)->name)] = *slot;
+  }
+}
+
+bool shape_curves::evaluate(const std::string& topology) {
+  topology_ = topology;
+  if (curves_.size() < topology.size()) curves_.resize(topology.size());
+  first_.assign(topology.size(), 0);
+  stack_.clear();
+  for (std::size_t position = 0; position < topology.size(); ++position) {
+    const char character = topology[position];
+    std::vector<shape_point>& curve = curves_[position];
+    if (!is_cut_operator(character)) {
+      const node* module = module_of_name_[static_cast<unsigned char>(character)];
+      if (module == nullptr || !plain(module->x[0]) || !plain(module->y[0])) return false;
+      const shape_point as_read{module->x[0], module->y[0], 0, -1};
+      const shape_point turned{module->y[0], module->x[0], 1, -1};
+      curve.clear();
+      if (as_read.width == turned.width) {
+        curve.push_back(as_read);
+      } else if (as_read.width < turned.width) {
+        curve = {as_read, turned};
+      } else {
+        curve = {turned, as_read};
+      }
+      stack_.push_back(position);
+      continue;
+    }
+    const std::size_t second = stack_.back();
+    stack_.pop_back();
+    const std::size_t first = stack_.back();
+    stack_.pop_back();
+    first_[position] = first;
+    if (character == 'V') {
+      combine_side_by_side(curves_[first], curves_[second], curve);
+    } else {
+      combine_stacked(curves_[first], curves_[second], curve);
+    }
+    stack_.push_back(position);
+  }
+  root_ = stack_.back();
+
+  // The least area within the bounds; else the least penalised area.
+  const std::vector<shape_point>& root = curves_[root_];
+  bool within = false;
+  for (std::size_t k = 0; k < root.size(); ++k) {
+    const long double area = root[k].width * root[k].height;
+    const long double ratio = root[k].width / root[k].height;
+    const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
+    const long double cost = bounded ? area : area * aspect_penalty(ratio);
+    if (k == 0 || (bounded && !within) || (bounded == within && cost < cost_)) {
+      cost_ = cost;
+      chosen_ = k;
+      within = within || bounded;
+    }
+  }
+  return true;
+}
+
+placement shape_curves::place() const {
+  placement result;
+  const shape_point& shape = curves_[root_][chosen_];
+  result.outline = {0, 0, shape.width, shape.height};
+  place(root_, chosen_, 0, 0, result);
+  return result;
+}
+
+void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
+                         placement& result) const {
+  const shape_point& shape = curves_[position][point];
+  const char character = topology_[position];
+  const rectangle region{x, y, shape.width, shape.height};
+  if (!is_cut_operator(character)) {
+    result.modules.push_back({character, region, shape.first, shape.first == 1});
+    return;
+  }
+  // The second operand ends just before the cut, the first just before the second's start.
+  const std::size_t second = position - 1;
+  const std::size_t first = first_[position];
+  const shape_point& first_shape = curves_[first][static_cast<std::size_t>(shape.first)];
+  const std::size_t index = result.cuts.size();
+  result.cuts.push_back({character, 0, region, {}, {}});
+  const rectangle first_region{x, y, first_shape.width, first_shape.height};
+  place(first, static_cast<std::size_t>(shape.first), x, y, result);
+  const long double second_x = character == 'V' ? x + first_shape.width : x;
+  const long double second_y = character == 'V' ? y : y + first_shape.height;
+  const shape_point& second_shape = curves_[second][static_cast<std::size_t>(shape.second)];
+  place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
+  placed_cut& cut = result.cuts[index];
+  cut.first = first_region;
+  cut.second = {second_x, second_y, second_shape.width, second_shape.height};
+  result.dead_area += shape.width * shape.height - first_shape.width * first_shape.height -
+                      second_shape.width * second_shape.height;
+}

@@ -1,0 +1,172 @@
+#include "thorough.h"
+
+#include <cmath>
+#include <utility>
+
+#include "console.h"
+#include "placement.h"
+#include "shape_curve.h"
+
+std::string thorough_fault(const std::string& topology, node* const* modules) {
+  for (const char name : topology) {
+    if (is_cut_operator(name)) continue;
+    const node* module = find_module(modules, name);
+    if (module == nullptr) {
+      return "no module bears the name '" + printable(std::string(1, name)) + "' of the topology";
+    }
+    const auto plain = [](long double length) { return std::isfinite(length) && length > 0; };
+    if (!plain(module->x[0]) || !plain(module->y[0])) {
+      return "the module '" + printable(std::string(1, name)) + "' has no positive finite shape";
+    }
+  }
+  return "";
+}
+
+namespace {
+
+long double uniform_draw(const draw_function& draw) {
+  return static_cast<long double>(draw()) / RAND_DIVISOR;
+}
+
+// The search's move: half the time one of the run's three moves, which may carry a name or an
+// operator far across the topology; else a step between neighbours, which keeps most of the
+// floorplan and lets a cooled search still improve it: two names next to each other among
+// the names exchanged, or a name and an operator side by side exchanged where the expression
+// stays valid. A neighbour step that finds nothing to do falls back to the run's moves.
+std::string thorough_move(const std::string& topology, const draw_function& draw) {
+  const int length = static_cast<int>(topology.size());
+  const int kind = draw() % 4;
+  if (kind >= 2) return randomize(topology, draw);
+  std::string work = topology;
+  if (kind == 0) {
+    int first = draw() % length;
+    while (is_cut_operator(work[first])) first = draw() % length;
+    int second = first + 1;
+    while (second < length && is_cut_operator(work[second])) ++second;
+    if (second < length) {
+      std::swap(work[first], work[second]);
+      return work;
+    }
+  } else {
+    const int position = draw() % (length - 1);
+    if (is_cut_operator(work[position]) != is_cut_operator(work[position + 1])) {
+      std::swap(work[position], work[position + 1]);
+      if (first_unbalanced_prefix(work, work.size()) == work.size()) return work;
+    }
+  }
+  return randomize(topology, draw);
+}
+
+// The search's state: the walked topology and its cost, and the best seen.
+class thorough_search {
+ public:
+  thorough_search(node* const* modules, const draw_function& draw)
+      : curves_(modules), draw_(draw) {}
+
+  long double evaluate(const std::string& topology) {
+    curves_.evaluate(topology);
+    return curves_.cost();
+  }
+
+  void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
+    std::string topology = randomize(start_topology, draw_);
+    for (int move = 0; move < SHUFFLE_MOVES; ++move)
+      topology = randomize(std::move(topology), draw_);
+    std::size_t names = 0;
+    for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
+
+    current_ = topology;
+    current_cost_ = evaluate(current_);
+    best_ = current_;
+    best_cost_ = current_cost_;
+    write_initial_report(out, current_, current_cost_);
+    if (observer != nullptr) {
+      const placement initial = curves_.place();
+      observer->started({nullptr, &initial, current_, current_cost_});
+    }
+
+    long double temperature = start_temperature(static_cast<int>(names));
+    const int moves = THOROUGH_MOVES_PER_MODULE * static_cast<int>(names);
+    int step = 0;
+    for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
+      int accepted = 0;
+      const long double best_before = best_cost_;
+      for (int move = 0; move < moves; ++move) {
+        std::string candidate = thorough_move(current_, draw_);
+        const long double cost = evaluate(candidate);
+        const long double ratio = curves_.root_curve()[curves_.chosen()].width /
+                                  curves_.root_curve()[curves_.chosen()].height;
+        const long double rise = cost - current_cost_;
+        // Metropolis: a move that costs no more is taken without a draw.
+        const bool taken = rise <= 0 || uniform_draw(draw_) <= std::exp(-rise / temperature);
+        if (taken) {
+          // Moves that leave the cost as it was are taken freely and say nothing of how hot
+          // the search still is.
+          if (rise != 0) ++accepted;
+          current_.swap(candidate);  // the candidate is now current_
+          current_cost_ = cost;
+          if (cost < best_cost_) {
+            best_cost_ = cost;
+            best_ = current_;
+          }
+        }
+        if (observer != nullptr) {
+          observer->stepped({temperature, cost, ratio, current_cost_, best_cost_,
+                             taken ? current_ : candidate, ++step, taken});
+        }
+      }
+      temperature *= THOROUGH_COOLING;
+      still = best_cost_ < best_before ? 0 : still + 1;
+      const long double acceptance = static_cast<long double>(accepted) / moves;
+      // While the search is still hot the best is found early and then not beaten for a
+      // while; patience counts only once it has cooled.
+      if (acceptance < THOROUGH_FROZEN_ACCEPTANCE ||
+          (still >= THOROUGH_PATIENCE && acceptance < THOROUGH_COOL_ACCEPTANCE)) {
+        break;
+      }
+    }
+
+    write_ending_report(out, best_, best_cost_);
+    if (observer != nullptr) {
+      evaluate(best_);
+      const placement ending = curves_.place();
+      observer->finished({nullptr, &ending, best_, best_cost_});
+    }
+  }
+
+ private:
+  // The temperature at which the mean uphill change of a short random walk is accepted with
+  // probability THOROUGH_START_ACCEPTANCE. The walk moves on from every move.
+  long double start_temperature(int names) {
+    std::string topology = current_;
+    long double cost = current_cost_;
+    long double rises = 0;
+    int uphill = 0;
+    for (int move = 0; move < THOROUGH_WALK_PER_MODULE * names; ++move) {
+      topology = thorough_move(topology, draw_);
+      const long double next = evaluate(topology);
+      if (next > cost) {
+        rises += next - cost;
+        ++uphill;
+      }
+      cost = next;
+    }
+    // A walk that never went uphill has nothing to anneal against: start a little warm.
+    const long double mean = uphill > 0 ? rises / uphill : current_cost_ * 1e-3L;
+    return -mean / std::log(THOROUGH_START_ACCEPTANCE);
+  }
+
+  shape_curves curves_;
+  const draw_function& draw_;
+  std::string current_;
+  long double current_cost_ = 0;
+  std::string best_;
+  long double best_cost_ = 0;
+};
+
+}  // namespace
+
+void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,
+                     const draw_function& draw, run_observer* observer) {
+  thorough_search(modules, draw).run(start_topology, out, observer);
+}

@@ -1,0 +1,42 @@
+// The lab's thorough search: an annealing over the same moves and draws as the specified run,
+// which evaluates each floorplan by its shape curves (every module in its best orientation),
+// sets its temperatures from the modules themselves, and reports the best floorplan it saw.
+//
+// The schedule: a short random walk from the shuffled topology measures the mean uphill change
+// of cost, and the start temperature makes such a change accepted with probability 0.95.
+// Stages of THOROUGH_MOVES_PER_MODULE moves per module follow, the temperature falling by
+// THOROUGH_COOLING after each. The search stops when a stage accepts less than
+// THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
+// or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
+// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most.
+#ifndef FLOORPLAN_THOROUGH_H_
+#define FLOORPLAN_THOROUGH_H_
+
+#include <iostream>
+#include <string>
+
+#include "anneal.h"
+#include "floorplan.h"
+
+constexpr int THOROUGH_MOVES_PER_MODULE = 40;
+constexpr int THOROUGH_WALK_PER_MODULE = 10;
+constexpr long double THOROUGH_START_ACCEPTANCE = 0.95L;
+constexpr long double THOROUGH_COOLING = 0.9L;
+constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
+constexpr int THOROUGH_PATIENCE = 20;
+constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
+constexpr int THOROUGH_MAX_STAGES = 300;
+
+// Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
+// a module whose shape is not positive and finite. Empty when it can.
+std::string thorough_fault(const std::string& topology, node* const* modules);
+
+// The whole thorough search from `start_topology`: the same shuffle of 1 + SHUFFLE_MOVES moves,
+// the initial report, the stages, and the ending report of the best floorplan. `observer` is
+// told of every move of the stages, as for the specified run.
+// REQUIRES: thorough_fault(start_topology, modules) is empty.
+void anneal_thorough(const std::string& start_topology, node* const* modules,
+                     std::ostream& out = std::cout, const draw_function& draw = std::rand,
+                     run_observer* observer = nullptr);
+
+#endif  // FLOORPLAN_THOROUGH_H_

@@ -1,0 +1,158 @@
+#include "shape_curve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "anneal.h"
+#include "floorplan.h"
+#include "geometry.h"
+
+namespace {
+
+using shape = std::pair<long double, long double>;
+
+// The floorplan's shape with module k turned when bit k of `turns` is set: the plain recursive
+// evaluation of the postfix expression.
+shape shape_with(const std::string& topology, node* const* modules, unsigned turns) {
+  std::vector<shape> stack;
+  int leaf = 0;
+  for (const char c : topology) {
+    if (!is_cut_operator(c)) {
+      const node& record = *find_module(modules, c);
+      const bool turned = ((turns >> leaf++) & 1U) != 0;
+      stack.emplace_back(turned ? record.y[0] : record.x[0], turned ? record.x[0] : record.y[0]);
+      continue;
+    }
+    const shape second = stack.back();
+    stack.pop_back();
+    const shape first = stack.back();
+    stack.pop_back();
+    stack.push_back(c == 'V'
+                        ? shape{first.first + second.first, std::max(first.second, second.second)}
+                        : shape{std::max(first.first, second.first), first.second + second.second});
+  }
+  return stack.back();
+}
+
+std::string random_topology(std::mt19937& random, const std::string& names) {
+  std::string topology;
+  std::size_t used = 0;
+  int depth = 0;
+  while (used < names.size() || depth > 1) {
+    if (used < names.size() && (depth < 2 || random() % 2 == 0)) {
+      topology += names[used++];
+      ++depth;
+    } else {
+      topology += random() % 2 == 0 ? 'H' : 'V';
+      --depth;
+    }
+  }
+  return topology;
+}
+
+// Against every orientation of every module: the curve is exactly the shapes that none beats
+// in both dimensions, its least area is the least of all, and the cost is the least area of
+// those shapes within the bounds (or the least penalised one), the chosen shape giving it.
+TEST(ShapeCurveTest, CurveIsTheParetoFrontOfEveryOrientation) {
+  std::mt19937 random(10);
+  std::uniform_real_distribution<long double> area(1, 30);
+  std::uniform_real_distribution<long double> ratio(0.25L, 4);
+  const std::string pool = "abcdefgijk";
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::string names = pool.substr(0, 2 + trial % 9);
+    module_table modules;
+    for (const char name : names) {
+      // Now and then a square module, whose two orientations are one shape.
+      modules.add().set(name, trial % 7 == 0 ? 1 : ratio(random), area(random));
+    }
+    const std::string topology = random_topology(random, names);
+    SCOPED_TRACE(topology);
+
+    std::vector<shape> every;
+    for (unsigned turns = 0; turns < (1U << names.size()); ++turns) {
+      every.push_back(shape_with(topology, modules.slots(), turns));
+    }
+    std::set<shape> front;
+    for (const shape& candidate : every) {
+      const bool beaten = std::any_of(every.begin(), every.end(), [&](const shape& other) {
+        return other != candidate && other.first <= candidate.first &&
+               other.second <= candidate.second;
+      });
+      if (!beaten) front.insert(candidate);
+    }
+
+    shape_curves curves(modules.slots());
+    ASSERT_TRUE(curves.evaluate(topology));
+    std::set<shape> curve;
+    for (const shape_point& point : curves.root_curve()) curve.emplace(point.width, point.height);
+    EXPECT_EQ(curve, front);
+    EXPECT_EQ(curves.root_curve().size(), front.size());  // no shape twice
+
+    // The cost is taken over the root's shapes, the front: a dominated shape is no candidate.
+    long double least = 0;
+    long double least_bounded = -1;
+    long double least_penalised = -1;
+    for (const shape& s : front) {
+      const long double a = s.first * s.second;
+      const long double r = s.first / s.second;
+      if (least == 0 || a < least) least = a;
+      if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
+        if (least_bounded < 0 || a < least_bounded) least_bounded = a;
+      }
+      const long double penalised = a * aspect_penalty(r);
+      if (least_penalised < 0 || penalised < least_penalised) least_penalised = penalised;
+    }
+    long double curve_least = curves.root_curve()[0].width * curves.root_curve()[0].height;
+    for (const shape_point& point : curves.root_curve()) {
+      curve_least = std::min(curve_least, point.width * point.height);
+    }
+    EXPECT_EQ(curve_least, least);
+    EXPECT_EQ(curves.cost(), least_bounded >= 0 ? least_bounded : least_penalised);
+    const shape_point& chosen = curves.root_curve()[curves.chosen()];
+    if (least_bounded >= 0) {
+      EXPECT_EQ(chosen.width * chosen.height, curves.cost());
+    }
+  }
+}
+
+// The chosen shape's placement is sound floorplan geometry, with its outline the chosen shape.
+TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<long double> area(1, 60);
+  std::uniform_real_distribution<long double> ratio(0.25L, 4);
+  std::string pool = "0123456789abcdefgijklmnopqrstuvwxyz";
+  for (int trial = 0; trial < 300; ++trial) {
+    std::shuffle(pool.begin(), pool.end(), random);
+    const std::string names = pool.substr(0, 2 + trial % 34);
+    module_table modules;
+    for (const char name : names) modules.add().set(name, ratio(random), area(random));
+    const std::string topology = random_topology(random, names);
+    SCOPED_TRACE(topology);
+    shape_curves curves(modules.slots());
+    ASSERT_TRUE(curves.evaluate(topology));
+    const placement result = curves.place();
+    const shape_point& chosen = curves.root_curve()[curves.chosen()];
+    EXPECT_EQ(result.outline.width, chosen.width);
+    EXPECT_EQ(result.outline.height, chosen.height);
+    ASSERT_EQ(result.modules.size(), names.size());
+    expect_sound_geometry(result, topology, modules.slots());
+  }
+}
+
+TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
+  module_table modules;
+  modules.add().set('a', 1, 4);
+  modules.add().set('z', 1, 0);  // area 0: no shape
+  shape_curves curves(modules.slots());
+  EXPECT_TRUE(curves.evaluate("aaV"));
+  EXPECT_FALSE(curves.evaluate("abV"));
+  EXPECT_FALSE(curves.evaluate("azV"));
+}
+
+}  // namespace
