@@ -429,4 +429,57 @@ TEST_F(LabTest, SlipsInTheInputChangeOnlyTheWarnings) {
   EXPECT_EQ(marked.err, "");
 }
 
+// Reports pinned from the program as it was before its evaluation was made faster, on the
+// example, on degenerate modules (zero, negative and underflowing shapes, a repeated name, a
+// name with no module) and on repeated names with extreme sizes: the same draws must give the
+// same text, to the last digit and the sign of a NaN.
+TEST_F(LabTest, RunsPrintWhatThePlainEvaluationPrinted) {
+  const std::string degenerate =
+      "1 12 1.5\n2 0 1\n3 -4 -1\n4 6 0\n5 15 2\n5 9 1\n7 24 1.5\n8 4.5 0.5\n9 10 0.8\na 16 1\nb 30 "
+      "1.2\nc 7.5 1.5\nd 5 0.6\ne 18 2\nf 11 0.9\ng 14 1.4\ni 9.5 0.7\nj 22 1.1\nk 6.5 1.3\nl 13 "
+      "0.5\n6 1e-4900 1e100\n";
+  const std::string repeated =
+      "1 12 1.5\n2 8 0.5\n3 20 1.25\n4 6 0.75\n5 15 2\n6 9 1\n7 24 1.5\n8 4.5 0.5\n9 10 0.8\na 16 "
+      "1\nb 30 1.2\nc 7.5 1.5\nd 5 0.6\ne 18 2\nf 11 0.9\ng 14 1.4\ni 9.5 0.7\nj 22 1.1\nk 6.5 "
+      "1.3\nl 13 0.5\n1 1e-30 1\n2 1e30 4\n3 1 1\n";
+  struct pinned_case {
+    const std::string* input;
+    const char* seed;
+    const char* report;
+  };
+  const pinned_case cases[] = {
+      {&example_, "1",
+       "\nInitial Topology: i681Vja75V2VVHHHegd34cVkVbHHVfHHlHV9VVH\nInitial Cost: "
+       "777.53\n\nEnding Topology: 2iH9Hfg5HHekHjHVVd8HcbHH74H16HaHV3lVHVH\nEnding Cost: "
+       "424.695\n\n"},
+      {&example_, "7",
+       "\nInitial Topology: ilHbH2Vejd3VH9H4HH8fHc5VaHgHV1H7kVV6HHH\nInitial Cost: "
+       "928.505\n\nEnding Topology: lfgHH8k45ViV1VVH2V937VVab6cjVdHHVeVVHHV\nEnding Cost: "
+       "433.64\n\n"},
+      {&example_, "4294967295",
+       "\nInitial Topology: ebV13jfHVidVHVa9lH5472HHHHkH8cV6HVHVgHV\nInitial Cost: "
+       "999.746\n\nEnding Topology: e57HgVV3V8H29kiVHHV14fHlajVV6VVcbVHVdHH\nEnding Cost: "
+       "437.62\n\n"},
+      {&degenerate, "2",
+       "\nInitial Topology: bik948gHHHVHdHV1V5f6a2VVVcV7eHVlHj3VVVV\nInitial Cost: -nan\n\nEnding "
+       "Topology: bik948gHHHVHdHV1V5f6a2VVVcV7eHVlHj3VVVV\nEnding Cost: -nan\n\n"},
+      {&degenerate, "3",
+       "\nInitial Topology: l1VdVeH35c94iHVagV67VkVfVjH8HVV2bHHHVHV\nInitial Cost: inf\n\nEnding "
+       "Topology: fk9aVbHg2VV6Vc35eVljVH4HHH78VdVV1iVVVHV\nEnding Cost: 68.0155\n\n"},
+      {&repeated, "5",
+       "\nInitial Topology: 5d396ViHVf8HHVHlVgeHcbHVak2jHVVHH7V1H4V\nInitial Cost: 1e+30\n\nEnding "
+       "Topology: 5d396ViHVf8HHVHlVgeHcbHVak2jHVVHH7V1H4V\nEnding Cost: 1e+30\n\n"},
+      {&repeated, "6",
+       "\nInitial Topology: agcVlV3diH59HVVbeV4fHHVHH7812HV6jkVHVVH\nInitial Cost: 1e+30\n\nEnding "
+       "Topology: agcVlV3diH59HVVbeV4fHHVHH7812HV6jkVHVVH\nEnding Cost: 1e+30\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    write_input(*c.input);
+    const program_output result = lab({"--seed", c.seed});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.report);
+  }
+}
+
 }  // namespace
