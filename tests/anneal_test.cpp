@@ -154,19 +154,7 @@ std::string model_move(const std::string& topology, const draw_function& draw) {
 std::string random_topology(std::mt19937& random, std::size_t count) {
   std::string names = "123456789abcdefgijklmnopqrstuvwxyzABC";
   std::shuffle(names.begin(), names.end(), random);
-  std::string topology;
-  std::size_t used = 0;
-  int depth = 0;
-  while (used < count || depth > 1) {
-    if (used < count && (depth < 2 || random() % 2 == 0)) {
-      topology += names[used++];
-      ++depth;
-    } else {
-      topology += random() % 2 == 0 ? 'H' : 'V';
-      --depth;
-    }
-  }
-  return topology;
+  return ::random_topology(random, names.substr(0, count));
 }
 
 std::string sorted_names(const std::string& topology) {

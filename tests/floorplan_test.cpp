@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 constexpr long double INF = std::numeric_limits<long double>::infinity();
@@ -476,25 +478,11 @@ shape_list model_shapes(const model_tree& model, int index, const node* const* r
   return held;
 }
 
-// A random valid expression over the first `operand_count` names, in random order, with
-// random operators placed wherever the expression stays valid.
+// A random valid expression over `operand_count` of the twenty names, in random order.
 std::string random_expression(std::mt19937& random, int operand_count) {
   std::string names = "123456789abcdefgijkl";
   std::shuffle(names.begin(), names.end(), random);
-  std::string expression;
-  int next_name = 0;
-  int depth = 0;
-  while (next_name < operand_count || depth > 1) {
-    const bool operand = next_name < operand_count && (depth < 2 || random() % 2 == 0);
-    if (operand) {
-      expression += names[next_name++];
-      ++depth;
-    } else {
-      expression += random() % 2 == 0 ? 'H' : 'V';
-      --depth;
-    }
-  }
-  return expression;
+  return random_topology(random, names.substr(0, static_cast<std::size_t>(operand_count)));
 }
 
 // Checks the built tree against the model and counts its placed and empty vertices.

@@ -13,6 +13,7 @@
 #include "floorplan.h"
 #include "geometry.h"
 #include "placement_table.h"
+#include "test_support.h"
 
 namespace {
 
@@ -77,22 +78,6 @@ TEST(PlacementTest, LeafWithoutModuleLeavesTheFloorplanEmpty) {
   EXPECT_TRUE(result.modules.empty());
   EXPECT_EQ(result.unplaced, "abx");
   EXPECT_EQ(result.dead_area, 0);
-}
-
-std::string random_topology(std::mt19937& random, const std::string& names) {
-  std::string topology;
-  std::size_t used = 0;
-  int depth = 0;
-  while (used < names.size() || depth > 1) {
-    if (used < names.size() && (depth < 2 || random() % 2 == 0)) {
-      topology += names[used++];
-      ++depth;
-    } else {
-      topology += random() % 2 == 0 ? 'H' : 'V';
-      --depth;
-    }
-  }
-  return topology;
 }
 
 TEST(PlacementTest, RandomFloorplansAreSoundGeometry) {

@@ -12,6 +12,7 @@
 #include "anneal.h"
 #include "floorplan.h"
 #include "geometry.h"
+#include "test_support.h"
 
 namespace {
 
@@ -38,22 +39,6 @@ shape shape_with(const std::string& topology, node* const* modules, unsigned tur
                         : shape{std::max(first.first, second.first), first.second + second.second});
   }
   return stack.back();
-}
-
-std::string random_topology(std::mt19937& random, const std::string& names) {
-  std::string topology;
-  std::size_t used = 0;
-  int depth = 0;
-  while (used < names.size() || depth > 1) {
-    if (used < names.size() && (depth < 2 || random() % 2 == 0)) {
-      topology += names[used++];
-      ++depth;
-    } else {
-      topology += random() % 2 == 0 ? 'H' : 'V';
-      --depth;
-    }
-  }
-  return topology;
 }
 
 // Against every orientation of every module: the curve is exactly the shapes that none beats

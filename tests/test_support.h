@@ -3,6 +3,7 @@
 #define FLOORPLAN_TESTS_TEST_SUPPORT_H_
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,24 @@ inline bool is_valid_topology(const std::string& topology) {
   }
   std::sort(names.begin(), names.end());
   return names == "123456789abcdefgijkl";
+}
+
+// A random valid postfix expression over `names`, each once and in their order, with random
+// operators placed wherever the expression stays valid.
+inline std::string random_topology(std::mt19937& random, const std::string& names) {
+  std::string topology;
+  std::size_t used = 0;
+  int depth = 0;
+  while (used < names.size() || depth > 1) {
+    if (used < names.size() && (depth < 2 || random() % 2 == 0)) {
+      topology += names[used++];
+      ++depth;
+    } else {
+      topology += random() % 2 == 0 ? 'H' : 'V';
+      --depth;
+    }
+  }
+  return topology;
 }
 
 #endif  // FLOORPLAN_TESTS_TEST_SUPPORT_H_
