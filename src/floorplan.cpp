@@ -246,6 +246,22 @@ void check_evaluable(const tree* root) {
 
 }  // namespace
 
+slot_shape combined_shape(char cut, const node& first, int i, const node& second, int j) {
+  // std::max compares, so a NaN as its first argument flows on into the shape.
+  if (cut == 'H') return {std::max(first.x[i], second.x[j]), first.y[i] + second.y[j]};
+  return {first.x[i] + second.x[j], std::max(first.y[i], second.y[j])};
+}
+
+bool offer_shape(long double& width, long double& height, const slot_shape& candidate) {
+  // A NaN fails every comparison.
+  if (width == 0 || (width >= candidate.width && height >= candidate.height)) {
+    width = candidate.width;
+    height = candidate.height;
+    return true;
+  }
+  return false;
+}
+
 void tree::set(int character, int depth, node* const* modules) {
   const auto placed = static_cast<char>(character);
   place(placed, depth, is_cut_operator(placed) ? nullptr : find_module(modules, placed));
@@ -302,27 +318,6 @@ bool is_plain_positive(const value_bits& bits) {
   if (bits.sign_exponent == 0x7fffU) return bits.significand == INTEGER_BIT;
   return bits.sign_exponent != 0 && bits.sign_exponent < 0x7fffU &&
          (bits.significand & INTEGER_BIT) != 0;
-}
-
-// The shape one pair of child slots offers: "H" one above the other, "V" side by side.
-// std::max compares, so a NaN as its first argument flows on into the shape.
-struct shape {
-  long double width;
-  long double height;
-};
-
-shape combined(char cut, const node& first, int i, const node& second, int j) {
-  if (cut == 'H') return {std::max(first.x[i], second.x[j]), first.y[i] + second.y[j]};
-  return {first.x[i] + second.x[j], std::max(first.y[i], second.y[j])};
-}
-
-// The one rule of a slot: empty, it takes the shape offered; otherwise it takes a shape no
-// larger in width and no larger in height. A NaN fails every comparison.
-void offer(long double& width, long double& height, const shape& candidate) {
-  if (width == 0 || (width >= candidate.width && height >= candidate.height)) {
-    width = candidate.width;
-    height = candidate.height;
-  }
 }
 
 bool equal_slots(const node& record) {
@@ -384,8 +379,8 @@ void tree::cost() {  // NOLINT(readability-make-member-function-const)
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) {
         if (first.x[i] == 0 || second.x[j] == 0) continue;
-        const shape candidate = combined(type, first, i, second, j);
-        for (int k = 0; k < 4; ++k) offer(own.x[k], own.y[k], candidate);
+        const slot_shape candidate = combined_shape(type, first, i, second, j);
+        for (int k = 0; k < 4; ++k) offer_shape(own.x[k], own.y[k], candidate);
       }
     }
     return;
@@ -408,14 +403,15 @@ void tree::cost() {  // NOLINT(readability-make-member-function-const)
     // a cut child's four equal slots give one, a module's two orientations two.
     for (int a = 0; a < first_count; ++a) {
       for (int b = 0; b < second_count; ++b) {
-        offer(width, height, combined(type, first, first_slots[a], second, second_slots[b]));
+        offer_shape(width, height,
+                    combined_shape(type, first, first_slots[a], second, second_slots[b]));
       }
     }
   } else {
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) {
         if (first.x[i] == 0 || second.x[j] == 0) continue;
-        offer(width, height, combined(type, first, i, second, j));
+        offer_shape(width, height, combined_shape(type, first, i, second, j));
       }
     }
   }

@@ -136,6 +136,19 @@ class tree {
   std::unique_ptr<node> own_block_;
 };
 
+// The shape that slot i of a cut's first operand and slot j of its second give: "H" one above
+// the other (the larger width, the heights added), "V" side by side (the widths added, the
+// larger height).
+struct slot_shape {
+  long double width;
+  long double height;
+};
+slot_shape combined_shape(char cut, const node& first, int i, const node& second, int j);
+
+// The rule of a cut's slot for a shape offered to it: an empty slot takes it, any other takes
+// it when it is no larger in width and no larger in height. Returns whether it took it.
+bool offer_shape(long double& width, long double& height, const slot_shape& candidate);
+
 // Builds under `root` the slicing tree of the postfix `expression` (up to its first zero
 // character), with leaves on the records of `modules`. Throws std::invalid_argument, naming
 // the expression and the fault, for a null or already placed root and for an expression that

@@ -1,8 +1,7 @@
 #include "placement.h"
 
-#include <algorithm>
 #include <cstring>
-#include <utility>
+#include <limits>
 
 namespace {
 
@@ -24,20 +23,7 @@ slot_pair replay(const tree& cut, long double& width, long double& height) {
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       if (first.x[i] == 0 || second.x[j] == 0) continue;
-      long double candidate_width = 0;
-      long double candidate_height = 0;
-      if (cut.type == 'H') {
-        candidate_width = std::max(first.x[i], second.x[j]);
-        candidate_height = first.y[i] + second.y[j];
-      } else {
-        candidate_width = first.x[i] + second.x[j];
-        candidate_height = std::max(first.y[i], second.y[j]);
-      }
-      if (width == 0 || (width >= candidate_width && height >= candidate_height)) {
-        width = candidate_width;
-        height = candidate_height;
-        last = {i, j};
-      }
+      if (offer_shape(width, height, combined_shape(cut.type, first, i, second, j))) last = {i, j};
     }
   }
   return last;
