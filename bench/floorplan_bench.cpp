@@ -105,19 +105,24 @@ std::string spread_modules(unsigned seed, int count) {
   return text.str();
 }
 
+// Reads the set of `count` spread blocks (0: the example's modules) into `modules` and returns
+// the topology the searches start from: all the blocks side by side (the built-in topology for
+// the example).
+std::string load_module_set(int count, module_table& modules) {
+  std::istringstream in(count == 0 ? std::string(EXAMPLE) : spread_modules(100 + count, count));
+  read_modules(in, modules);
+  std::string fault;
+  return count == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
+}
+
 // The Ending Cost over the module area, the median over seeds 1 to 5, for one search over one
 // set (the example's twenty modules from the built-in topology, or a spread set of `count`
 // blocks from all its modules side by side). Reported as the counter "cost_per_area".
 void search_quality(benchmark::State& state, bool thorough) {
-  const int count = static_cast<int>(state.range(0));
   module_table modules;
-  std::istringstream in(count == 0 ? std::string(EXAMPLE) : spread_modules(100 + count, count));
-  read_modules(in, modules);
+  const std::string start = load_module_set(static_cast<int>(state.range(0)), modules);
   long double module_area = 0;
   for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
-  std::string fault;
-  const std::string start =
-      count == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
   std::vector<double> ratios;
   for (auto _ : state) {
     ratios.clear();
@@ -160,10 +165,7 @@ BENCHMARK(bm_thorough_quality)
 // One thorough search of 33 spread modules.
 void bm_thorough_run_33(benchmark::State& state) {
   module_table modules;
-  std::istringstream in(spread_modules(133, 33));
-  read_modules(in, modules);
-  std::string fault;
-  const std::string start = chain_of_all_modules(modules.slots(), fault);
+  const std::string start = load_module_set(33, modules);
   unsigned seed = 0;
   for (auto _ : state) {
     std::srand(++seed);
