@@ -68,6 +68,13 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
   std::reverse(out.begin(), out.end());
 }
 
+// The number of leading characters the two topologies share.
+std::size_t shared_prefix(const std::string& a, const std::string& b) {
+  std::size_t length = 0;
+  while (length < a.size() && length < b.size() && a[length] == b[length]) ++length;
+  return length;
+}
+
 }  // namespace
 
 long double aspect_penalty(long double aspect_ratio) {
@@ -78,32 +85,46 @@ long double aspect_penalty(long double aspect_ratio) {
 }
 
 shape_curves::shape_curves(node* const* modules) {
+  std::array<const node*, 256> module_of_name{};
   for (node* const* slot = modules; *slot != nullptr; ++slot) {
-    module_of_name_[static_cast<unsigned char>((*slot)->name)] = *slot;
+    module_of_name[static_cast<unsigned char>((*slot)->name)] = *slot;
+  }
+  for (std::size_t code = 0; code < module_of_name.size(); ++code) {
+    const node* module = module_of_name[code];
+    if (module == nullptr || !plain(module->x[0]) || !plain(module->y[0])) continue;
+    // In increasing width; a square module has one shape.
+    const shape_point as_read{module->x[0], module->y[0], 0, -1};
+    const shape_point turned{module->y[0], module->x[0], 1, -1};
+    std::vector<shape_point>& curve = leaf_curves_[code];
+    curve.push_back(as_read.width <= turned.width ? as_read : turned);
+    if (as_read.width != turned.width) {
+      curve.push_back(as_read.width < turned.width ? turned : as_read);
+    }
   }
 }
 
 bool shape_curves::evaluate(const std::string& topology) {
+  // A position's curve depends only on the topology up to it, so the curves of the prefix that
+  // the topology evaluated last shares with this one still hold; only the stack is rebuilt. An
+  // evaluation refused at a name left the curves before it right, and a topology that shares
+  // that name there is refused there again before reading its curve.
+  const std::size_t kept = shared_prefix(topology_, topology);
   topology_ = topology;
   if (curves_.size() < topology.size()) curves_.resize(topology.size());
-  first_.assign(topology.size(), 0);
+  first_.resize(topology.size());
   stack_.clear();
-  for (std::size_t position = 0; position < topology.size(); ++position) {
+  for (std::size_t position = 0; position < kept; ++position) {
+    // A cut takes the places of its two operands.
+    if (is_cut_operator(topology[position])) stack_.resize(stack_.size() - 2);
+    stack_.push_back(position);
+  }
+  for (std::size_t position = kept; position < topology.size(); ++position) {
     const char character = topology[position];
     std::vector<shape_point>& curve = curves_[position];
     if (!is_cut_operator(character)) {
-      const node* module = module_of_name_[static_cast<unsigned char>(character)];
-      if (module == nullptr || !plain(module->x[0]) || !plain(module->y[0])) return false;
-      const shape_point as_read{module->x[0], module->y[0], 0, -1};
-      const shape_point turned{module->y[0], module->x[0], 1, -1};
-      curve.clear();
-      if (as_read.width == turned.width) {
-        curve.push_back(as_read);
-      } else if (as_read.width < turned.width) {
-        curve = {as_read, turned};
-      } else {
-        curve = {turned, as_read};
-      }
+      const std::vector<shape_point>& leaf = leaf_curves_[static_cast<unsigned char>(character)];
+      if (leaf.empty()) return false;
+      curve = leaf;
       stack_.push_back(position);
       continue;
     }

@@ -26,11 +26,13 @@ struct shape_point {
 
 class shape_curves {
  public:
-  // Curves over the records of `modules`; a name takes the last record that bears it.
+  // Curves over the records of `modules`; a name takes the last record that bears it. The
+  // records are read here, once: their shapes as they are now are the leaves' curves.
   explicit shape_curves(node* const* modules);
 
   // Evaluates the postfix `topology`. Returns false when a name is borne by no module or a
-  // module's shape is not positive and finite; nothing can be read of the curves then.
+  // module's shape is not positive and finite; nothing can be read of the curves then. The
+  // curves of the prefix it shares with the topology evaluated last are kept, not recomputed.
   // REQUIRES: a valid postfix expression.
   bool evaluate(const std::string& topology);
 
@@ -48,10 +50,10 @@ class shape_curves {
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
 
-  std::array<const node*, 256> module_of_name_{};
-  std::string topology_;
-  std::vector<std::vector<shape_point>> curves_;  // by position in the topology
-  std::vector<std::size_t> first_;                // by position: the first operand's position
+  std::array<std::vector<shape_point>, 256> leaf_curves_;  // by name; empty: no usable module
+  std::string topology_;                                   // the last topology evaluated
+  std::vector<std::vector<shape_point>> curves_;           // by position in the topology
+  std::vector<std::size_t> first_;  // by position: the first operand's position
   std::vector<std::size_t> stack_;
   std::size_t root_ = 0;
   std::size_t chosen_ = 0;

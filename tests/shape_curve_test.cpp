@@ -130,6 +130,54 @@ TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
   }
 }
 
+// One set of curves evaluating topology after topology, which keeps the curves of the prefix
+// each shares with the last, gives what fresh curves give: along a walk of moves, across a
+// refused topology and across topologies of other lengths.
+TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<long double> area(1, 60);
+  std::uniform_real_distribution<long double> ratio(0.25L, 4);
+  const std::string names = "0123456789abcdefgijk";
+  module_table modules;
+  for (const char name : names) modules.add().set(name, ratio(random), area(random));
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  shape_curves reused(modules.slots());
+  std::string topology = random_topology(random, names);
+  for (int step = 0; step < 400; ++step) {
+    if (step % 50 == 25) {
+      EXPECT_FALSE(reused.evaluate(topology.substr(0, topology.size() - 2) + "zV"));
+    }
+    if (step % 50 == 40) {
+      const std::string shorter = random_topology(random, names.substr(0, 3 + step % 17));
+      ASSERT_TRUE(reused.evaluate(shorter));
+      shape_curves fresh(modules.slots());
+      ASSERT_TRUE(fresh.evaluate(shorter));
+      EXPECT_EQ(reused.cost(), fresh.cost());
+    }
+    topology = randomize(topology, draw);
+    SCOPED_TRACE(topology);
+    shape_curves fresh(modules.slots());
+    ASSERT_TRUE(reused.evaluate(topology));
+    ASSERT_TRUE(fresh.evaluate(topology));
+    ASSERT_EQ(reused.root_curve().size(), fresh.root_curve().size());
+    for (std::size_t k = 0; k < fresh.root_curve().size(); ++k) {
+      EXPECT_EQ(reused.root_curve()[k].width, fresh.root_curve()[k].width);
+      EXPECT_EQ(reused.root_curve()[k].height, fresh.root_curve()[k].height);
+    }
+    EXPECT_EQ(reused.cost(), fresh.cost());
+    EXPECT_EQ(reused.chosen(), fresh.chosen());
+    const placement kept = reused.place();
+    const placement made = fresh.place();
+    ASSERT_EQ(kept.modules.size(), made.modules.size());
+    for (std::size_t k = 0; k < made.modules.size(); ++k) {
+      EXPECT_EQ(kept.modules[k].name, made.modules[k].name);
+      EXPECT_EQ(kept.modules[k].shape.x, made.modules[k].shape.x);
+      EXPECT_EQ(kept.modules[k].shape.y, made.modules[k].shape.y);
+      EXPECT_EQ(kept.modules[k].turned, made.modules[k].turned);
+    }
+  }
+}
+
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   module_table modules;
   modules.add().set('a', 1, 4);
