@@ -10,13 +10,18 @@ namespace {
 bool plain(long double length) { return std::isfinite(length) && length > 0; }
 
 // Keeps the curve free of dominated shapes as the walks add them. A walk's shapes come in
-// order, so only the last one kept can dominate the new one or be dominated by it: sums that
-// round to the same value tie in one dimension.
+// order, one dimension never falling and the other never rising, so only the last shape kept
+// can dominate the new one or be dominated by it: when sums round to the same value, the two
+// tie in one dimension.
 void add_shape(std::vector<shape_point>& out, const shape_point& point) {
-  while (!out.empty() && point.width <= out.back().width && point.height <= out.back().height) {
-    out.pop_back();
+  if (!out.empty()) {
+    shape_point& last = out.back();
+    if (point.width <= last.width && point.height <= last.height) {
+      last = point;
+      return;
+    }
+    if (last.width <= point.width && last.height <= point.height) return;
   }
-  if (!out.empty() && out.back().width <= point.width && out.back().height <= point.height) return;
   out.push_back(point);
 }
 
@@ -25,15 +30,17 @@ void add_shape(std::vector<shape_point>& out, const shape_point& point) {
 void combine_side_by_side(const std::vector<shape_point>& first,
                           const std::vector<shape_point>& second, std::vector<shape_point>& out) {
   out.clear();
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < first.size() && j < second.size()) {
-    const long double width = first[i].width + second[j].width;
-    const long double height = std::max(first[i].height, second[j].height);
-    add_shape(out, {width, height, static_cast<int>(i), static_cast<int>(j)});
-    if (first[i].height > second[j].height) {
+  const int first_size = static_cast<int>(first.size());
+  const int second_size = static_cast<int>(second.size());
+  int i = 0;
+  int j = 0;
+  while (i < first_size && j < second_size) {
+    const shape_point& a = first[static_cast<std::size_t>(i)];
+    const shape_point& b = second[static_cast<std::size_t>(j)];
+    add_shape(out, {a.width + b.width, std::max(a.height, b.height), i, j});
+    if (a.height > b.height) {
       ++i;
-    } else if (second[j].height > first[i].height) {
+    } else if (b.height > a.height) {
       ++j;
     } else {
       ++i;
@@ -48,14 +55,12 @@ void combine_side_by_side(const std::vector<shape_point>& first,
 void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
                      std::vector<shape_point>& out) {
   out.clear();
-  std::size_t i = first.size();
-  std::size_t j = second.size();
-  while (i > 0 && j > 0) {
-    const shape_point& a = first[i - 1];
-    const shape_point& b = second[j - 1];
-    const long double width = std::max(a.width, b.width);
-    const long double height = a.height + b.height;
-    add_shape(out, {width, height, static_cast<int>(i - 1), static_cast<int>(j - 1)});
+  int i = static_cast<int>(first.size()) - 1;
+  int j = static_cast<int>(second.size()) - 1;
+  while (i >= 0 && j >= 0) {
+    const shape_point& a = first[static_cast<std::size_t>(i)];
+    const shape_point& b = second[static_cast<std::size_t>(j)];
+    add_shape(out, {std::max(a.width, b.width), a.height + b.height, i, j});
     if (a.width > b.width) {
       --i;
     } else if (b.width > a.width) {

@@ -28,12 +28,58 @@ long double uniform_draw(const draw_function& draw) {
   return static_cast<long double>(draw()) / RAND_DIVISOR;
 }
 
-// The search's move: half the time one of the run's three moves, which may carry a name or an
-// operator far across the topology; else a step between neighbours, which keeps most of the
-// floorplan and lets a cooled search still improve it: two names next to each other among
-// the names exchanged, or a name and an operator side by side exchanged where the expression
-// stays valid. A neighbour step that finds nothing to do falls back to the run's moves.
-std::string thorough_move(const std::string& topology, const draw_function& draw) {
+}  // namespace
+
+int repeated_cuts(const std::string& topology) {
+  int repeats = 0;
+  for (std::size_t position = 1; position < topology.size(); ++position) {
+    if (is_cut_operator(topology[position]) && topology[position] == topology[position - 1]) {
+      ++repeats;
+    }
+  }
+  return repeats;
+}
+
+namespace {
+
+// Where the subtree that ends at `end` starts: the shortest stretch ending there that holds one
+// name more than operators.
+int subtree_start(const std::string& topology, int end) {
+  int open = 1;
+  int position = end;
+  for (open += is_cut_operator(topology[position]) ? 1 : -1; open > 0;) {
+    --position;
+    open += is_cut_operator(topology[position]) ? 1 : -1;
+  }
+  return position;
+}
+
+// Exchanges the subtrees that end at two drawn positions below the root, when neither holds
+// the other: a postfix expression stays one. Two leaves are two names exchanged.
+bool exchange_subtrees(std::string& work, const draw_function& draw) {
+  const int last = static_cast<int>(work.size()) - 1;
+  int first_end = draw() % last;
+  int second_end = draw() % last;
+  if (first_end > second_end) std::swap(first_end, second_end);
+  const int first_start = subtree_start(work, first_end);
+  const int second_start = subtree_start(work, second_end);
+  if (first_end >= second_start) return false;  // the same subtree, or one inside the other
+  const auto at = [](int position) { return static_cast<std::size_t>(position); };
+  std::string exchanged = work.substr(0, at(first_start));
+  exchanged.append(work, at(second_start), at(second_end - second_start + 1));
+  exchanged.append(work, at(first_end + 1), at(second_start - first_end - 1));
+  exchanged.append(work, at(first_start), at(first_end - first_start + 1));
+  exchanged.append(work, at(second_end + 1), std::string::npos);
+  work.swap(exchanged);
+  return true;
+}
+
+// One of the run's three moves, which may carry a name or an operator far across the topology,
+// or a step between neighbours, which keeps most of the floorplan: two names next to each other
+// among the names exchanged, or a name and an operator side by side exchanged where the
+// expression stays valid. A neighbour step that finds nothing to do falls back to the run's
+// moves.
+std::string run_or_neighbour_move(const std::string& topology, const draw_function& draw) {
   const int length = static_cast<int>(topology.size());
   const int kind = draw() % 4;
   if (kind >= 2) return randomize(topology, draw);
@@ -56,6 +102,24 @@ std::string thorough_move(const std::string& topology, const draw_function& draw
   }
   return randomize(topology, draw);
 }
+
+}  // namespace
+
+std::string thorough_move(const std::string& topology, const draw_function& draw) {
+  const int repeats = repeated_cuts(topology);
+  for (;;) {
+    std::string candidate;
+    if (draw() % 4 != 0) {
+      candidate = topology;
+      if (!exchange_subtrees(candidate, draw)) continue;
+    } else {
+      candidate = run_or_neighbour_move(topology, draw);
+    }
+    if (repeated_cuts(candidate) <= repeats) return candidate;
+  }
+}
+
+namespace {
 
 // The search's state: the walked topology and its cost, and the best seen.
 class thorough_search {
@@ -89,32 +153,8 @@ class thorough_search {
     const int moves = THOROUGH_MOVES_PER_MODULE * static_cast<int>(names);
     int step = 0;
     for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
-      int accepted = 0;
       const long double best_before = best_cost_;
-      for (int move = 0; move < moves; ++move) {
-        std::string candidate = thorough_move(current_, draw_);
-        const long double cost = evaluate(candidate);
-        const long double ratio = curves_.root_curve()[curves_.chosen()].width /
-                                  curves_.root_curve()[curves_.chosen()].height;
-        const long double rise = cost - current_cost_;
-        // Metropolis: a move that costs no more is taken without a draw.
-        const bool taken = rise <= 0 || uniform_draw(draw_) <= std::exp(-rise / temperature);
-        if (taken) {
-          // Moves that leave the cost as it was are taken freely and say nothing of how hot
-          // the search still is.
-          if (rise != 0) ++accepted;
-          current_.swap(candidate);  // the candidate is now current_
-          current_cost_ = cost;
-          if (cost < best_cost_) {
-            best_cost_ = cost;
-            best_ = current_;
-          }
-        }
-        if (observer != nullptr) {
-          observer->stepped({temperature, cost, ratio, current_cost_, best_cost_,
-                             taken ? current_ : candidate, ++step, taken});
-        }
-      }
+      const int accepted = run_stage(moves, temperature, step, observer);
       temperature *= THOROUGH_COOLING;
       still = best_cost_ < best_before ? 0 : still + 1;
       const long double acceptance = static_cast<long double>(accepted) / moves;
@@ -125,6 +165,11 @@ class thorough_search {
         break;
       }
     }
+    // The last stage: back to the best floorplan, to search around it at the temperature
+    // where the stages ended.
+    current_ = best_;
+    current_cost_ = best_cost_;
+    run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
 
     write_ending_report(out, best_, best_cost_);
     if (observer != nullptr) {
@@ -154,6 +199,37 @@ class thorough_search {
     // A walk that never went uphill has nothing to anneal against: start a little warm.
     const long double mean = uphill > 0 ? rises / uphill : current_cost_ * 1e-3L;
     return -mean / std::log(THOROUGH_START_ACCEPTANCE);
+  }
+
+  // `moves` moves at `temperature` under the Metropolis rule, the best seen kept. Returns the
+  // number of accepted moves that changed the cost.
+  int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
+    int accepted = 0;
+    for (int move = 0; move < moves; ++move) {
+      std::string candidate = thorough_move(current_, draw_);
+      const long double cost = evaluate(candidate);
+      const long double ratio = curves_.root_curve()[curves_.chosen()].width /
+                                curves_.root_curve()[curves_.chosen()].height;
+      const long double rise = cost - current_cost_;
+      // Metropolis: a move that costs no more is taken without a draw.
+      const bool taken = rise <= 0 || uniform_draw(draw_) <= std::exp(-rise / temperature);
+      if (taken) {
+        // Moves that leave the cost as it was are taken freely and say nothing of how hot
+        // the search still is.
+        if (rise != 0) ++accepted;
+        current_.swap(candidate);  // the candidate is now current_
+        current_cost_ = cost;
+        if (cost < best_cost_) {
+          best_cost_ = cost;
+          best_ = current_;
+        }
+      }
+      if (observer != nullptr) {
+        observer->stepped({temperature, cost, ratio, current_cost_, best_cost_,
+                           taken ? current_ : candidate, ++step, taken});
+      }
+    }
+    return accepted;
   }
 
   shape_curves curves_;

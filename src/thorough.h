@@ -5,10 +5,12 @@
 // The schedule: a short random walk from the shuffled topology measures the mean uphill change
 // of cost, and the start temperature makes such a change accepted with probability 0.95.
 // Stages of THOROUGH_MOVES_PER_MODULE moves per module follow, the temperature falling by
-// THOROUGH_COOLING after each. The search stops when a stage accepts less than
+// THOROUGH_COOLING after each. The stages stop when one accepts less than
 // THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
-// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most.
+// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage of
+// THOROUGH_POLISH_PER_MODULE moves per module goes back to the best floorplan and searches
+// around it at the temperature where the stages ended.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -26,6 +28,18 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
+constexpr int THOROUGH_POLISH_PER_MODULE = 1000;
+
+// The number of places where an operator follows the same operator. A topology without any is
+// normalized: each slicing floorplan has one such topology, and the search keeps to them.
+int repeated_cuts(const std::string& topology);
+
+// The search's move from `topology`, drawn again while it would add a repeated cut. Three times
+// in four it exchanges two subtrees, neither holding the other (two leaves are two names
+// exchanged); else, as often, one of the run's three moves or a step between neighbours: two
+// names next to each other among the names exchanged, or a name and an operator side by side.
+// REQUIRES: a valid postfix expression of three names or more.
+std::string thorough_move(const std::string& topology, const draw_function& draw);
 
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.

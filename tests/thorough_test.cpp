@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "anneal.h"
 #include "console.h"
@@ -21,6 +23,68 @@ std::string value_after(const std::string& report, const std::string& head) {
     if (line.rfind(head, 0) == 0) return line.substr(head.size());
   }
   return "";
+}
+
+// Draws from a fixed list; a draw past its end fails the test.
+draw_function scripted(const std::vector<int>& draws, std::size_t& next) {
+  return [&draws, &next]() -> int {
+    if (next >= draws.size()) {
+      ADD_FAILURE() << "the move drew more than the " << draws.size() << " draws scripted";
+      return 0;
+    }
+    return draws[next++];
+  };
+}
+
+TEST(ThoroughMoveTest, CountsRepeatedCuts) {
+  EXPECT_EQ(repeated_cuts("abV"), 0);
+  EXPECT_EQ(repeated_cuts("abcHV"), 0);
+  EXPECT_EQ(repeated_cuts("abcVV"), 1);
+  EXPECT_EQ(repeated_cuts("abHcdHH"), 1);
+  EXPECT_EQ(repeated_cuts("abcdHHH"), 2);
+  EXPECT_EQ(repeated_cuts(START_TOPOLOGY), 0);
+}
+
+// Three draws in four choose two subtrees by the positions they end at; a pair of which one
+// holds the other is drawn again, and so is a move that would add a repeated cut.
+TEST(ThoroughMoveTest, ExchangesTwoSubtreesNeitherHoldingTheOther) {
+  struct exchange {
+    std::vector<int> draws;
+    const char* after;
+  };
+  const exchange cases[] = {
+      {{1, 2, 5}, "cdVabVH"},                    // the two operands of the root
+      {{3, 5, 2}, "cdVabVH"},                    // drawn the other way round
+      {{2, 1, 3}, "acVbdVH"},                    // two names
+      {{1, 1, 4}, "adVcbVH"},                    // a name from each operand
+      {{1, 0, 2, 1, 5, 5, 1, 1, 3}, "acVbdVH"},  // a name inside a subtree, one subtree twice
+      {{1, 2, 4, 1, 1, 4}, "adVcbVH"},           // "dcabVVH" would repeat a cut
+      {{0, 0, 0}, "baVcdVH"},                    // else one of the other moves
+  };
+  for (const exchange& c : cases) {
+    std::size_t next = 0;
+    EXPECT_EQ(thorough_move("abVcdVH", scripted(c.draws, next)), c.after);
+    EXPECT_EQ(next, c.draws.size());
+  }
+}
+
+// A long seeded walk: every move gives a postfix expression over the same names, and none adds
+// a repeated cut, so a walk that starts with some loses them and stays normalized.
+TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
+  std::mt19937 random(5);
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  std::string topology = "12345HHHH6V7V8V9VaVbVcVdVeVfVgViVjVkVlV";
+  ASSERT_TRUE(is_valid_topology(topology));
+  int repeats = repeated_cuts(topology);
+  ASSERT_EQ(repeats, 3);
+  for (int move = 0; move < 20000; ++move) {
+    const std::string next = thorough_move(topology, draw);
+    ASSERT_TRUE(is_valid_topology(next)) << topology << " -> " << next;
+    ASSERT_LE(repeated_cuts(next), repeats) << topology << " -> " << next;
+    topology = next;
+    repeats = repeated_cuts(topology);
+  }
+  EXPECT_EQ(repeats, 0);
 }
 
 // A seeded search over the example: the ending placement is sound, its outline is the best
