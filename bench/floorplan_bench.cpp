@@ -115,18 +115,20 @@ std::string load_module_set(int count, module_table& modules) {
   return count == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
 }
 
-// The Ending Cost over the module area, the median over seeds 1 to 5, for one search over one
-// set (the example's twenty modules from the built-in topology, or a spread set of `count`
-// blocks from all its modules side by side). Reported as the counter "cost_per_area".
+// The Ending Cost over the module area, the median over seeds 1 to N (the second argument), for
+// one search over one set (the example's twenty modules from the built-in topology, or a spread
+// set of `count` blocks from all its modules side by side). Reported as the counter
+// "cost_per_area".
 void search_quality(benchmark::State& state, bool thorough) {
   module_table modules;
   const std::string start = load_module_set(static_cast<int>(state.range(0)), modules);
   long double module_area = 0;
   for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
+  const auto seeds = static_cast<unsigned>(state.range(1));
   std::vector<double> ratios;
   for (auto _ : state) {
     ratios.clear();
-    for (unsigned seed = 1; seed <= 5; ++seed) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
       std::srand(seed);
       std::ostringstream report;
       if (thorough) {
@@ -142,23 +144,17 @@ void search_quality(benchmark::State& state, bool thorough) {
     }
   }
   std::sort(ratios.begin(), ratios.end());
-  state.counters["cost_per_area"] = ratios[2];
+  state.counters["cost_per_area"] = ratios[ratios.size() / 2];
 }
 
 void bm_classic_quality(benchmark::State& state) { search_quality(state, false); }
 void bm_thorough_quality(benchmark::State& state) { search_quality(state, true); }
 BENCHMARK(bm_classic_quality)
-    ->Arg(0)
-    ->Arg(30)
-    ->Arg(33)
-    ->Arg(35)
+    ->ArgsProduct({{0, 30, 33, 35}, {5}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_thorough_quality)
-    ->Arg(0)
-    ->Arg(30)
-    ->Arg(33)
-    ->Arg(35)
+    ->ArgsProduct({{0, 30, 33, 35}, {5, 15}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
-// The lab's thorough search: an annealing over the same moves and draws as the specified run,
-// which evaluates each floorplan by its shape curves (every module in its best orientation),
-// sets its temperatures from the modules themselves, and reports the best floorplan it saw.
+// The lab's thorough search: an annealing over the same draws and report as the specified run,
+// with the run's moves among its own, which evaluates each floorplan by its shape curves (every
+// module in its best orientation), sets its temperatures from the modules themselves, and
+// reports the best floorplan it saw.
 //
 // The schedule: a short random walk from the shuffled topology measures the mean uphill change
 // of cost, and the start temperature makes such a change accepted with probability 0.95.
@@ -20,7 +21,7 @@
 #include "anneal.h"
 #include "floorplan.h"
 
-constexpr int THOROUGH_MOVES_PER_MODULE = 40;
+constexpr int THOROUGH_MOVES_PER_MODULE = 30;
 constexpr int THOROUGH_WALK_PER_MODULE = 10;
 constexpr long double THOROUGH_START_ACCEPTANCE = 0.95L;
 constexpr long double THOROUGH_COOLING = 0.9L;
@@ -28,7 +29,7 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
-constexpr int THOROUGH_POLISH_PER_MODULE = 1000;
+constexpr int THOROUGH_POLISH_PER_MODULE = 3000;
 
 // The number of places where an operator follows the same operator. A topology without any is
 // normalized: each slicing floorplan has one such topology, and the search keeps to them.
