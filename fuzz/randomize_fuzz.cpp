@@ -1,5 +1,6 @@
-// The moves over a valid topology of 3 to 35 names and any draws: every result is valid, with
-// the same names and the same number of operators.
+// The moves over a valid topology of 3 to 35 names and any draws, the run's and the thorough
+// search's in turn: every result is valid, with the same names and the same number of
+// operators, and no move of the thorough search adds a repeated cut.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "thorough.h"
 
 namespace {
 
@@ -60,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const std::string names = names_of(topology);
   for (int move = 0; move < 64; ++move) {
-    const std::string result = randomize(topology, draw);
+    const bool thorough = move % 2 == 1;
+    const std::string result = thorough ? thorough_move(topology, draw) : randomize(topology, draw);
     check(result.size() == topology.size());
     check(first_unbalanced_prefix(result, result.size()) == result.size());
     check(names_of(result) == names);
+    if (thorough) check(repeated_cuts(result) <= repeated_cuts(topology));
     topology = result;
   }
   return 0;

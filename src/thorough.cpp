@@ -107,7 +107,10 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 
 std::string thorough_move(const std::string& topology, const draw_function& draw) {
   const int repeats = repeated_cuts(topology);
-  for (;;) {
+  // Two names exchanged never add a repeated cut, so draws at random find a move within a few
+  // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
+  // came: the move always ends.
+  for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
     std::string candidate;
     if (draw() % 4 != 0) {
       candidate = topology;
@@ -117,6 +120,7 @@ std::string thorough_move(const std::string& topology, const draw_function& draw
     }
     if (repeated_cuts(candidate) <= repeats) return candidate;
   }
+  return topology;
 }
 
 namespace {

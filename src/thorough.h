@@ -30,6 +30,7 @@ constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
 constexpr int THOROUGH_POLISH_PER_MODULE = 3000;
+constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
 // normalized: each slicing floorplan has one such topology, and the search keeps to them.
@@ -39,6 +40,7 @@ int repeated_cuts(const std::string& topology);
 // in four it exchanges two subtrees, neither holding the other (two leaves are two names
 // exchanged); else, as often, one of the run's three moves or a step between neighbours: two
 // names next to each other among the names exchanged, or a name and an operator side by side.
+// After THOROUGH_MOVE_ATTEMPTS draws of a move that each fail, `topology` comes back as it is.
 // REQUIRES: a valid postfix expression of three names or more.
 std::string thorough_move(const std::string& topology, const draw_function& draw);
 

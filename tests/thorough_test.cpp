@@ -68,6 +68,18 @@ TEST(ThoroughMoveTest, ExchangesTwoSubtreesNeitherHoldingTheOther) {
   }
 }
 
+// Draws that never find a move: every draw of 1 chooses one subtree twice. The move ends and
+// gives the topology back.
+TEST(ThoroughMoveTest, DrawsThatAlwaysFailLeaveTheTopologyAsItIs) {
+  int draws = 0;
+  const draw_function ones = [&draws] {
+    ++draws;
+    return 1;
+  };
+  EXPECT_EQ(thorough_move("abVcdVH", ones), "abVcdVH");
+  EXPECT_EQ(draws, 3 * THOROUGH_MOVE_ATTEMPTS);
+}
+
 // A long seeded walk: every move gives a postfix expression over the same names, and none adds
 // a repeated cut, so a walk that starts with some loses them and stays normalized.
 TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
