@@ -44,6 +44,23 @@ void expect_table(module_table& modules, const std::vector<module_values>& expec
   }
 }
 
+// A file's text, with the table read from it and the warnings written.
+struct read_case {
+  std::string label;
+  std::string text;
+  std::vector<module_values> table;
+  std::string warnings;
+};
+
+void expect_reads(const std::vector<read_case>& cases) {
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    module_table modules;
+    EXPECT_EQ(read_text(c.text, modules), c.warnings);
+    expect_table(modules, c.table);
+  }
+}
+
 TEST(ReadModulesTest, AnySpacingGivesTheSameTable) {
   const std::vector<module_values> abc = {{'a', 8, 2}, {'b', 6, 1.5L}, {'c', 2, 8}};
   const char* layouts[] = {
@@ -103,13 +120,7 @@ TEST(ReadModulesTest, RepeatedNameIsStoredWithAWarning) {
 }
 
 TEST(ReadModulesTest, UnreadableModuleIsLeftOutAndEndsTheReading) {
-  struct stop_case {
-    const char* label;
-    const char* text;
-    std::vector<module_values> kept;
-    const char* warning;
-  };
-  const stop_case cases[] = {
+  const std::vector<read_case> cases = {
       {"malformed area",
        "a 1 1\nbc 2 1\nd 3 1\n",
        {{'a', 1, 1}},
@@ -151,12 +162,7 @@ TEST(ReadModulesTest, UnreadableModuleIsLeftOutAndEndsTheReading) {
        "input_file.txt:1: warning: module with character code 1: the input ends before "
        "its area; the module is left out\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    module_table modules;
-    EXPECT_EQ(read_text(c.text, modules), c.warning);
-    expect_table(modules, c.kept);
-  }
+  expect_reads(cases);
 }
 
 // Slips a user makes in the file: the table holds what formatted extraction reads, as it
@@ -173,13 +179,7 @@ TEST(ReadModulesTest, SlipsAreReadAsBeforeAndWarnedOf) {
       "line 2?\n"
       "input_file.txt:3: warning: module '4': the input ends before its aspect ratio; the module "
       "is left out\n";
-  struct slip_case {
-    const char* label;
-    std::string text;
-    std::vector<module_values> table;
-    std::string warnings;
-  };
-  const slip_case cases[] = {
+  const std::vector<read_case> cases = {
       {"a missing number takes the next line's name",
        "1 12.0 1.5\n2 8.0\n3 20.0 1.25\n4 6.0 0.75\n",
        {{'1', 12, 1.5L}, {'2', 8, 3}, {'2', 0, 1.25L}, {'4', 6, 0.75L}},
@@ -235,12 +235,7 @@ TEST(ReadModulesTest, SlipsAreReadAsBeforeAndWarnedOf) {
       {"lines ended by CR", "a 1 1\rb 2\r3 4 1\r", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
       {"lines ended by CR LF", "a 1 1\r\nb 2\r\n3 4 1\r\n", {{'a', 1, 1}, {'b', 2, 3}}, run_on},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    module_table modules;
-    EXPECT_EQ(read_text(c.text, modules), c.warnings);
-    expect_table(modules, c.table);
-  }
+  expect_reads(cases);
 }
 
 // Positive numbers whose shape is not: area / ratio underflows to 0. The numbers need the

@@ -186,30 +186,28 @@ TEST_F(LabTest, HelpAndVersion) {
 
 TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
   write_input(example_);
-  const program_output missing = lab({"--input", "missing.txt"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "floorplan-lab: missing.txt: cannot open it: No such file or directory\n");
-
   fs::create_directory(work_dir() / "folder");
-  const program_output directory = lab({"--input", "folder"});
-  EXPECT_EQ(directory.status, 1);
-  EXPECT_EQ(directory.out, "");
-  EXPECT_EQ(directory.err, "floorplan-lab: folder: cannot read it: Is a directory\n");
-
-  const program_output trace = lab({"--seed", "1", "--trace", "no/such/folder/trace.csv"});
-  EXPECT_EQ(trace.status, 1);
-  EXPECT_EQ(trace.out, "");
-  EXPECT_EQ(trace.err,
-            "floorplan-lab: no/such/folder/trace.csv: cannot open it for writing: No such file or "
-            "directory\n");
-
-  const program_output picture = lab({"--seed", "1", "--svg", "no/such/folder/run.svg"});
-  EXPECT_EQ(picture.status, 1);
-  EXPECT_EQ(picture.out, "");
-  EXPECT_EQ(picture.err,
-            "floorplan-lab: no/such/folder/run.svg: cannot open it for writing: No such file or "
-            "directory\n");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--input", "missing.txt"},
+       "floorplan-lab: missing.txt: cannot open it: No such file or directory\n"},
+      {{"--input", "folder"}, "floorplan-lab: folder: cannot read it: Is a directory\n"},
+      {{"--seed", "1", "--trace", "no/such/folder/trace.csv"},
+       "floorplan-lab: no/such/folder/trace.csv: cannot open it for writing: No such file or "
+       "directory\n"},
+      {{"--seed", "1", "--svg", "no/such/folder/run.svg"},
+       "floorplan-lab: no/such/folder/run.svg: cannot open it for writing: No such file or "
+       "directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.error);
+  }
 
   const program_output full = lab({"--seed", "1"}, "", "/dev/full");
   EXPECT_EQ(full.status, 1);
