@@ -7,8 +7,6 @@
 
 namespace {
 
-bool plain(long double length) { return std::isfinite(length) && length > 0; }
-
 // Keeps the curve free of dominated shapes as the walks add them. A walk's shapes come in
 // order, one dimension never falling and the other never rising, so only the last shape kept
 // can dominate the new one or be dominated by it: when sums round to the same value, the two
@@ -82,6 +80,11 @@ std::size_t shared_prefix(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool has_plain_shape(const node& module) {
+  const auto plain = [](long double length) { return std::isfinite(length) && length > 0; };
+  return plain(module.x[0]) && plain(module.y[0]);
+}
+
 long double aspect_penalty(long double aspect_ratio) {
   long double beyond = 1;
   if (aspect_ratio > MAX_ASPECT_RATIO) beyond = aspect_ratio / MAX_ASPECT_RATIO;
@@ -96,7 +99,7 @@ shape_curves::shape_curves(node* const* modules) {
   }
   for (std::size_t code = 0; code < module_of_name.size(); ++code) {
     const node* module = module_of_name[code];
-    if (module == nullptr || !plain(module->x[0]) || !plain(module->y[0])) continue;
+    if (module == nullptr || !has_plain_shape(*module)) continue;
     // In increasing width; a square module has one shape.
     const shape_point as_read{module->x[0], module->y[0], 0, -1};
     const shape_point turned{module->y[0], module->x[0], 1, -1};

@@ -60,6 +60,10 @@ class shape_curves {
   long double cost_ = 0;
 };
 
+// Whether the module's shape as read is a rectangle that the curves can take: its width and
+// height positive and finite.
+bool has_plain_shape(const node& module);
+
 // The penalty factor for an aspect ratio outside the bounds: 1 within them, growing with the
 // square of the factor by which the ratio lies beyond the nearer bound.
 long double aspect_penalty(long double aspect_ratio);

@@ -14,21 +14,12 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
     if (module == nullptr) {
       return "no module bears the name '" + printable(std::string(1, name)) + "' of the topology";
     }
-    const auto plain = [](long double length) { return std::isfinite(length) && length > 0; };
-    if (!plain(module->x[0]) || !plain(module->y[0])) {
+    if (!has_plain_shape(*module)) {
       return "the module '" + printable(std::string(1, name)) + "' has no positive finite shape";
     }
   }
   return "";
 }
-
-namespace {
-
-long double uniform_draw(const draw_function& draw) {
-  return static_cast<long double>(draw()) / RAND_DIVISOR;
-}
-
-}  // namespace
 
 int repeated_cuts(const std::string& topology) {
   int repeats = 0;
@@ -41,6 +32,10 @@ int repeated_cuts(const std::string& topology) {
 }
 
 namespace {
+
+long double uniform_draw(const draw_function& draw) {
+  return static_cast<long double>(draw()) / RAND_DIVISOR;
+}
 
 // Where the subtree that ends at `end` starts: the shortest stretch ending there that holds one
 // name more than operators.
@@ -212,8 +207,6 @@ class thorough_search {
     for (int move = 0; move < moves; ++move) {
       std::string candidate = thorough_move(current_, draw_);
       const long double cost = evaluate(candidate);
-      const long double ratio = curves_.root_curve()[curves_.chosen()].width /
-                                curves_.root_curve()[curves_.chosen()].height;
       const long double rise = cost - current_cost_;
       // Metropolis: a move that costs no more is taken without a draw.
       const bool taken = rise <= 0 || uniform_draw(draw_) <= std::exp(-rise / temperature);
@@ -229,8 +222,10 @@ class thorough_search {
         }
       }
       if (observer != nullptr) {
-        observer->stepped({temperature, cost, ratio, current_cost_, best_cost_,
-                           taken ? current_ : candidate, ++step, taken});
+        // The curves still hold the candidate's evaluation.
+        const shape_point& chosen = curves_.root_curve()[curves_.chosen()];
+        observer->stepped({temperature, cost, chosen.width / chosen.height, current_cost_,
+                           best_cost_, taken ? current_ : candidate, ++step, taken});
       }
     }
     return accepted;
