@@ -93,17 +93,15 @@ long double aspect_penalty(long double aspect_ratio) {
 }
 
 shape_curves::shape_curves(node* const* modules) {
-  std::array<const node*, 256> module_of_name{};
+  // A later record of a name takes the place of an earlier one.
   for (node* const* slot = modules; *slot != nullptr; ++slot) {
-    module_of_name[static_cast<unsigned char>((*slot)->name)] = *slot;
-  }
-  for (std::size_t code = 0; code < module_of_name.size(); ++code) {
-    const node* module = module_of_name[code];
-    if (module == nullptr || !has_plain_shape(*module)) continue;
+    const node& module = **slot;
+    std::vector<shape_point>& curve = leaf_curves_[static_cast<unsigned char>(module.name)];
+    curve.clear();
+    if (!has_plain_shape(module)) continue;
     // In increasing width; a square module has one shape.
-    const shape_point as_read{module->x[0], module->y[0], 0, -1};
-    const shape_point turned{module->y[0], module->x[0], 1, -1};
-    std::vector<shape_point>& curve = leaf_curves_[code];
+    const shape_point as_read{module.x[0], module.y[0], 0, -1};
+    const shape_point turned{module.y[0], module.x[0], 1, -1};
     curve.push_back(as_read.width <= turned.width ? as_read : turned);
     if (as_read.width != turned.width) {
       curve.push_back(as_read.width < turned.width ? turned : as_read);

@@ -186,6 +186,17 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_TRUE(curves.evaluate("aaV"));
   EXPECT_FALSE(curves.evaluate("abV"));
   EXPECT_FALSE(curves.evaluate("azV"));
+
+  // A name takes its last record, whichever has a shape.
+  module_table repeated;
+  repeated.add().set('a', 1, 4);
+  repeated.add().set('a', 1, 0);
+  repeated.add().set('b', 1, 0);
+  repeated.add().set('b', 4, 4);
+  shape_curves latest(repeated.slots());
+  EXPECT_FALSE(latest.evaluate("abV"));
+  EXPECT_TRUE(latest.evaluate("bbV"));
+  EXPECT_EQ(latest.root_curve().front().width * latest.root_curve().front().height, 8);
 }
 
 }  // namespace
