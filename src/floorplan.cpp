@@ -147,34 +147,6 @@ namespace {
 // The expression as far as the walks read it: up to its first zero character.
 std::size_t walked_length(const std::string& expression) { return std::strlen(expression.c_str()); }
 
-// The kinds of vertex the walks look for, by type: a cut, and an empty place. One lookup stands
-// for the comparisons in the walks' inner loops.
-constexpr std::uint8_t CUT_KIND = 1;
-constexpr std::uint8_t EMPTY_KIND = 2;
-
-constexpr std::array<std::uint8_t, 256> make_kinds() {
-  std::array<std::uint8_t, 256> kinds{};
-  kinds['H'] = CUT_KIND;
-  kinds['V'] = CUT_KIND;
-  kinds[static_cast<unsigned char>(EMPTY_MARK)] = EMPTY_KIND;
-  return kinds;
-}
-
-constexpr std::array<std::uint8_t, 256> KIND_OF_TYPE = make_kinds();
-
-std::uint8_t kind_of(const tree& vertex) {
-  return KIND_OF_TYPE[static_cast<unsigned char>(vertex.type)];
-}
-
-// A character that the construction may place under this vertex: an empty place, or a cut
-// that has not yet been found full. Leaves are never entered.
-bool may_enter(const tree& child) { return child.status != STATUS_FULL && kind_of(child) != 0; }
-
-// A cut that the evaluation has still to combine.
-bool awaits_evaluation(const tree& child) {
-  return child.status != STATUS_EVALUATED && kind_of(child) == CUT_KIND;
-}
-
 [[noreturn]] void refuse(const std::string& expression, const std::string& fault) {
   throw std::invalid_argument("create_tree: expression \"" + expression + "\" " + fault);
 }
@@ -271,6 +243,9 @@ void tree::place(char character, int depth, node* module) {
   assert(type == EMPTY_MARK && right == nullptr);
   type = character;
   level = depth;
+  // Leaves are never entered and never evaluated.
+  enterable_ = is_cut_operator(character);
+  awaits_evaluation_ = enterable_;
   // Default-initialized rather than value-initialized, as make_unique would: the members'
   // initializers set every field, and zeroing the block first would be wasted.
   left.reset(new tree);   // NOLINT(modernize-make-unique)
@@ -467,15 +442,16 @@ void create_tree(tree* root, std::string expression, node* const* modules) {
                       is_cut_operator(character) ? nullptr : index.find(character));
         break;
       }
-      if (may_enter(*vertex->right)) {
+      if (vertex->right->enterable_) {
         vertex = vertex->right.get();
         ++depth;
-      } else if (may_enter(*vertex->left)) {
+      } else if (vertex->left->enterable_) {
         vertex = vertex->left.get();
         ++depth;
       } else {
         assert(vertex != root && "a checked expression always has a free place");
         vertex->status = STATUS_FULL;
+        vertex->enterable_ = false;
         vertex = root;
         depth = 0;
       }
@@ -512,15 +488,16 @@ void cost(tree* root, std::string expression, node* const* /*modules*/) {
   for (std::size_t pass = 0; pass < passes; ++pass) {
     tree* vertex = root;
     for (;;) {
-      if (awaits_evaluation(*vertex->right)) {
+      if (vertex->right->awaits_evaluation_) {
         vertex = vertex->right.get();
-      } else if (awaits_evaluation(*vertex->left)) {
+      } else if (vertex->left->awaits_evaluation_) {
         vertex = vertex->left.get();
       } else {
         break;
       }
     }
     vertex->status = STATUS_EVALUATED;
+    vertex->awaits_evaluation_ = false;
     vertex->cost();
     if (vertex != root) continue;
     // Every cut is done, so each pass that remains evaluates the root again, over children that

@@ -129,9 +129,17 @@ class tree {
 
  private:
   friend void create_tree(tree* root, std::string expression, node* const* modules);
+  friend void cost(tree* root, std::string expression, node* const* modules);
 
   // set() with the leaf's record already looked up (null when no module bears the name).
   void place(char character, int depth, node* module);
+
+  // What the two walks ask of a child, kept in step with its type and status as they change so
+  // that each step of a walk reads one flag: whether the construction may enter it (an empty
+  // place, or a cut not found full) and whether the evaluation has still to combine it (a cut
+  // not yet evaluated).
+  bool enterable_ = true;
+  bool awaits_evaluation_ = false;
 
   std::unique_ptr<node> own_block_;
 };
