@@ -309,7 +309,9 @@ bool equal_slots(const node& record) {
 // tree::cost). Returns their number, or -1 when a non-empty slot is not plainly positive or the
 // record is neither of the two kinds that trees hold: a cut's, whose four slots are equal, and a
 // module's, whose slots 2 and 3 are empty. `cut` says which kind to try first.
-int plain_offers(const node& record, bool cut, std::array<int, 2>& slots) {
+// Always inlined: as two calls they made the evaluation of a cut about 15 % dearer.
+[[gnu::always_inline]] inline int plain_offers(const node& record, bool cut,
+                                               std::array<int, 2>& slots) {
   const value_bits width = bits_of(record.x[0]);
   const value_bits height = bits_of(record.y[0]);
   if (cut && equal_slots(record)) {
