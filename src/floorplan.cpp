@@ -239,7 +239,9 @@ void tree::set(int character, int depth, node* const* modules) {
   place(placed, depth, is_cut_operator(placed) ? nullptr : find_module(modules, placed));
 }
 
-void tree::place(char character, int depth, node* module) {
+// Inlined into the construction walk, which places every character: as a call, about a quarter
+// of the cost of placing went to the call itself.
+[[gnu::always_inline]] inline void tree::place(char character, int depth, node* module) {
   assert(type == EMPTY_MARK && right == nullptr);
   type = character;
   level = depth;
