@@ -120,6 +120,8 @@ class tree {
   static void* operator new(std::size_t size);
   static void operator delete(void* block) noexcept;
 
+  // Written by set() and by the two walks, which keep their own flags in step with them (see
+  // below): a tree whose type or status is changed by other hands is walked as it was.
   char type = EMPTY_MARK;
   int level = -1;
   int status = STATUS_FRESH;
