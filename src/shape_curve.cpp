@@ -112,8 +112,8 @@ shape_curves::shape_curves(node* const* modules) {
 bool shape_curves::evaluate(const std::string& topology) {
   // A position's curve depends only on the topology up to it, so the curves of the prefix that
   // the topology evaluated last shares with this one still hold; only the stack is rebuilt. An
-  // evaluation refused at a name left the curves before it right, and a topology that shares
-  // that name there is refused there again before reading its curve.
+  // evaluation refused at a name keeps only the prefix before it, so a topology that shares
+  // that name there is refused there again.
   const std::size_t kept = shared_prefix(topology_, topology);
   topology_ = topology;
   if (curves_.size() < topology.size()) curves_.resize(topology.size());
@@ -129,7 +129,10 @@ bool shape_curves::evaluate(const std::string& topology) {
     std::vector<shape_point>& curve = curves_[position];
     if (!is_cut_operator(character)) {
       const std::vector<shape_point>& leaf = leaf_curves_[static_cast<unsigned char>(character)];
-      if (leaf.empty()) return false;
+      if (leaf.empty()) {
+        topology_.resize(position);
+        return false;
+      }
       curve = leaf;
       stack_.push_back(position);
       continue;

@@ -186,6 +186,10 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_TRUE(curves.evaluate("aaV"));
   EXPECT_FALSE(curves.evaluate("abV"));
   EXPECT_FALSE(curves.evaluate("azV"));
+  // Refused again at the same name, not evaluated with what its place held before.
+  EXPECT_FALSE(curves.evaluate("azH"));
+  EXPECT_TRUE(curves.evaluate("aaH"));
+  EXPECT_FALSE(curves.evaluate("aaHbV"));
 
   // A name takes its last record, whichever has a shape.
   module_table repeated;
