@@ -11,7 +11,8 @@ namespace {
 // order, one dimension never falling and the other never rising, so only the last shape kept
 // can dominate the new one or be dominated by it: when sums round to the same value, the two
 // tie in one dimension.
-void add_shape(std::vector<shape_point>& out, const shape_point& point) {
+[[gnu::always_inline]] inline void add_shape(std::vector<shape_point>& out,
+                                             const shape_point& point) {
   if (!out.empty()) {
     shape_point& last = out.back();
     if (point.width <= last.width && point.height <= last.height) {
@@ -28,21 +29,19 @@ void add_shape(std::vector<shape_point>& out, const shape_point& point) {
 void combine_side_by_side(const std::vector<shape_point>& first,
                           const std::vector<shape_point>& second, std::vector<shape_point>& out) {
   out.clear();
-  const int first_size = static_cast<int>(first.size());
-  const int second_size = static_cast<int>(second.size());
-  int i = 0;
-  int j = 0;
-  while (i < first_size && j < second_size) {
-    const shape_point& a = first[static_cast<std::size_t>(i)];
-    const shape_point& b = second[static_cast<std::size_t>(j)];
-    add_shape(out, {a.width + b.width, std::max(a.height, b.height), i, j});
-    if (a.height > b.height) {
-      ++i;
-    } else if (b.height > a.height) {
-      ++j;
+  const shape_point* const first_end = first.data() + first.size();
+  const shape_point* const second_end = second.data() + second.size();
+  const shape_point* a = first.data();
+  const shape_point* b = second.data();
+  for (int i = 0, j = 0; a != first_end && b != second_end;) {
+    add_shape(out, {a->width + b->width, std::max(a->height, b->height), i, j});
+    if (a->height > b->height) {
+      ++a, ++i;
+    } else if (b->height > a->height) {
+      ++b, ++j;
     } else {
-      ++i;
-      ++j;
+      ++a, ++i;
+      ++b, ++j;
     }
   }
 }
@@ -53,19 +52,18 @@ void combine_side_by_side(const std::vector<shape_point>& first,
 void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
                      std::vector<shape_point>& out) {
   out.clear();
-  int i = static_cast<int>(first.size()) - 1;
-  int j = static_cast<int>(second.size()) - 1;
-  while (i >= 0 && j >= 0) {
-    const shape_point& a = first[static_cast<std::size_t>(i)];
-    const shape_point& b = second[static_cast<std::size_t>(j)];
-    add_shape(out, {std::max(a.width, b.width), a.height + b.height, i, j});
-    if (a.width > b.width) {
-      --i;
-    } else if (b.width > a.width) {
-      --j;
+  auto a = first.rbegin();
+  auto b = second.rbegin();
+  for (int i = static_cast<int>(first.size()) - 1, j = static_cast<int>(second.size()) - 1;
+       a != first.rend() && b != second.rend();) {
+    add_shape(out, {std::max(a->width, b->width), a->height + b->height, i, j});
+    if (a->width > b->width) {
+      ++a, --i;
+    } else if (b->width > a->width) {
+      ++b, --j;
     } else {
-      --i;
-      --j;
+      ++a, --i;
+      ++b, --j;
     }
   }
   std::reverse(out.begin(), out.end());
@@ -116,43 +114,51 @@ bool shape_curves::evaluate(const std::string& topology) {
   // that name there is refused there again.
   const std::size_t kept = shared_prefix(topology_, topology);
   topology_ = topology;
-  if (curves_.size() < topology.size()) curves_.resize(topology.size());
-  first_.resize(topology.size());
-  stack_.clear();
+  const std::size_t length = topology.size();
+  if (curves_.size() < length) {
+    // Growing moves the cuts' curves: those that are kept are found where they went.
+    curves_.resize(length);
+    at_.resize(length);
+    first_.resize(length);
+    stack_.resize(length);
+    for (std::size_t position = 0; position < kept; ++position) {
+      if (is_cut_operator(topology[position])) at_[position] = &curves_[position];
+    }
+  }
+  std::size_t height = 0;  // of the stack
   for (std::size_t position = 0; position < kept; ++position) {
     // A cut takes the places of its two operands.
-    if (is_cut_operator(topology[position])) stack_.resize(stack_.size() - 2);
-    stack_.push_back(position);
+    if (is_cut_operator(topology[position])) height -= 2;
+    stack_[height++] = position;
   }
-  for (std::size_t position = kept; position < topology.size(); ++position) {
+  for (std::size_t position = kept; position < length; ++position) {
     const char character = topology[position];
-    std::vector<shape_point>& curve = curves_[position];
     if (!is_cut_operator(character)) {
       const std::vector<shape_point>& leaf = leaf_curves_[static_cast<unsigned char>(character)];
       if (leaf.empty()) {
         topology_.resize(position);
         return false;
       }
-      curve = leaf;
-      stack_.push_back(position);
+      at_[position] = &leaf;
+      stack_[height++] = position;
       continue;
     }
-    const std::size_t second = stack_.back();
-    stack_.pop_back();
-    const std::size_t first = stack_.back();
-    stack_.pop_back();
+    const std::size_t second = stack_[--height];
+    const std::size_t first = stack_[--height];
     first_[position] = first;
+    std::vector<shape_point>& curve = curves_[position];
     if (character == 'V') {
-      combine_side_by_side(curves_[first], curves_[second], curve);
+      combine_side_by_side(*at_[first], *at_[second], curve);
     } else {
-      combine_stacked(curves_[first], curves_[second], curve);
+      combine_stacked(*at_[first], *at_[second], curve);
     }
-    stack_.push_back(position);
+    at_[position] = &curve;
+    stack_[height++] = position;
   }
-  root_ = stack_.back();
+  root_ = stack_[height - 1];
 
   // The least area within the bounds; else the least penalised area.
-  const std::vector<shape_point>& root = curves_[root_];
+  const std::vector<shape_point>& root = *at_[root_];
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
     const long double area = root[k].width * root[k].height;
@@ -170,7 +176,7 @@ bool shape_curves::evaluate(const std::string& topology) {
 
 placement shape_curves::place() const {
   placement result;
-  const shape_point& shape = curves_[root_][chosen_];
+  const shape_point& shape = (*at_[root_])[chosen_];
   result.outline = {0, 0, shape.width, shape.height};
   place(root_, chosen_, 0, 0, result);
   return result;
@@ -178,7 +184,7 @@ placement shape_curves::place() const {
 
 void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
                          placement& result) const {
-  const shape_point& shape = curves_[position][point];
+  const shape_point& shape = (*at_[position])[point];
   const char character = topology_[position];
   const rectangle region{x, y, shape.width, shape.height};
   if (!is_cut_operator(character)) {
@@ -188,14 +194,14 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
   const std::size_t first = first_[position];
-  const shape_point& first_shape = curves_[first][static_cast<std::size_t>(shape.first)];
+  const shape_point& first_shape = (*at_[first])[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({character, 0, region, {}, {}});
   const rectangle first_region{x, y, first_shape.width, first_shape.height};
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
   const long double second_x = character == 'V' ? x + first_shape.width : x;
   const long double second_y = character == 'V' ? y : y + first_shape.height;
-  const shape_point& second_shape = curves_[second][static_cast<std::size_t>(shape.second)];
+  const shape_point& second_shape = (*at_[second])[static_cast<std::size_t>(shape.second)];
   place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
   placed_cut& cut = result.cuts[index];
   cut.first = first_region;

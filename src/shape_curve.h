@@ -37,7 +37,7 @@ class shape_curves {
   bool evaluate(const std::string& topology);
 
   // The root's curve, in increasing width.
-  [[nodiscard]] const std::vector<shape_point>& root_curve() const { return curves_[root_]; }
+  [[nodiscard]] const std::vector<shape_point>& root_curve() const { return *at_[root_]; }
 
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
@@ -52,9 +52,11 @@ class shape_curves {
 
   std::array<std::vector<shape_point>, 256> leaf_curves_;  // by name; empty: no usable module
   std::string topology_;                                   // the last topology evaluated
-  std::vector<std::vector<shape_point>> curves_;           // by position in the topology
+  std::vector<std::vector<shape_point>> curves_;           // by position: a cut's curve
+  std::vector<const std::vector<shape_point>*> at_;        // by position: its curve, a leaf's
+                                                           // in leaf_curves_
   std::vector<std::size_t> first_;  // by position: the first operand's position
-  std::vector<std::size_t> stack_;
+  std::vector<std::size_t> stack_;  // positions whose curves await their cut
   std::size_t root_ = 0;
   std::size_t chosen_ = 0;
   long double cost_ = 0;

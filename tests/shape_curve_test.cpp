@@ -142,7 +142,9 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   for (const char name : names) modules.add().set(name, ratio(random), area(random));
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
   shape_curves reused(modules.slots());
-  std::string topology = random_topology(random, names);
+  // A short topology first, whose cut the longer one then shares.
+  ASSERT_TRUE(reused.evaluate("01V"));
+  std::string topology = "01V" + random_topology(random, names.substr(2)) + "H";
   for (int step = 0; step < 400; ++step) {
     if (step % 50 == 25) {
       EXPECT_FALSE(reused.evaluate(topology.substr(0, topology.size() - 2) + "zV"));
