@@ -24,7 +24,8 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
 int repeated_cuts(const std::string& topology) {
   int repeats = 0;
   for (std::size_t position = 1; position < topology.size(); ++position) {
-    if (is_cut_operator(topology[position]) && topology[position] == topology[position - 1]) {
+    // Equal neighbours first: they are rare, so most characters cost one comparison.
+    if (topology[position] == topology[position - 1] && is_cut_operator(topology[position])) {
       ++repeats;
     }
   }
