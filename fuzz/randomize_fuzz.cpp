@@ -1,6 +1,9 @@
 // The moves over a valid topology of 3 to 35 names and any draws, the run's and the thorough
 // search's in turn: every result is valid, with the same names and the same number of
-// operators, and no move of the thorough search adds a repeated cut.
+// operators, and no move of the thorough search adds a repeated cut. Each result is also
+// evaluated by one set of shape curves, which keeps what it shares with the one before, and
+// every eighth by fresh curves too: both give the same, refusing the same topologies (one name
+// may lack a module).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +13,7 @@
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "shape_curve.h"
 #include "thorough.h"
 
 namespace {
@@ -60,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return counter++;
   };
+  // Modules for every name but perhaps one, from the byte after the topology.
+  const std::size_t missing = byte() % 40;
+  module_table modules;
+  for (std::size_t k = 0; k < pool.size(); ++k) {
+    if (k == missing) continue;
+    modules.add().set(pool[k], 0.25L + static_cast<long double>(k % 7),
+                      static_cast<long double>(1 + k));
+  }
+  shape_curves reused(modules.slots());
   const std::string names = names_of(topology);
   for (int move = 0; move < 64; ++move) {
     const bool thorough = move % 2 == 1;
@@ -68,6 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(first_unbalanced_prefix(result, result.size()) == result.size());
     check(names_of(result) == names);
     if (thorough) check(repeated_cuts(result) <= repeated_cuts(topology));
+    // Fresh curves are dear to make: every eighth result is checked against them.
+    const bool evaluated = reused.evaluate(result);
+    if (move % 8 == 7) {
+      shape_curves fresh(modules.slots());
+      check(fresh.evaluate(result) == evaluated);
+      if (evaluated) {
+        check(reused.cost() == fresh.cost() && reused.chosen() == fresh.chosen());
+        check(reused.root_curve().size() == fresh.root_curve().size());
+      }
+    }
     topology = result;
   }
   return 0;
