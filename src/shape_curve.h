@@ -51,11 +51,12 @@ class shape_curves {
              placement& result) const;
 
   std::array<std::vector<shape_point>, 256> leaf_curves_;  // by name; empty: no usable module
-  std::string topology_;                                   // the last topology evaluated
-  std::vector<std::vector<shape_point>> curves_;           // by position: a cut's curve
-  std::vector<const std::vector<shape_point>*> at_;        // by position: its curve, a leaf's
-                                                           // in leaf_curves_
-  std::vector<std::size_t> first_;  // by position: the first operand's position
+  std::string topology_;  // the last topology evaluated, up to a refused name
+  // By position in the topology: a cut's own curve; the curve of any position, a leaf's being
+  // its module's in leaf_curves_; and a cut's first operand.
+  std::vector<std::vector<shape_point>> curves_;
+  std::vector<const std::vector<shape_point>*> at_;
+  std::vector<std::size_t> first_;
   std::vector<std::size_t> stack_;  // positions whose curves await their cut
   std::size_t root_ = 0;
   std::size_t chosen_ = 0;
