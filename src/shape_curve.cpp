@@ -29,11 +29,9 @@ namespace {
 void combine_side_by_side(const std::vector<shape_point>& first,
                           const std::vector<shape_point>& second, std::vector<shape_point>& out) {
   out.clear();
-  const shape_point* const first_end = first.data() + first.size();
-  const shape_point* const second_end = second.data() + second.size();
-  const shape_point* a = first.data();
-  const shape_point* b = second.data();
-  for (int i = 0, j = 0; a != first_end && b != second_end;) {
+  auto a = first.begin();
+  auto b = second.begin();
+  for (int i = 0, j = 0; a != first.end() && b != second.end();) {
     add_shape(out, {a->width + b->width, std::max(a->height, b->height), i, j});
     if (a->height > b->height) {
       ++a, ++i;
@@ -71,9 +69,8 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
 
 // The number of leading characters the two topologies share.
 std::size_t shared_prefix(const std::string& a, const std::string& b) {
-  std::size_t length = 0;
-  while (length < a.size() && length < b.size() && a[length] == b[length]) ++length;
-  return length;
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                  a.begin());
 }
 
 }  // namespace
