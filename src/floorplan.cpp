@@ -436,29 +436,33 @@ void create_tree(tree* root, std::string expression, node* const* modules) {
   // Read backwards, a postfix expression is its tree in pre-order, right operand first; each
   // character goes to the first free place of that order. The walk keeps no stack: a vertex
   // with no free place below it is marked full, and the search starts over from the root.
-  for (std::size_t position = length; position-- > 0;) {
+  // The first character is the root. Each step of the walk looks at the children: it places the
+  // character in the first free one, right before left, or goes down into a cut not found full.
+  // Every vertex is placed by this walk, so a child's level is its parent's plus one.
+  const auto place = [&index](tree* vertex, char character, int depth) {
+    vertex->place(character, depth, is_cut_operator(character) ? nullptr : index.find(character));
+  };
+  place(root, expression[length - 1], 0);
+  for (std::size_t position = length - 1; position-- > 0;) {
     const char character = expression[position];
     tree* vertex = root;
-    int depth = 0;
     for (;;) {
-      if (vertex->type == EMPTY_MARK) {
-        vertex->place(character, depth,
-                      is_cut_operator(character) ? nullptr : index.find(character));
+      tree* child = vertex->right.get();
+      if (!child->enterable_) {
+        child = vertex->left.get();
+        if (!child->enterable_) {
+          assert(vertex != root && "a checked expression always has a free place");
+          vertex->status = STATUS_FULL;
+          vertex->enterable_ = false;
+          vertex = root;
+          continue;
+        }
+      }
+      if (child->type == EMPTY_MARK) {
+        place(child, character, vertex->level + 1);
         break;
       }
-      if (vertex->right->enterable_) {
-        vertex = vertex->right.get();
-        ++depth;
-      } else if (vertex->left->enterable_) {
-        vertex = vertex->left.get();
-        ++depth;
-      } else {
-        assert(vertex != root && "a checked expression always has a free place");
-        vertex->status = STATUS_FULL;
-        vertex->enterable_ = false;
-        vertex = root;
-        depth = 0;
-      }
+      vertex = child;
     }
   }
 }
