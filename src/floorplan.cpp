@@ -346,8 +346,10 @@ bool equal_slots(const node& record) {
 
 }  // namespace
 
+void tree::cost() { combine(); }
+
 // Not const although it could be: it writes this vertex's shape through `block`.
-void tree::cost() {  // NOLINT(readability-make-member-function-const)
+bool tree::combine() {  // NOLINT(readability-make-member-function-const)
   assert(is_cut_operator(type) && left->block != nullptr && right->block != nullptr);
   const node& first = *left->block;
   const node& second = *right->block;
@@ -362,7 +364,7 @@ void tree::cost() {  // NOLINT(readability-make-member-function-const)
         for (int k = 0; k < 4; ++k) offer_shape(own.x[k], own.y[k], candidate);
       }
     }
-    return;
+    return false;
   }
 
   // Four equal slots see the same shapes under the same rule, so they stay equal: one held shape
@@ -396,6 +398,7 @@ void tree::cost() {  // NOLINT(readability-make-member-function-const)
   }
   own.x.fill(width);
   own.y.fill(height);
+  return second_count >= 0;
 }
 
 namespace {
@@ -506,11 +509,20 @@ void cost(tree* root, std::string expression, node* const* /*modules*/) {
     }
     vertex->status = STATUS_EVALUATED;
     vertex->awaits_evaluation_ = false;
-    vertex->cost();
+    const bool settled = vertex->combine();
     if (vertex != root) continue;
     // Every cut is done, so each pass that remains evaluates the root again, over children that
     // no longer change. Once one of them leaves the root's slots as they were, so would all the
     // others: they are skipped.
+    //
+    // When combine() says so, even the first of them changes nothing: the four equal slots saw
+    // only positive shapes, and hold the last shape they took, no larger than any taken before
+    // it. Those are refused again, or taken again when equal to it. A shape refused before was
+    // refused by a shape no smaller than the one held now, so it is refused again, as is every
+    // shape that the one held now refused. (A root whose record is a child's, as other hands may
+    // make it, holds that child's shape, and every combination is at least as large in both
+    // dimensions: the pass changed nothing that it read.)
+    if (settled) return;
     for (++pass; pass < passes; ++pass) {
       const slots_copy before{root->block->x, root->block->y};
       root->cost();

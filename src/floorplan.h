@@ -136,6 +136,10 @@ class tree {
   // set() with the leaf's record already looked up (null when no module bears the name).
   void place(char character, int depth, node* module);
 
+  // cost(), returning true only when the four slots were equal and every shape offered was
+  // positive in both dimensions: offering the same shapes again would then change nothing.
+  bool combine();
+
   // What the two walks ask of a child, kept in step with its type and status as they change so
   // that each step of a walk reads one flag: whether the construction may enter it (an empty
   // place, or a cut not found full) and whether the evaluation has still to combine it (a cut

@@ -238,4 +238,34 @@ TEST(ReferenceTest, CutWithUnequalSlotsMatchesTheStraightforwardRule) {
   }
 }
 
+// A root record that holds shapes before the evaluation, as other hands may leave it, can make
+// each pass over the root change it again: every pass must still be made as the rule makes it.
+TEST(ReferenceTest, RootRecordWrittenBeforehandMatchesInEveryPass) {
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const bool tied = trial % 2 == 0;
+    module_table modules;
+    add_random_modules(random, modules, "abcd", tied);
+    const std::string expression =
+        random_expression(random, "abcd", 2 + static_cast<int>(random() % 3));
+    SCOPED_TRACE(expression);
+    tree actual;
+    create_tree(&actual, expression, modules.slots());
+    tree expected;
+    reference_create_tree(&expected, expression, modules.slots());
+    // Four equal slots half the time, as an evaluation leaves them.
+    const bool equal = random() % 2 == 0;
+    for (int k = 0; k < 4; ++k) {
+      const long double x = k > 0 && equal ? actual.block->x[0] : random_number(random, tied);
+      const long double y = k > 0 && equal ? actual.block->y[0] : random_number(random, tied);
+      actual.block->x[k] = expected.block->x[k] = x;
+      actual.block->y[k] = expected.block->y[k] = y;
+    }
+    cost(&actual, expression, modules.slots());
+    reference_cost(&expected, expression.size());
+    expect_same_tree(actual, expected, modules.slots());
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
