@@ -50,23 +50,24 @@ int subtree_start(const std::string& topology, int end) {
   return position;
 }
 
-// Exchanges the subtrees that end at two drawn positions below the root, when neither holds
-// the other: a postfix expression stays one. Two leaves are two names exchanged.
-bool exchange_subtrees(std::string& work, const draw_function& draw) {
-  const int last = static_cast<int>(work.size()) - 1;
+// Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
+// the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
+// are two names exchanged. Returns false, writing nothing, when one holds the other.
+bool exchange_subtrees(const std::string& topology, const draw_function& draw,
+                       std::string& exchanged) {
+  const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
   if (first_end > second_end) std::swap(first_end, second_end);
-  const int first_start = subtree_start(work, first_end);
-  const int second_start = subtree_start(work, second_end);
+  const int first_start = subtree_start(topology, first_end);
+  const int second_start = subtree_start(topology, second_end);
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
-  std::string exchanged = work.substr(0, at(first_start));
-  exchanged.append(work, at(second_start), at(second_end - second_start + 1));
-  exchanged.append(work, at(first_end + 1), at(second_start - first_end - 1));
-  exchanged.append(work, at(first_start), at(first_end - first_start + 1));
-  exchanged.append(work, at(second_end + 1), std::string::npos);
-  work.swap(exchanged);
+  exchanged.assign(topology, 0, at(first_start));
+  exchanged.append(topology, at(second_start), at(second_end - second_start + 1));
+  exchanged.append(topology, at(first_end + 1), at(second_start - first_end - 1));
+  exchanged.append(topology, at(first_start), at(first_end - first_start + 1));
+  exchanged.append(topology, at(second_end + 1), std::string::npos);
   return true;
 }
 
@@ -109,8 +110,7 @@ std::string thorough_move(const std::string& topology, const draw_function& draw
   for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
     std::string candidate;
     if (draw() % 4 != 0) {
-      candidate = topology;
-      if (!exchange_subtrees(candidate, draw)) continue;
+      if (!exchange_subtrees(topology, draw, candidate)) continue;
     } else {
       candidate = run_or_neighbour_move(topology, draw);
     }
