@@ -55,8 +55,8 @@ std::string exchange_operator_operand(std::string work, int first, int second,
 
 // Builds and evaluates the floorplan of `topology` under the fresh root `root`.
 void evaluate(tree* root, const std::string& topology, node* const* modules) {
-  create_tree(root, topology, modules);
-  cost(root, topology, modules);
+  build_tree(root, topology, modules);
+  evaluate_tree(root, topology);
 }
 
 // The Metropolis rule: a smaller area always passes without a draw; otherwise one draw

@@ -296,6 +296,6 @@ void print_tree(const tree* vertex, std::ostream& out) {
   if (vertex->right == nullptr) return;
   out << "Node: " << vertex->type << "     level: " << vertex->level
       << "     x[0], y[0]: " << vertex->block->x[0] << ", " << vertex->block->y[0] << std::endl;
-  print_tree(vertex->left.get(), out);
-  print_tree(vertex->right.get(), out);
+  print_tree(vertex->left, out);
+  print_tree(vertex->right, out);
 }

@@ -9,86 +9,150 @@
 
 namespace {
 
-// Every annealing step builds a whole tree of vertices and records and releases the one before,
-// so released blocks are kept, one list per class, and handed out again: the trees are the same,
-// the allocator is spared. Under AddressSanitizer every block goes back to the allocator, so
-// that a use after release is still caught.
+// Every annealing step builds a whole tree and releases the one before, so the storage of trees
+// comes in chunks of one size, and released chunks are kept and handed out again. Under
+// AddressSanitizer every chunk goes back to the allocator, so that a use of a released tree is
+// still caught.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool RECYCLE_BLOCKS = false;
+constexpr bool RECYCLE_CHUNKS = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool RECYCLE_BLOCKS = false;
+constexpr bool RECYCLE_CHUNKS = false;
 #else
-constexpr bool RECYCLE_BLOCKS = true;
+constexpr bool RECYCLE_CHUNKS = true;
 #endif
 #else
-constexpr bool RECYCLE_BLOCKS = true;
+constexpr bool RECYCLE_CHUNKS = true;
 #endif
 
-// One class's released blocks, linked through their first bytes. Trivially destructible and
-// constant-initialized, so that it is there, and readable, for the whole life of its thread.
-struct block_list {
-  void* head = nullptr;
-  bool closed = false;  // the thread is ending: blocks go straight back to the allocator
+// Room for the tree of a 39-character expression (79 vertices and 20 records) and of one twice
+// as long; longer ones take more chunks.
+constexpr std::size_t CHUNK_BYTES = 16384;
+
+// The start of a chunk: the next chunk of the same tree, or of the released ones.
+struct chunk_header {
+  chunk_header* next;
 };
 
-template <class T>
-thread_local block_list released_blocks;
+// Vertices and records are handed out in steps of this many bytes, which keeps each aligned.
+constexpr std::size_t GRAIN = alignof(std::max_align_t);
+static_assert(alignof(node) <= GRAIN && alignof(tree) <= GRAIN && alignof(chunk_header) <= GRAIN);
+// The allocator aligns every block this far.
+static_assert(GRAIN <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
-template <class T>
-void drain(block_list& blocks) {
-  blocks.closed = true;
-  while (blocks.head != nullptr) {
-    void* block = blocks.head;
-    blocks.head = *static_cast<void**>(block);
-    ::operator delete(block);
-  }
-}
+constexpr std::size_t rounded(std::size_t size) { return (size + GRAIN - 1) / GRAIN * GRAIN; }
 
-// Hands the blocks back to the allocator when its thread ends.
-struct block_drain {
-  block_drain() = default;
-  block_drain(const block_drain&) = delete;
-  block_drain& operator=(const block_drain&) = delete;
-  ~block_drain() {
-    drain<tree>(released_blocks<tree>);
-    drain<node>(released_blocks<node>);
+// The released chunks of this thread. Trivially destructible and constant-initialized, so that
+// it is there, and readable, for the whole life of its thread.
+struct chunk_list {
+  chunk_header* head = nullptr;
+  bool closed = false;  // the thread is ending: chunks go straight back to the allocator
+};
+
+thread_local chunk_list released_chunks;
+
+// Hands the released chunks back to the allocator when its thread ends.
+struct chunk_drain {
+  chunk_drain() = default;
+  chunk_drain(const chunk_drain&) = delete;
+  chunk_drain& operator=(const chunk_drain&) = delete;
+  ~chunk_drain() {
+    released_chunks.closed = true;
+    while (released_chunks.head != nullptr) {
+      chunk_header* chunk = released_chunks.head;
+      released_chunks.head = chunk->next;
+      ::operator delete(chunk);
+    }
   }
 };
 
-thread_local block_drain drain_at_thread_end;
+thread_local chunk_drain drain_at_thread_end;
 
-template <class T>
-void* take_block(std::size_t size) {
-  block_list& blocks = released_blocks<T>;
-  if (!RECYCLE_BLOCKS || size != sizeof(T) || blocks.head == nullptr) return ::operator new(size);
-  void* block = blocks.head;
-  blocks.head = *static_cast<void**>(block);
-  return block;
+chunk_header* take_chunk() {
+  chunk_list& chunks = released_chunks;
+  if (!RECYCLE_CHUNKS || chunks.head == nullptr) {
+    return static_cast<chunk_header*>(::operator new(CHUNK_BYTES));
+  }
+  chunk_header* chunk = chunks.head;
+  chunks.head = chunk->next;
+  return chunk;
 }
 
-template <class T>
-void give_block(void* block) noexcept {
-  block_list& blocks = released_blocks<T>;
-  if (!RECYCLE_BLOCKS || blocks.closed) {
-    ::operator delete(block);
+void give_chunk(chunk_header* chunk) noexcept {
+  chunk_list& chunks = released_chunks;
+  if (!RECYCLE_CHUNKS || chunks.closed) {
+    ::operator delete(chunk);
     return;
   }
-  // The first block kept in this thread sets up the drain at its end.
-  if (blocks.head == nullptr) static_cast<void>(&drain_at_thread_end);
-  *static_cast<void**>(block) = blocks.head;
-  blocks.head = block;
+  // The first chunk kept in this thread sets up the drain at its end.
+  if (chunks.head == nullptr) static_cast<void>(&drain_at_thread_end);
+  chunk->next = chunks.head;
+  chunks.head = chunk;
 }
 
 }  // namespace
 
-void* node::operator new(std::size_t size) { return take_block<node>(size); }
+// What a vertex and a record take of a chunk; a chunk has room for the most that one placement
+// takes.
+constexpr std::size_t VERTEX_BYTES = rounded(sizeof(tree));
+constexpr std::size_t RECORD_BYTES = rounded(sizeof(node));
+static_assert(rounded(sizeof(chunk_header)) + 2 * VERTEX_BYTES + RECORD_BYTES <= CHUNK_BYTES);
 
-void node::operator delete(void* block) noexcept { give_block<node>(block); }
+// Vertices and records are made front to back in the chunks of their tree and never released
+// one by one: they hold nothing to release, so the whole tree goes with its chunks. This object
+// sits at the front of the tree's first chunk.
+struct tree::storage {
+  chunk_header* chunks;  // newest first; the last of them holds this object
+  unsigned char* top;    // the next free byte of the newest chunk
+  unsigned char* end;    // one past the newest chunk
 
-void* tree::operator new(std::size_t size) { return take_block<tree>(size); }
+  static storage* make() {
+    chunk_header* chunk = take_chunk();
+    chunk->next = nullptr;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(chunk) + rounded(sizeof(chunk_header));
+    auto* room = new (bytes) storage{chunk, bytes + rounded(sizeof(storage)),
+                                     reinterpret_cast<unsigned char*>(chunk) + CHUNK_BYTES};
+    return room;
+  }
 
-void tree::operator delete(void* block) noexcept { give_block<tree>(block); }
+  static void release(storage* room) noexcept {
+    chunk_header* chunk = room->chunks;
+    // The chunk holding `room` is the last one given back.
+    while (chunk != nullptr) {
+      chunk_header* next = chunk->next;
+      give_chunk(chunk);
+      chunk = next;
+    }
+  }
+
+  // `size` bytes at the top, in a new chunk when the newest has less room left.
+  [[gnu::always_inline]] unsigned char* reserve(std::size_t size) {
+    if (static_cast<std::size_t>(end - top) < size) add_chunk();
+    unsigned char* start = top;
+    top += size;
+    return start;
+  }
+
+  void add_chunk() {
+    chunk_header* chunk = take_chunk();
+    chunk->next = chunks;
+    chunks = chunk;
+    top = reinterpret_cast<unsigned char*>(chunk) + rounded(sizeof(chunk_header));
+    end = reinterpret_cast<unsigned char*>(chunk) + CHUNK_BYTES;
+  }
+};
+
+tree::~tree() {
+  if (owns_storage_) storage::release(storage_);
+}
+
+tree::storage& tree::room() {
+  if (storage_ == nullptr) {
+    storage_ = storage::make();
+    owns_storage_ = true;
+  }
+  return *storage_;
+}
 
 void node::set(char module_name, long double module_ratio, long double module_area) {
   name = module_name;
@@ -199,7 +263,7 @@ void check_evaluable(const tree* root) {
         count <= nearby.size() ? nearby[count - 1] : further[count - 1 - nearby.size()];
     --count;
     if (count >= nearby.size()) further.pop_back();
-    for (const tree* child : {vertex->left.get(), vertex->right.get()}) {
+    for (const tree* child : {vertex->left, vertex->right}) {
       if (child == nullptr || child->type == EMPTY_MARK) {
         throw std::invalid_argument("cost: the cut vertex '" + std::string(1, vertex->type) +
                                     "' at level " + std::to_string(vertex->level) +
@@ -236,28 +300,27 @@ bool offer_shape(long double& width, long double& height, const slot_shape& cand
 
 void tree::set(int character, int depth, node* const* modules) {
   const auto placed = static_cast<char>(character);
-  place(placed, depth, is_cut_operator(placed) ? nullptr : find_module(modules, placed));
+  place(placed, depth, is_cut_operator(placed) ? nullptr : find_module(modules, placed), room());
 }
 
 // Inlined into the construction walk, which places every character: as a call, about a quarter
 // of the cost of placing went to the call itself.
-[[gnu::always_inline]] inline void tree::place(char character, int depth, node* module) {
+[[gnu::always_inline]] inline void tree::place(char character, int depth, node* module,
+                                               storage& room) {
   assert(type == EMPTY_MARK && right == nullptr);
   type = character;
   level = depth;
   // Leaves are never entered and never evaluated.
   enterable_ = is_cut_operator(character);
   awaits_evaluation_ = enterable_;
-  // Default-initialized rather than value-initialized, as make_unique would: the members'
-  // initializers set every field, and zeroing the block first would be wasted.
-  left.reset(new tree);   // NOLINT(modernize-make-unique)
-  right.reset(new tree);  // NOLINT(modernize-make-unique)
-  if (module != nullptr) {
-    block = module;
-    return;
-  }
-  own_block_.reset(new node);  // NOLINT(modernize-make-unique)
-  block = own_block_.get();
+  // Default-initialized rather than value-initialized: the members' initializers set every
+  // field, and zeroing the storage first would be wasted.
+  unsigned char* children = room.reserve(2 * VERTEX_BYTES);
+  left = new (children) tree;
+  left->storage_ = &room;
+  right = new (children + VERTEX_BYTES) tree;
+  right->storage_ = &room;
+  block = module != nullptr ? module : new (room.reserve(RECORD_BYTES)) node;
 }
 
 namespace {
@@ -427,7 +490,13 @@ class module_index {
 
 }  // namespace
 
+// The expression is taken by value, as the tree's users have always called it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void create_tree(tree* root, std::string expression, node* const* modules) {
+  build_tree(root, expression, modules);
+}
+
+void build_tree(tree* root, const std::string& expression, node* const* modules) {
   if (root == nullptr) throw std::invalid_argument("create_tree: the root is null");
   if (root->type != EMPTY_MARK || root->right != nullptr) {
     throw std::invalid_argument("create_tree: the root already holds a tree");
@@ -442,17 +511,19 @@ void create_tree(tree* root, std::string expression, node* const* modules) {
   // The first character is the root. Each step of the walk looks at the children: it places the
   // character in the first free one, right before left, or goes down into a cut not found full.
   // Every vertex is placed by this walk, so a child's level is its parent's plus one.
-  const auto place = [&index](tree* vertex, char character, int depth) {
-    vertex->place(character, depth, is_cut_operator(character) ? nullptr : index.find(character));
+  tree::storage& room = root->room();
+  const auto place = [&index, &room](tree* vertex, char character, int depth) {
+    vertex->place(character, depth, is_cut_operator(character) ? nullptr : index.find(character),
+                  room);
   };
   place(root, expression[length - 1], 0);
   for (std::size_t position = length - 1; position-- > 0;) {
     const char character = expression[position];
     tree* vertex = root;
     for (;;) {
-      tree* child = vertex->right.get();
+      tree* child = vertex->right;
       if (!child->enterable_) {
-        child = vertex->left.get();
+        child = vertex->left;
         if (!child->enterable_) {
           assert(vertex != root && "a checked expression always has a free place");
           vertex->status = STATUS_FULL;
@@ -489,9 +560,14 @@ bool same_slots(const slots_copy& before, const node& record) {
 
 }  // namespace
 
-// The expression is taken by value, as create_tree takes it, and only its length is used.
+// The expression is taken by value, as create_tree takes it.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void cost(tree* root, std::string expression, node* const* /*modules*/) {
+  evaluate_tree(root, expression);
+}
+
+// Only the expression's length is used.
+void evaluate_tree(tree* root, const std::string& expression) {
   check_evaluable(root);
   // Each pass descends, right child first, to a cut whose cut children are all evaluated and
   // evaluates it: post-order with the right subtree first, the root last.
@@ -500,9 +576,9 @@ void cost(tree* root, std::string expression, node* const* /*modules*/) {
     tree* vertex = root;
     for (;;) {
       if (vertex->right->awaits_evaluation_) {
-        vertex = vertex->right.get();
+        vertex = vertex->right;
       } else if (vertex->left->awaits_evaluation_) {
-        vertex = vertex->left.get();
+        vertex = vertex->left;
       } else {
         break;
       }

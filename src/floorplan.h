@@ -38,10 +38,6 @@ class node {
   // REQUIRES: 0 <= i <= 2.
   void swap(int i);
 
-  // Records come and go with every tree; released ones are kept for the next (see the .cpp).
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block) noexcept;
-
   char name = EMPTY_MARK;
   std::array<long double, 4> x{};  // widths of the shape slots
   std::array<long double, 4> y{};  // heights of the shape slots
@@ -94,14 +90,17 @@ constexpr int STATUS_EVALUATED = 2;  // the evaluation has combined its shape
 // A vertex of a slicing tree. An empty vertex has type EMPTY_MARK, level -1, no record and no
 // children. A placed vertex has two children: a cut ("H" one above the other, "V" side by
 // side) has a shape record of its own and two placed children; a leaf's record is the module
-// of its name, and its children stay empty. Whoever holds the root owns the whole tree: each
-// vertex owns its children and its own record, never a module's.
+// of its name, and its children stay empty. Whoever holds the root owns the whole tree: the
+// root holds the storage of every vertex and record placed under it, and releasing the root
+// releases them all at once, never a module's record. A vertex placed under a root lives as
+// long as that root.
 class tree {
  public:
   // An empty vertex.
   tree() = default;
   tree(const tree&) = delete;
   tree& operator=(const tree&) = delete;
+  ~tree();
 
   // Places `character` at depth `depth` and gives the vertex two empty children. "H" and "V"
   // make a cut with a new empty record; any other character makes a leaf on the last record
@@ -116,25 +115,28 @@ class tree {
   // REQUIRES: a cut whose children are placed and, where they are cuts, evaluated.
   void cost();
 
-  // Vertices come and go with every tree; released ones are kept for the next (see the .cpp).
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block) noexcept;
-
   // Written by set() and by the two walks, which keep their own flags in step with them (see
   // below): a tree whose type or status is changed by other hands is walked as it was.
   char type = EMPTY_MARK;
   int level = -1;
   int status = STATUS_FRESH;
-  node* block = nullptr;  // the module's record for a leaf that names one, else own_block_
-  std::unique_ptr<tree> left;
-  std::unique_ptr<tree> right;
+  node* block = nullptr;  // the module's record for a leaf that names one, else its own
+  tree* left = nullptr;
+  tree* right = nullptr;
 
  private:
-  friend void create_tree(tree* root, std::string expression, node* const* modules);
-  friend void cost(tree* root, std::string expression, node* const* modules);
+  friend void build_tree(tree* root, const std::string& expression, node* const* modules);
+  friend void evaluate_tree(tree* root, const std::string& expression);
+
+  // The storage of the vertices and records of one tree (see the .cpp).
+  struct storage;
+
+  // The storage that this vertex places its children and record in: the tree's it belongs to,
+  // or, for a vertex placed under no other, its own, made on first use.
+  storage& room();
 
   // set() with the leaf's record already looked up (null when no module bears the name).
-  void place(char character, int depth, node* module);
+  void place(char character, int depth, node* module, storage& room);
 
   // cost(), returning true only when the four slots were equal and every shape offered was
   // positive in both dimensions: offering the same shapes again would then change nothing.
@@ -147,7 +149,8 @@ class tree {
   bool enterable_ = true;
   bool awaits_evaluation_ = false;
 
-  std::unique_ptr<node> own_block_;
+  bool owns_storage_ = false;
+  storage* storage_ = nullptr;
 };
 
 // The shape that slot i of a cut's first operand and slot j of its second give: "H" one above
@@ -175,5 +178,10 @@ void create_tree(tree* root, std::string expression, node* const* modules);
 // root's record. `modules` is not read. Throws std::invalid_argument for a null root, a root
 // that is not a cut, or a cut with an empty child, before anything is evaluated.
 void cost(tree* root, std::string expression, node* const* modules);
+
+// create_tree and cost for a caller that keeps the expression: the same walks, without the copy
+// of the expression that their parameter makes.
+void build_tree(tree* root, const std::string& expression, node* const* modules);
+void evaluate_tree(tree* root, const std::string& expression);
 
 #endif  // FLOORPLAN_FLOORPLAN_H_

@@ -32,10 +32,10 @@ void reference_create_tree(tree* root, const std::string& expression, node* cons
         break;
       }
       if (may_enter(*vertex->right)) {
-        vertex = vertex->right.get();
+        vertex = vertex->right;
         ++depth;
       } else if (may_enter(*vertex->left)) {
-        vertex = vertex->left.get();
+        vertex = vertex->left;
         ++depth;
       } else {
         vertex->status = STATUS_FULL;
@@ -84,9 +84,9 @@ void reference_cost(tree* root, std::size_t passes) {
     tree* vertex = root;
     for (;;) {
       if (awaits(*vertex->right)) {
-        vertex = vertex->right.get();
+        vertex = vertex->right;
       } else if (awaits(*vertex->left)) {
-        vertex = vertex->left.get();
+        vertex = vertex->left;
       } else {
         vertex->status = STATUS_EVALUATED;
         reference_combine(*vertex);
@@ -181,6 +181,27 @@ std::string random_expression(std::mt19937& random, const std::string& names, in
   return expression;
 }
 
+// Builds and evaluates the tree of `expression` both ways, then evaluates both again over a
+// random number of passes, comparing the trees after each step.
+void expect_same_as_reference(std::mt19937& random, const std::string& expression,
+                              module_table& modules) {
+  tree actual;
+  create_tree(&actual, expression, modules.slots());
+  tree expected;
+  reference_create_tree(&expected, expression, modules.slots());
+  expect_same_tree(actual, expected, modules.slots());
+
+  cost(&actual, expression, modules.slots());
+  reference_cost(&expected, expression.size());
+  expect_same_tree(actual, expected, modules.slots());
+
+  // A second evaluation re-evaluates the root in every pass.
+  const std::size_t passes = 1 + random() % expression.size();
+  cost(&actual, std::string(passes, 'p'), modules.slots());
+  reference_cost(&expected, passes);
+  expect_same_tree(actual, expected, modules.slots());
+}
+
 TEST(ReferenceTest, TreesMatchTheStraightforwardConstructionAndEvaluation) {
   std::mt19937 random(1987);
   const std::string names = "123456789abcdefgijklxyz";  // x, y and z mostly bear no module
@@ -192,22 +213,24 @@ TEST(ReferenceTest, TreesMatchTheStraightforwardConstructionAndEvaluation) {
     const std::string expression =
         random_expression(random, names.substr(0, tied ? 5 : names.size()), operands);
     SCOPED_TRACE(expression);
+    expect_same_as_reference(random, expression, modules);
+    if (HasFailure()) return;
+  }
+}
 
-    tree actual;
-    create_tree(&actual, expression, modules.slots());
-    tree expected;
-    reference_create_tree(&expected, expression, modules.slots());
-    expect_same_tree(actual, expected, modules.slots());
-
-    cost(&actual, expression, modules.slots());
-    reference_cost(&expected, expression.size());
-    expect_same_tree(actual, expected, modules.slots());
-
-    // A second evaluation re-evaluates the root in every pass.
-    const std::size_t passes = 1 + random() % expression.size();
-    cost(&actual, std::string(passes, 'p'), modules.slots());
-    reference_cost(&expected, passes);
-    expect_same_tree(actual, expected, modules.slots());
+// Trees far larger than the program's, as deep as their expressions are long or spread wide.
+TEST(ReferenceTest, LongExpressionsMatchTheStraightforwardConstructionAndEvaluation) {
+  std::mt19937 random(5);
+  const std::string names = "123456789abcdefgijkl";
+  std::string chain = "12V";
+  for (int k = 0; k < 400; ++k) chain += std::string(1, names[k % names.size()]) + "H";
+  for (int trial = 0; trial < 12; ++trial) {
+    module_table modules;
+    add_random_modules(random, modules, names, trial % 2 == 1);
+    const std::string expression =
+        trial < 2 ? chain : random_expression(random, names, 100 + 50 * trial);
+    SCOPED_TRACE(expression);
+    expect_same_as_reference(random, expression, modules);
     if (HasFailure()) return;
   }
 }

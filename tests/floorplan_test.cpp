@@ -198,7 +198,7 @@ TEST(CreateTreeTest, ChainHasALeafOnTheRightOfEveryCut) {
     SCOPED_TRACE(level);
     expect_vertex(*vertex, 'V', level, STATUS_FRESH);
     expect_vertex(*vertex->right, right_leaves[level], level + 1, STATUS_FRESH);
-    if (level < 18) vertex = vertex->left.get();
+    if (level < 18) vertex = vertex->left;
   }
   expect_vertex(*vertex->left, '1', 19, STATUS_FRESH);
 }
@@ -501,7 +501,7 @@ void expect_like_model(const tree& vertex, const model_tree& model, int index, i
     expect_like_model(*vertex.right, model, expected.second, depth + 1, placed, empty);
     return;
   }
-  for (const tree* child : {vertex.left.get(), vertex.right.get()}) {
+  for (const tree* child : {vertex.left, vertex.right}) {
     ++empty;
     EXPECT_EQ(child->type, EMPTY_MARK);
     EXPECT_EQ(child->level, -1);
