@@ -192,18 +192,29 @@ node* find_module(node* const* modules, char name) {
   return found;
 }
 
-std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
-  int operands = 0;
-  int operators = 0;
+namespace {
+
+// How far a postfix expression stays balanced: the first position (below `length`) at which the
+// characters so far hold no more names than operators, or `length`; and how many more names than
+// operators the characters before that position hold.
+struct balance {
+  std::size_t unbalanced;
+  int surplus;
+};
+
+balance scan_balance(const std::string& expression, std::size_t length) {
+  int surplus = 0;
   for (std::size_t position = 0; position < length; ++position) {
-    if (is_cut_operator(expression[position])) {
-      ++operators;
-    } else {
-      ++operands;
-    }
-    if (operators >= operands) return position;
+    surplus += is_cut_operator(expression[position]) ? -1 : 1;
+    if (surplus <= 0) return {position, surplus};
   }
-  return length;
+  return {length, surplus};
+}
+
+}  // namespace
+
+std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
+  return scan_balance(expression, length).unbalanced;
 }
 
 namespace {
@@ -225,21 +236,19 @@ void check_expression(const std::string& expression, std::size_t length) {
     refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
                            std::to_string(marked));
   }
-  const std::size_t unbalanced = first_unbalanced_prefix(expression, length);
-  if (unbalanced < length) {
-    refuse(expression,
-           "has too few operands for the operator at position " + std::to_string(unbalanced));
+  const balance scanned = scan_balance(expression, length);
+  if (scanned.unbalanced < length) {
+    refuse(expression, "has too few operands for the operator at position " +
+                           std::to_string(scanned.unbalanced));
   }
   if (!is_cut_operator(expression[length - 1])) {
     refuse(expression, std::string("ends with the module name '") + expression[length - 1] +
                            "', not with an operator");
   }
-  const auto operators = static_cast<std::size_t>(
-      std::count_if(expression.begin(), expression.begin() + static_cast<std::ptrdiff_t>(length),
-                    is_cut_operator));
-  const std::size_t operands = length - operators;
-  if (operands != operators + 1) {
-    refuse(expression, "has too many operands: " + std::to_string(operands) + " for " +
+  // Names and operators add up to `length`, and the names exceed the operators by the surplus.
+  if (scanned.surplus != 1) {
+    const std::size_t operators = (length - static_cast<std::size_t>(scanned.surplus)) / 2;
+    refuse(expression, "has too many operands: " + std::to_string(length - operators) + " for " +
                            std::to_string(operators) + " operators");
   }
 }
