@@ -1,6 +1,7 @@
 #include "floorplan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -359,16 +360,6 @@ bool is_zero(const value_bits& bits) {
   return bits.significand == 0 && (bits.sign_exponent & 0x7fffU) == 0;
 }
 
-constexpr std::uint64_t INTEGER_BIT = std::uint64_t{1} << 63;
-
-// A positive normal number or +infinity: values that compare greater than zero and that every
-// sum and larger-of keeps so. (Subnormals are positive too, but are left to the general rule.)
-bool is_plain_positive(const value_bits& bits) {
-  if (bits.sign_exponent == 0x7fffU) return bits.significand == INTEGER_BIT;
-  return bits.sign_exponent != 0 && bits.sign_exponent < 0x7fffU &&
-         (bits.significand & INTEGER_BIT) != 0;
-}
-
 bool equal_slots(const node& record) {
   const value_bits width = bits_of(record.x[0]);
   const value_bits height = bits_of(record.y[0]);
@@ -378,57 +369,73 @@ bool equal_slots(const node& record) {
   return true;
 }
 
-// The slots of a child whose shapes the rule must see, in slot order, when every non-empty slot
-// is plainly positive in both dimensions: a shape offered again is then left out (see
-// tree::cost). Returns their number, or -1 when a non-empty slot is not plainly positive or the
-// record is neither of the two kinds that trees hold: a cut's, whose four slots are equal, and a
-// module's, whose slots 2 and 3 are empty. `cut` says which kind to try first.
-// Always inlined: as two calls they made the evaluation of a cut about 15 % dearer.
-[[gnu::always_inline]] inline int plain_offers(const node& record, bool cut,
-                                               std::array<int, 2>& slots) {
-  const value_bits width = bits_of(record.x[0]);
-  const value_bits height = bits_of(record.y[0]);
-  if (cut && equal_slots(record)) {
-    if (is_zero(width)) return 0;
-    if (!is_plain_positive(width) || !is_plain_positive(height)) return -1;
-    slots[0] = 0;
-    return 1;
-  }
-  if (is_zero(bits_of(record.x[2])) && is_zero(bits_of(record.x[3]))) {
-    const value_bits turned_width = bits_of(record.x[1]);
-    const value_bits turned_height = bits_of(record.y[1]);
-    int count = 0;
-    if (!is_zero(width)) {
-      if (!is_plain_positive(width) || !is_plain_positive(height)) return -1;
-      slots[count++] = 0;
-    }
-    if (!is_zero(turned_width) &&
-        !(count == 1 && turned_width == width && turned_height == height)) {
-      if (!is_plain_positive(turned_width) || !is_plain_positive(turned_height)) return -1;
-      slots[count++] = 1;
-    }
-    return count;
-  }
-  if (cut || !equal_slots(record) || !is_plain_positive(width) || !is_plain_positive(height)) {
-    return -1;
-  }
-  slots[0] = 0;
-  return 1;
+// The two kinds of record that trees hold, and what is left.
+enum class record_kind {
+  equal,   // four equal slots, as a cut's record after evaluation
+  module,  // slots 2 and 3 empty, as a module's record
+  other,
+};
+
+// `filled` says that the record is known to hold four equal slots.
+[[gnu::always_inline]] inline record_kind kind_of(const node& record, bool filled) {
+  if (filled) return record_kind::equal;
+  if (is_zero(bits_of(record.x[2])) && is_zero(bits_of(record.x[3]))) return record_kind::module;
+  return equal_slots(record) ? record_kind::equal : record_kind::other;
 }
+
+// Offers the combination of slot i of the first child and slot j of the second to one held
+// shape, as the rule does: not at all when either slot is empty. Returns whether it was taken.
+[[gnu::always_inline]] inline bool offer(long double& width, long double& height, char cut,
+                                         const node& first, int i, const node& second, int j) {
+  if (first.x[i] == 0 || second.x[j] == 0) return false;
+  return offer_shape(width, height, combined_shape(cut, first, i, second, j));
+}
+
+// Offers a, the combination of slot first_i of the first child with slot second_i of the
+// second, then b, that of slots first_j and second_j, in up to `rounds` rounds, and stops early
+// once the held shape is one that a further round leaves as it is. Returns whether it ends on
+// such a shape.
+//
+// A round that takes a, as an empty slot always does, ends on one. If b was then refused, the
+// slot holds a: offered again, a is taken as it is or refused (a not-a-number), and b is
+// refused as before. If b was taken, the slot holds b: offered a, it refuses it, or takes it
+// and then b again by the same test as before; offered b right after itself, it keeps it. An
+// empty slot to which a is not offered (an empty child slot) holds b, or nothing, after the
+// round, and the next offers it only b, right after itself. Any other round ends on such a
+// shape when it leaves the held shape as it was.
+[[gnu::always_inline]] inline bool offer_in_rounds(long double& width, long double& height,
+                                                   char cut, const node& first, int first_i,
+                                                   int first_j, const node& second, int second_i,
+                                                   int second_j, int rounds) {
+  const bool from_empty = is_zero(bits_of(width));
+  for (int round = 0; round < rounds; ++round) {
+    const value_bits width_before = bits_of(width);
+    const value_bits height_before = bits_of(height);
+    const bool took_first = offer(width, height, cut, first, first_i, second, second_i);
+    offer(width, height, cut, first, first_j, second, second_j);
+    if (round == 0 && (from_empty || took_first)) return true;
+    if (bits_of(width) == width_before && bits_of(height) == height_before) return true;
+  }
+  return false;
+}
+
+std::atomic<std::uint64_t> last_evaluation{0};
 
 }  // namespace
 
-void tree::cost() { combine(); }
+std::uint64_t tree::new_evaluation() { return last_evaluation.fetch_add(1) + 1; }
+
+void tree::cost() { combine(new_evaluation()); }
 
 // Not const although it could be: it writes this vertex's shape through `block`.
-bool tree::combine() {  // NOLINT(readability-make-member-function-const)
+bool tree::combine(std::uint64_t evaluation) {  // NOLINT(readability-make-member-function-const)
   assert(is_cut_operator(type) && left->block != nullptr && right->block != nullptr);
   const node& first = *left->block;
   const node& second = *right->block;
   node& own = *block;
 
   // Slots that differ apply the rule each for itself, pair by pair.
-  if (!equal_slots(own)) {
+  if (filled_ != evaluation && !equal_slots(own)) {
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) {
         if (first.x[i] == 0 || second.x[j] == 0) continue;
@@ -441,36 +448,42 @@ bool tree::combine() {  // NOLINT(readability-make-member-function-const)
 
   // Four equal slots see the same shapes under the same rule, so they stay equal: one held shape
   // stands for all four. They are equal whenever the vertex holds what evaluation wrote.
+  //
+  // The pairs come as i = 0 to 3 of the first child, j = 0 to 3 of the second, and a shape
+  // offered again right after itself changes nothing: if it was taken it is held, and is taken
+  // again or, holding a not-a-number, refused; if it was refused, the same held shape refuses
+  // it again. So a child of four equal slots, whose pairs repeat one shape in a row, offers it
+  // once; a module's empty slots 2 and 3 give nothing.
   long double width = own.x[0];
   long double height = own.y[0];
-  std::array<int, 2> first_slots{};
-  std::array<int, 2> second_slots{};
-  const int first_count = plain_offers(first, is_cut_operator(left->type), first_slots);
-  const int second_count =
-      first_count < 0 ? -1 : plain_offers(second, is_cut_operator(right->type), second_slots);
-  if (second_count >= 0) {
-    // Every shape offered is then positive in both dimensions, and a shape offered again can
-    // change nothing: if it was taken, every shape taken since is no larger than it, so only an
-    // equal one is held; if it was refused, the shape held then was not larger in both
-    // dimensions, and every later one is no larger than that. So each shape is offered once:
-    // a cut child's four equal slots give one, a module's two orientations two.
-    for (int a = 0; a < first_count; ++a) {
-      for (int b = 0; b < second_count; ++b) {
-        offer_shape(width, height,
-                    combined_shape(type, first, first_slots[a], second, second_slots[b]));
-      }
-    }
-  } else {
+  const record_kind first_kind = kind_of(first, left->filled_ == evaluation);
+  const record_kind second_kind = kind_of(second, right->filled_ == evaluation);
+  bool settled = false;
+  if (first_kind == record_kind::other || second_kind == record_kind::other) {
     for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        if (first.x[i] == 0 || second.x[j] == 0) continue;
-        offer_shape(width, height, combined_shape(type, first, i, second, j));
-      }
+      for (int j = 0; j < 4; ++j) offer(width, height, type, first, i, second, j);
+    }
+  } else if (first_kind == record_kind::equal && second_kind == record_kind::equal) {
+    // One shape, and evaluating this vertex again offers it right after itself.
+    offer(width, height, type, first, 0, second, 0);
+    settled = true;
+  } else if (second_kind == record_kind::equal) {
+    // A module over four equal slots: two shapes, each repeated in a row; evaluating again
+    // offers the two again, as a second round.
+    settled = offer_in_rounds(width, height, type, first, 0, 1, second, 0, 0, 1);
+  } else if (first_kind == record_kind::equal) {
+    // Four equal slots over a module: each i offers the module's two orientations, so the same
+    // two shapes come four rounds over.
+    settled = offer_in_rounds(width, height, type, first, 0, 0, second, 0, 1, 4);
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) offer(width, height, type, first, i, second, j);
     }
   }
   own.x.fill(width);
   own.y.fill(height);
-  return second_count >= 0;
+  filled_ = evaluation;
+  return settled;
 }
 
 namespace {
@@ -581,6 +594,7 @@ void evaluate_tree(tree* root, const std::string& expression) {
   // Each pass descends, right child first, to a cut whose cut children are all evaluated and
   // evaluates it: post-order with the right subtree first, the root last.
   const std::size_t passes = walked_length(expression);
+  const std::uint64_t evaluation = tree::new_evaluation();
   for (std::size_t pass = 0; pass < passes; ++pass) {
     tree* vertex = root;
     for (;;) {
@@ -594,23 +608,15 @@ void evaluate_tree(tree* root, const std::string& expression) {
     }
     vertex->status = STATUS_EVALUATED;
     vertex->awaits_evaluation_ = false;
-    const bool settled = vertex->combine();
+    const bool settled = vertex->combine(evaluation);
     if (vertex != root) continue;
     // Every cut is done, so each pass that remains evaluates the root again, over children that
     // no longer change. Once one of them leaves the root's slots as they were, so would all the
-    // others: they are skipped.
-    //
-    // When combine() says so, even the first of them changes nothing: the four equal slots saw
-    // only positive shapes, and hold the last shape they took, no larger than any taken before
-    // it. Those are refused again, or taken again when equal to it. A shape refused before was
-    // refused by a shape no smaller than the one held now, so it is refused again, as is every
-    // shape that the one held now refused. (A root whose record is a child's, as other hands may
-    // make it, holds that child's shape, and every combination is at least as large in both
-    // dimensions: the pass changed nothing that it read.)
+    // others: they are skipped. When combine() says so, even the first of them would.
     if (settled) return;
     for (++pass; pass < passes; ++pass) {
       const slots_copy before{root->block->x, root->block->y};
-      root->cost();
+      root->combine(evaluation);
       if (same_slots(before, *root->block)) break;
     }
     return;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -138,9 +139,13 @@ class tree {
   // set() with the leaf's record already looked up (null when no module bears the name).
   void place(char character, int depth, node* module, storage& room);
 
-  // cost(), returning true only when the four slots were equal and every shape offered was
-  // positive in both dimensions: offering the same shapes again would then change nothing.
-  bool combine();
+  // Numbers an evaluation, so that a vertex can tell whether its record was filled in the
+  // current one; no two evaluations, in any thread, get the same number, and none gets 0.
+  static std::uint64_t new_evaluation();
+
+  // cost() within the evaluation numbered `evaluation`. Returns true only when evaluating this
+  // vertex again, over the same children, would change nothing.
+  bool combine(std::uint64_t evaluation);
 
   // What the two walks ask of a child, kept in step with its type and status as they change so
   // that each step of a walk reads one flag: whether the construction may enter it (an empty
@@ -151,6 +156,11 @@ class tree {
 
   bool owns_storage_ = false;
   storage* storage_ = nullptr;
+
+  // The evaluation in which this vertex's record last took four equal slots. They stay equal
+  // for the rest of that evaluation: it writes records only by filling all four slots with one
+  // shape, or slot by slot where they are not equal, so never in a record that it has filled.
+  std::uint64_t filled_ = 0;
 };
 
 // The shape that slot i of a cut's first operand and slot j of its second give: "H" one above

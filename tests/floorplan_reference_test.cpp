@@ -291,4 +291,95 @@ TEST(ReferenceTest, RootRecordWrittenBeforehandMatchesInEveryPass) {
   }
 }
 
+// Cuts over the two kinds of record that trees hold, a module's (slots 2 and 3 empty) and an
+// evaluated cut's (four equal slots), in each pairing, over values whose sums and comparisons
+// tie, vanish or fail, with the root's record written beforehand: the shortcuts of the rule for
+// each pairing must make every pass as the rule makes it.
+TEST(ReferenceTest, EachPairingOfModuleAndCutRecordsMatchesInEveryPass) {
+  std::mt19937 random(8);
+  const char* const pairings[] = {"abV", "abVcH", "cabVH", "abVcdVH"};
+  for (int trial = 0; trial < 8000; ++trial) {
+    const bool tied = trial % 4 != 0;
+    module_table modules;
+    for (const char name : std::string("abcd")) {
+      node& record = modules.add();
+      record.name = name;
+      for (int k = 0; k < 4; ++k) {
+        record.x[k] = k < 2 ? random_number(random, tied) : (random() % 2 == 0 ? 0 : -0.0L);
+        record.y[k] = random_number(random, tied);
+      }
+      // A module of one orientation only, or a square one.
+      if (random() % 4 == 0) {
+        record.x[1] = record.x[0];
+        record.y[1] = record.y[0];
+      }
+    }
+    std::string expression = pairings[trial % 4];
+    if (random() % 2 == 0) {
+      for (char& character : expression) {
+        if (is_cut_operator(character)) character = random() % 2 == 0 ? 'H' : 'V';
+      }
+    }
+    SCOPED_TRACE(expression);
+    tree actual;
+    create_tree(&actual, expression, modules.slots());
+    tree expected;
+    reference_create_tree(&expected, expression, modules.slots());
+    if (random() % 2 == 0) {
+      const long double x = random_number(random, tied);
+      const long double y = random_number(random, tied);
+      actual.block->x.fill(x);
+      actual.block->y.fill(y);
+      expected.block->x.fill(x);
+      expected.block->y.fill(y);
+    }
+    if (trial % 8 < 4) {
+      cost(&actual, expression, modules.slots());
+      reference_cost(&expected, expression.size());
+    } else {
+      // The cuts one by one, the root twice, without the walk's passes over the root.
+      for (const auto& [mine, theirs] :
+           {std::pair{actual.right, expected.right}, std::pair{actual.left, expected.left}}) {
+        if (!is_cut_operator(mine->type)) continue;
+        mine->cost();
+        reference_combine(*theirs);
+      }
+      for (int pass = 0; pass < 2; ++pass) {
+        actual.cost();
+        reference_combine(expected);
+        expect_same_tree(actual, expected, modules.slots());
+      }
+    }
+    expect_same_tree(actual, expected, modules.slots());
+    if (HasFailure()) return;
+  }
+}
+
+// Over four equal slots and a module, the pairs offer the module's two orientations four times
+// over, and here the rounds differ: the first takes (0, 2), whose zero width leaves the slot
+// empty, so the second takes (3, 1), which the later ones keep.
+TEST(ReferenceTest, CutOverEqualSlotsAndAModuleTakesEveryRoundOfPairs) {
+  module_table modules;
+  node& module = modules.add();
+  module.name = 'c';
+  module.x = {2, -1, 0, 0};
+  module.y = {1, 2, 0, 0};
+  tree actual;
+  tree expected;
+  for (tree* root : {&actual, &expected}) {
+    root->set('V', 0, modules.slots());
+    root->left->set('H', 1, modules.slots());
+    root->left->block->x.fill(1);
+    root->left->block->y.fill(1);
+    root->right->set('c', 1, modules.slots());
+    root->block->x.fill(2);
+    root->block->y.fill(3);
+  }
+  actual.cost();
+  reference_combine(expected);
+  expect_same_tree(actual, expected, modules.slots());
+  EXPECT_EQ(actual.block->x[0], 3);
+  EXPECT_EQ(actual.block->y[0], 1);
+}
+
 }  // namespace
