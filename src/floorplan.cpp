@@ -257,7 +257,6 @@ void check_expression(const std::string& expression, std::size_t length) {
 // Refuses a tree that no valid expression with an operator builds, since evaluating it would
 // follow a missing record.
 void check_evaluable(const tree* root) {
-  if (root == nullptr) throw std::invalid_argument("cost: the root is null");
   if (!is_cut_operator(root->type)) {
     throw std::invalid_argument("cost: the root is not a cut vertex but '" +
                                 std::string(1, root->type) + "'");
@@ -561,6 +560,7 @@ void build_tree(tree* root, const std::string& expression, node* const* modules)
       vertex = child;
     }
   }
+  root->built_whole_ = true;
 }
 
 namespace {
@@ -590,7 +590,9 @@ void cost(tree* root, std::string expression, node* const* /*modules*/) {
 
 // Only the expression's length is used.
 void evaluate_tree(tree* root, const std::string& expression) {
-  check_evaluable(root);
+  if (root == nullptr) throw std::invalid_argument("cost: the root is null");
+  // A checked expression gives a cut at the root and two placed children under every cut.
+  if (!root->built_whole_) check_evaluable(root);
   // Each pass descends, right child first, to a cut whose cut children are all evaluated and
   // evaluates it: post-order with the right subtree first, the root last.
   const std::size_t passes = walked_length(expression);

@@ -155,6 +155,7 @@ class tree {
   bool awaits_evaluation_ = false;
 
   bool owns_storage_ = false;
+  bool built_whole_ = false;  // the root of a tree that create_tree built
   storage* storage_ = nullptr;
 
   // The evaluation in which this vertex's record last took four equal slots. They stay equal
@@ -185,8 +186,10 @@ void create_tree(tree* root, std::string expression, node* const* modules);
 
 // Evaluates every cut vertex of the tree under `root`, from the leaves up, in as many passes
 // as `expression` has characters; the floorplan's width and height are then in slot 0 of the
-// root's record. `modules` is not read. Throws std::invalid_argument for a null root, a root
-// that is not a cut, or a cut with an empty child, before anything is evaluated.
+// root's record. `modules` is not read. Throws std::invalid_argument for a null root and, before
+// anything is evaluated, for a root that is not a cut or a cut with an empty child. A tree that
+// create_tree built has neither fault, and is not searched for them: like the walks, the check
+// goes by what was placed, and only other hands that change its children could add one.
 void cost(tree* root, std::string expression, node* const* modules);
 
 // create_tree and cost for a caller that keeps the expression: the same walks, without the copy
