@@ -91,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reused.root_curve().size() == fresh.root_curve().size());
       }
     }
+    // Most results are kept, so that later ones are evaluated from one or two moves back.
+    if (move % 4 != 3) reused.keep();
     topology = result;
   }
   return 0;

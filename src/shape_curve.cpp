@@ -67,12 +67,6 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
   std::reverse(out.begin(), out.end());
 }
 
-// The number of leading characters the two topologies share.
-std::size_t shared_prefix(const std::string& a, const std::string& b) {
-  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
-                                  a.begin());
-}
-
 }  // namespace
 
 bool has_plain_shape(const node& module) {
@@ -88,74 +82,63 @@ long double aspect_penalty(long double aspect_ratio) {
 }
 
 shape_curves::shape_curves(node* const* modules) {
+  kept_leaf_.fill(-1);
   // A later record of a name takes the place of an earlier one.
   for (node* const* slot = modules; *slot != nullptr; ++slot) {
     const node& module = **slot;
-    std::vector<shape_point>& curve = leaf_curves_[static_cast<unsigned char>(module.name)];
-    curve.clear();
+    curve& leaf = leaf_curves_[static_cast<unsigned char>(module.name)];
+    leaf.clear();
     if (!has_plain_shape(module)) continue;
     // In increasing width; a square module has one shape.
     const shape_point as_read{module.x[0], module.y[0], 0, -1};
     const shape_point turned{module.y[0], module.x[0], 1, -1};
-    curve.push_back(as_read.width <= turned.width ? as_read : turned);
+    leaf.push_back(as_read.width <= turned.width ? as_read : turned);
     if (as_read.width != turned.width) {
-      curve.push_back(as_read.width < turned.width ? turned : as_read);
+      leaf.push_back(as_read.width < turned.width ? turned : as_read);
     }
   }
 }
 
 bool shape_curves::evaluate(const std::string& topology) {
-  // A position's curve depends only on the topology up to it, so the curves of the prefix that
-  // the topology evaluated last shares with this one still hold; only the stack is rebuilt. An
-  // evaluation refused at a name keeps only the prefix before it, so a topology that shares
-  // that name there is refused there again.
-  const std::size_t kept = shared_prefix(topology_, topology);
-  topology_ = topology;
+  // The slots that the last evaluation filled go back, unless it was kept.
+  if (!last_kept_) free_slots_.insert(free_slots_.end(), taken_slots_.begin(), taken_slots_.end());
+  taken_slots_.clear();
+  last_kept_ = false;
+
+  evaluation& now = last_;
+  now.valid = false;
+  now.topology = topology;
   const std::size_t length = topology.size();
-  if (curves_.size() < length) {
-    // Growing moves the cuts' curves: those that are kept are found where they went.
-    curves_.resize(length);
-    at_.resize(length);
-    first_.resize(length);
-    stack_.resize(length);
-    for (std::size_t position = 0; position < kept; ++position) {
-      if (is_cut_operator(topology[position])) at_[position] = &curves_[position];
+  now.start.resize(length);
+  now.at.resize(length);
+  now.slot.resize(length);
+  // Where each subtree starts: a cut's starts where its first operand's does.
+  stack_.clear();
+  for (std::size_t position = 0; position < length; ++position) {
+    std::size_t start = position;
+    if (is_cut_operator(topology[position])) {
+      stack_.pop_back();
+      start = now.start[stack_.back()];
+      stack_.pop_back();
+    }
+    now.start[position] = start;
+    stack_.push_back(position);
+  }
+  changed_from_ = 0;
+  changed_to_ = length;
+  if (kept_.valid && kept_.topology.size() == length) {
+    const auto differs = std::mismatch(topology.begin(), topology.end(), kept_.topology.begin());
+    changed_from_ = static_cast<std::size_t>(differs.first - topology.begin());
+    if (changed_from_ < length) {
+      const auto back = std::mismatch(topology.rbegin(), topology.rend(), kept_.topology.rbegin());
+      changed_to_ = length - static_cast<std::size_t>(back.first - topology.rbegin());
     }
   }
-  std::size_t height = 0;  // of the stack
-  for (std::size_t position = 0; position < kept; ++position) {
-    // A cut takes the places of its two operands.
-    if (is_cut_operator(topology[position])) height -= 2;
-    stack_[height++] = position;
-  }
-  for (std::size_t position = kept; position < length; ++position) {
-    const char character = topology[position];
-    if (!is_cut_operator(character)) {
-      const std::vector<shape_point>& leaf = leaf_curves_[static_cast<unsigned char>(character)];
-      if (leaf.empty()) {
-        topology_.resize(position);
-        return false;
-      }
-      at_[position] = &leaf;
-      stack_[height++] = position;
-      continue;
-    }
-    const std::size_t second = stack_[--height];
-    const std::size_t first = stack_[--height];
-    first_[position] = first;
-    std::vector<shape_point>& curve = curves_[position];
-    if (character == 'V') {
-      combine_side_by_side(*at_[first], *at_[second], curve);
-    } else {
-      combine_stacked(*at_[first], *at_[second], curve);
-    }
-    at_[position] = &curve;
-    stack_[height++] = position;
-  }
-  root_ = stack_[height - 1];
+  if (!resolve(length - 1)) return false;
+  now.valid = true;
 
   // The least area within the bounds; else the least penalised area.
-  const std::vector<shape_point>& root = *at_[root_];
+  const std::vector<shape_point>& root = root_curve();
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
     const long double area = root[k].width * root[k].height;
@@ -171,18 +154,101 @@ bool shape_curves::evaluate(const std::string& topology) {
   return true;
 }
 
+bool shape_curves::resolve(std::size_t position) {
+  evaluation& now = last_;
+  const std::string& topology = now.topology;
+  const char character = topology[position];
+  if (!is_cut_operator(character)) {
+    const curve& leaf = leaf_curves_[static_cast<unsigned char>(character)];
+    if (leaf.empty()) return false;
+    now.at[position] = &leaf;
+    now.slot[position] = -1;
+    return true;
+  }
+  const std::size_t start = now.start[position];
+  if (kept_.valid) {
+    // The same subtree in the kept topology: in the same place outside the changed stretch,
+    // else where the kept topology has the leaf this subtree starts with.
+    std::size_t from = start;
+    bool same = position < changed_from_ || start >= changed_to_;
+    if (!same) {
+      const int leaf = kept_leaf_[static_cast<unsigned char>(topology[start])];
+      if (leaf >= 0) {
+        from = static_cast<std::size_t>(leaf);
+        const std::size_t end = from + (position - start);
+        same = end < kept_.topology.size() && kept_.start[end] == from &&
+               kept_.topology.compare(from, end - from + 1, topology, start,
+                                      position - start + 1) == 0;
+      }
+    }
+    if (same) {
+      // Its vertices' curves too, for the placement.
+      std::copy_n(kept_.at.begin() + static_cast<std::ptrdiff_t>(from), position - start + 1,
+                  now.at.begin() + static_cast<std::ptrdiff_t>(start));
+      std::copy_n(kept_.slot.begin() + static_cast<std::ptrdiff_t>(from), position - start + 1,
+                  now.slot.begin() + static_cast<std::ptrdiff_t>(start));
+      return true;
+    }
+  }
+  // The second operand ends just before the cut, the first just before the second's start.
+  const std::size_t second = position - 1;
+  const std::size_t first = now.start[second] - 1;
+  if (!resolve(first) || !resolve(second)) return false;
+  if (free_slots_.empty()) {
+    free_slots_.push_back(static_cast<int>(slots_.size()));
+    slots_.emplace_back();
+  }
+  const int slot = free_slots_.back();
+  free_slots_.pop_back();
+  taken_slots_.push_back(slot);
+  curve& out = slots_[static_cast<std::size_t>(slot)];
+  if (character == 'V') {
+    combine_side_by_side(*now.at[first], *now.at[second], out);
+  } else {
+    combine_stacked(*now.at[first], *now.at[second], out);
+  }
+  now.at[position] = &out;
+  now.slot[position] = slot;
+  return true;
+}
+
+void shape_curves::keep() {
+  if (!last_.valid || last_kept_) return;
+  // The kept evaluation's slots that the new one does not take over go back.
+  marks_.resize(slots_.size());
+  for (const int slot : last_.slot) {
+    if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = 1;
+  }
+  if (kept_.valid) {
+    for (const int slot : kept_.slot) {
+      if (slot >= 0 && marks_[static_cast<std::size_t>(slot)] == 0) free_slots_.push_back(slot);
+    }
+    for (const char name : kept_.topology) kept_leaf_[static_cast<unsigned char>(name)] = -1;
+  }
+  for (const int slot : last_.slot) {
+    if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = 0;
+  }
+  kept_ = last_;
+  for (std::size_t position = 0; position < kept_.topology.size(); ++position) {
+    if (!is_cut_operator(kept_.topology[position])) {
+      kept_leaf_[static_cast<unsigned char>(kept_.topology[position])] = static_cast<int>(position);
+    }
+  }
+  last_kept_ = true;
+}
+
 placement shape_curves::place() const {
   placement result;
-  const shape_point& shape = (*at_[root_])[chosen_];
+  const shape_point& shape = root_curve()[chosen_];
   result.outline = {0, 0, shape.width, shape.height};
-  place(root_, chosen_, 0, 0, result);
+  place(last_.topology.size() - 1, chosen_, 0, 0, result);
   return result;
 }
 
 void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
                          placement& result) const {
-  const shape_point& shape = (*at_[position])[point];
-  const char character = topology_[position];
+  const shape_point& shape = (*last_.at[position])[point];
+  const char character = last_.topology[position];
   const rectangle region{x, y, shape.width, shape.height};
   if (!is_cut_operator(character)) {
     result.modules.push_back({character, region, shape.first, shape.first == 1});
@@ -190,15 +256,15 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   }
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
-  const std::size_t first = first_[position];
-  const shape_point& first_shape = (*at_[first])[static_cast<std::size_t>(shape.first)];
+  const std::size_t first = last_.start[second] - 1;
+  const shape_point& first_shape = (*last_.at[first])[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({character, 0, region, {}, {}});
   const rectangle first_region{x, y, first_shape.width, first_shape.height};
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
   const long double second_x = character == 'V' ? x + first_shape.width : x;
   const long double second_y = character == 'V' ? y : y + first_shape.height;
-  const shape_point& second_shape = (*at_[second])[static_cast<std::size_t>(shape.second)];
+  const shape_point& second_shape = (*last_.at[second])[static_cast<std::size_t>(shape.second)];
   place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
   placed_cut& cut = result.cuts[index];
   cut.first = first_region;

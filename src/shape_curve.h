@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,25 @@ class shape_curves {
   // Curves over the records of `modules`; a name takes the last record that bears it. The
   // records are read here, once: their shapes as they are now are the leaves' curves.
   explicit shape_curves(node* const* modules);
+  shape_curves(const shape_curves&) = delete;
+  shape_curves& operator=(const shape_curves&) = delete;
 
   // Evaluates the postfix `topology`. Returns false when a name is borne by no module or a
   // module's shape is not positive and finite; nothing can be read of the curves then. The
-  // curves of the prefix it shares with the topology evaluated last are kept, not recomputed.
+  // curve of every subtree that the kept topology (see keep) holds too is taken from there,
+  // not recomputed.
   // REQUIRES: a valid postfix expression.
   bool evaluate(const std::string& topology);
 
+  // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
+  // evaluations take: a search keeps each topology it moves to and evaluates its moves from
+  // there. The topology kept before is let go.
+  void keep();
+
   // The root's curve, in increasing width.
-  [[nodiscard]] const std::vector<shape_point>& root_curve() const { return *at_[root_]; }
+  [[nodiscard]] const std::vector<shape_point>& root_curve() const {
+    return *last_.at[last_.topology.size() - 1];
+  }
 
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
@@ -47,18 +58,38 @@ class shape_curves {
   [[nodiscard]] placement place() const;
 
  private:
+  using curve = std::vector<shape_point>;
+
+  // One evaluated topology, by position: where the subtree that ends there starts, that
+  // subtree's curve, and for a cut the slot of slots_ that holds its curve (-1 for a leaf).
+  struct evaluation {
+    std::string topology;
+    std::vector<std::size_t> start;
+    std::vector<const curve*> at;
+    std::vector<int> slot;
+    bool valid = false;  // evaluated and not refused
+  };
+
+  // Gives `position` of the topology being evaluated its curve, from the kept evaluation when
+  // it holds the same subtree, else from its operands'. False at a name without a curve.
+  bool resolve(std::size_t position);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
 
-  std::array<std::vector<shape_point>, 256> leaf_curves_;  // by name; empty: no usable module
-  std::string topology_;  // the last topology evaluated, up to a refused name
-  // By position in the topology: a cut's own curve; the curve of any position, a leaf's being
-  // its module's in leaf_curves_; and a cut's first operand.
-  std::vector<std::vector<shape_point>> curves_;
-  std::vector<const std::vector<shape_point>*> at_;
-  std::vector<std::size_t> first_;
-  std::vector<std::size_t> stack_;  // positions whose curves await their cut
-  std::size_t root_ = 0;
+  std::array<curve, 256> leaf_curves_;  // by name; empty: no usable module
+  std::deque<curve> slots_;             // cuts' curves; a deque never moves what it holds
+  std::vector<int> free_slots_;
+  std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
+  std::vector<char> marks_;       // by slot, for keep
+  std::vector<std::size_t> stack_;
+  evaluation kept_;
+  evaluation last_;
+  bool last_kept_ = false;
+  std::array<int, 256> kept_leaf_{};  // by name: a leaf's position in the kept topology, or -1
+  // The stretch [changed_from_, changed_to_) outside which the topology being evaluated has
+  // the kept one's characters in the same places.
+  std::size_t changed_from_ = 0;
+  std::size_t changed_to_ = 0;
   std::size_t chosen_ = 0;
   long double cost_ = 0;
 };

@@ -132,6 +132,13 @@ class thorough_search {
     return curves_.cost();
   }
 
+  // Evaluates `topology` as the one the search now stands on: its moves are evaluated from it.
+  long double move_to(const std::string& topology) {
+    const long double cost = evaluate(topology);
+    curves_.keep();
+    return cost;
+  }
+
   void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
     std::string topology = randomize(start_topology, draw_);
     for (int move = 0; move < SHUFFLE_MOVES; ++move)
@@ -140,7 +147,7 @@ class thorough_search {
     for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
 
     current_ = topology;
-    current_cost_ = evaluate(current_);
+    current_cost_ = move_to(current_);
     best_ = current_;
     best_cost_ = current_cost_;
     write_initial_report(out, current_, current_cost_);
@@ -150,6 +157,7 @@ class thorough_search {
     }
 
     long double temperature = start_temperature(static_cast<int>(names));
+    move_to(current_);  // back from the walk
     const int moves = THOROUGH_MOVES_PER_MODULE * static_cast<int>(names);
     int step = 0;
     for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
@@ -168,7 +176,7 @@ class thorough_search {
     // The last stage: back to the best floorplan, to search around it at the temperature
     // where the stages ended.
     current_ = best_;
-    current_cost_ = best_cost_;
+    current_cost_ = move_to(best_);
     run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
 
     write_ending_report(out, best_, best_cost_);
@@ -189,7 +197,7 @@ class thorough_search {
     int uphill = 0;
     for (int move = 0; move < THOROUGH_WALK_PER_MODULE * names; ++move) {
       topology = thorough_move(topology, draw_);
-      const long double next = evaluate(topology);
+      const long double next = move_to(topology);
       if (next > cost) {
         rises += next - cost;
         ++uphill;
@@ -217,6 +225,7 @@ class thorough_search {
         if (rise != 0) ++accepted;
         current_.swap(candidate);  // the candidate is now current_
         current_cost_ = cost;
+        curves_.keep();
         if (cost < best_cost_) {
           best_cost_ = cost;
           best_ = current_;

@@ -130,9 +130,10 @@ TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
   }
 }
 
-// One set of curves evaluating topology after topology, which keeps the curves of the prefix
-// each shares with the last, gives what fresh curves give: along a walk of moves, across a
-// refused topology and across topologies of other lengths.
+// One set of curves evaluating topology after topology, which takes the curves of the subtrees
+// each shares with the kept one, gives what fresh curves give: along a walk that keeps some of
+// its moves and evaluates the rest from there, across refused topologies, and across
+// topologies of other lengths kept in between.
 TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   std::mt19937 random(12);
   std::uniform_real_distribution<long double> area(1, 60);
@@ -141,25 +142,9 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   module_table modules;
   for (const char name : names) modules.add().set(name, ratio(random), area(random));
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
-  shape_curves reused(modules.slots());
-  // A short topology first, whose cut the longer one then shares.
-  ASSERT_TRUE(reused.evaluate("01V"));
-  std::string topology = "01V" + random_topology(random, names.substr(2)) + "H";
-  for (int step = 0; step < 400; ++step) {
-    if (step % 50 == 25) {
-      EXPECT_FALSE(reused.evaluate(topology.substr(0, topology.size() - 2) + "zV"));
-    }
-    if (step % 50 == 40) {
-      const std::string shorter = random_topology(random, names.substr(0, 3 + step % 17));
-      ASSERT_TRUE(reused.evaluate(shorter));
-      shape_curves fresh(modules.slots());
-      ASSERT_TRUE(fresh.evaluate(shorter));
-      EXPECT_EQ(reused.cost(), fresh.cost());
-    }
-    topology = randomize(topology, draw);
+  const auto expect_fresh = [&modules](const shape_curves& reused, const std::string& topology) {
     SCOPED_TRACE(topology);
     shape_curves fresh(modules.slots());
-    ASSERT_TRUE(reused.evaluate(topology));
     ASSERT_TRUE(fresh.evaluate(topology));
     ASSERT_EQ(reused.root_curve().size(), fresh.root_curve().size());
     for (std::size_t k = 0; k < fresh.root_curve().size(); ++k) {
@@ -176,6 +161,39 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
       EXPECT_EQ(kept.modules[k].shape.x, made.modules[k].shape.x);
       EXPECT_EQ(kept.modules[k].shape.y, made.modules[k].shape.y);
       EXPECT_EQ(kept.modules[k].turned, made.modules[k].turned);
+    }
+  };
+
+  shape_curves reused(modules.slots());
+  // A short topology kept first, whose cut the longer one then holds.
+  ASSERT_TRUE(reused.evaluate("01V"));
+  reused.keep();
+  std::string topology = "01V" + random_topology(random, names.substr(2)) + "H";
+  for (int step = 0; step < 600; ++step) {
+    if (step % 50 == 25) {
+      // Refused, and then not kept: the walk goes on from the topology kept before.
+      EXPECT_FALSE(reused.evaluate(topology.substr(0, topology.size() - 2) + "zV"));
+      reused.keep();
+    }
+    if (step % 50 == 40) {
+      const std::string shorter = random_topology(random, names.substr(0, 3 + step % 17));
+      ASSERT_TRUE(reused.evaluate(shorter));
+      expect_fresh(reused, shorter);
+      if (step % 100 == 40) reused.keep();
+    }
+    // Every move from the topology kept last; one in three is kept in turn.
+    const std::string next = randomize(topology, draw);
+    ASSERT_TRUE(reused.evaluate(next));
+    expect_fresh(reused, next);
+    if (step % 3 == 0) {
+      topology = next;
+      reused.keep();
+      // Kept twice, or evaluated again once kept: nothing changes.
+      if (step % 9 == 0) reused.keep();
+      if (step % 9 == 3) {
+        ASSERT_TRUE(reused.evaluate(topology));
+        expect_fresh(reused, topology);
+      }
     }
   }
 }
