@@ -70,7 +70,10 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
 }  // namespace
 
 bool has_plain_shape(const node& module) {
-  const auto plain = [](long double length) { return std::isfinite(length) && length > 0; };
+  const auto plain = [](long double length) {
+    const auto held = static_cast<double>(length);
+    return std::isfinite(held) && held > 0;
+  };
   return plain(module.x[0]) && plain(module.y[0]);
 }
 
@@ -90,8 +93,10 @@ shape_curves::shape_curves(node* const* modules) {
     leaf.clear();
     if (!has_plain_shape(module)) continue;
     // In increasing width; a square module has one shape.
-    const shape_point as_read{module.x[0], module.y[0], 0, -1};
-    const shape_point turned{module.y[0], module.x[0], 1, -1};
+    leaf_sides_[static_cast<unsigned char>(module.name)] = {module.x[0], module.y[0]};
+    const shape_point as_read{static_cast<double>(module.x[0]), static_cast<double>(module.y[0]), 0,
+                              -1};
+    const shape_point turned{as_read.height, as_read.width, 1, -1};
     leaf.push_back(as_read.width <= turned.width ? as_read : turned);
     if (as_read.width != turned.width) {
       leaf.push_back(as_read.width < turned.width ? turned : as_read);
@@ -141,8 +146,9 @@ bool shape_curves::evaluate(const std::string& topology) {
   const std::vector<shape_point>& root = root_curve();
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
-    const long double area = root[k].width * root[k].height;
-    const long double ratio = root[k].width / root[k].height;
+    const long double width = root[k].width;
+    const long double area = width * root[k].height;
+    const long double ratio = width / root[k].height;
     const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
     const long double cost = bounded ? area : area * aspect_penalty(ratio);
     if (k == 0 || (bounded && !within) || (bounded == within && cost < cost_)) {
@@ -249,9 +255,12 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
                          placement& result) const {
   const shape_point& shape = (*last_.at[position])[point];
   const char character = last_.topology[position];
-  const rectangle region{x, y, shape.width, shape.height};
   if (!is_cut_operator(character)) {
-    result.modules.push_back({character, region, shape.first, shape.first == 1});
+    // The module's sides as read, which the curve holds as closely as a double can.
+    const std::array<long double, 2>& sides = leaf_sides_[static_cast<unsigned char>(character)];
+    const bool turned = shape.first == 1;
+    result.modules.push_back(
+        {character, {x, y, sides[turned ? 1 : 0], sides[turned ? 0 : 1]}, shape.first, turned});
     return;
   }
   // The second operand ends just before the cut, the first just before the second's start.
@@ -259,7 +268,7 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   const std::size_t first = last_.start[second] - 1;
   const shape_point& first_shape = (*last_.at[first])[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
-  result.cuts.push_back({character, 0, region, {}, {}});
+  result.cuts.push_back({character, 0, {x, y, shape.width, shape.height}, {}, {}});
   const rectangle first_region{x, y, first_shape.width, first_shape.height};
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
   const long double second_x = character == 'V' ? x + first_shape.width : x;
@@ -269,6 +278,8 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   placed_cut& cut = result.cuts[index];
   cut.first = first_region;
   cut.second = {second_x, second_y, second_shape.width, second_shape.height};
-  result.dead_area += shape.width * shape.height - first_shape.width * first_shape.height -
-                      second_shape.width * second_shape.height;
+  const auto area = [](const shape_point& of) {
+    return static_cast<long double>(of.width) * of.height;
+  };
+  result.dead_area += area(shape) - area(first_shape) - area(second_shape);
 }

@@ -4,6 +4,10 @@
 // comes from its operands' in time linear in their lengths. The floorplan's cost is the least
 // area of a root shape whose aspect ratio lies within the bounds; when none does, the least
 // area times a penalty that grows with the distance from the bound.
+//
+// The curves hold their shapes in double, which a search evaluates faster than long double; the
+// cost is reckoned in long double from the root's shape, and the placement puts each module in its
+// record's own sides.
 #ifndef FLOORPLAN_SHAPE_CURVE_H_
 #define FLOORPLAN_SHAPE_CURVE_H_
 
@@ -19,8 +23,8 @@
 // One shape of a curve, with where it comes from: the points of the operands' curves it
 // combines, or, for a module, the slot of its record (0 as read, 1 turned).
 struct shape_point {
-  long double width = 0;
-  long double height = 0;
+  double width = 0;
+  double height = 0;
   int first = -1;
   int second = -1;
 };
@@ -76,8 +80,9 @@ class shape_curves {
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
 
-  std::array<curve, 256> leaf_curves_;  // by name; empty: no usable module
-  std::deque<curve> slots_;             // cuts' curves; a deque never moves what it holds
+  std::array<curve, 256> leaf_curves_;                        // by name; empty: no usable module
+  std::array<std::array<long double, 2>, 256> leaf_sides_{};  // by name: the sides as read
+  std::deque<curve> slots_;  // cuts' curves; a deque never moves what it holds
   std::vector<int> free_slots_;
   std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
   std::vector<char> marks_;       // by slot, for keep
@@ -95,7 +100,7 @@ class shape_curves {
 };
 
 // Whether the module's shape as read is a rectangle that the curves can take: its width and
-// height positive and finite.
+// height positive and finite as a double holds them.
 bool has_plain_shape(const node& module);
 
 // The penalty factor for an aspect ratio outside the bounds: 1 within them, growing with the

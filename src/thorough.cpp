@@ -234,7 +234,8 @@ class thorough_search {
       if (observer != nullptr) {
         // The curves still hold the candidate's evaluation.
         const shape_point& chosen = curves_.root_curve()[curves_.chosen()];
-        observer->stepped({temperature, cost, chosen.width / chosen.height, current_cost_,
+        observer->stepped({temperature, cost,
+                           static_cast<long double>(chosen.width) / chosen.height, current_cost_,
                            best_cost_, taken ? current_ : candidate, ++step, taken});
       }
     }

@@ -16,7 +16,16 @@
 
 namespace {
 
-using shape = std::pair<long double, long double>;
+// Shapes as the curves hold them, in double.
+using shape = std::pair<double, double>;
+
+// The area and aspect ratio of a shape, reckoned in long double as the cost is.
+long double area_of(double width, double height) {
+  return static_cast<long double>(width) * height;
+}
+long double ratio_of(double width, double height) {
+  return static_cast<long double>(width) / height;
+}
 
 // The floorplan's shape with module k turned when bit k of `turns` is set: the plain recursive
 // evaluation of the postfix expression.
@@ -27,7 +36,9 @@ shape shape_with(const std::string& topology, node* const* modules, unsigned tur
     if (!is_cut_operator(c)) {
       const node& record = *find_module(modules, c);
       const bool turned = ((turns >> leaf++) & 1U) != 0;
-      stack.emplace_back(turned ? record.y[0] : record.x[0], turned ? record.x[0] : record.y[0]);
+      const auto width = static_cast<double>(record.x[0]);
+      const auto height = static_cast<double>(record.y[0]);
+      stack.emplace_back(turned ? height : width, turned ? width : height);
       continue;
     }
     const shape second = stack.back();
@@ -84,8 +95,8 @@ TEST(ShapeCurveTest, CurveIsTheParetoFrontOfEveryOrientation) {
     long double least_bounded = -1;
     long double least_penalised = -1;
     for (const shape& s : front) {
-      const long double a = s.first * s.second;
-      const long double r = s.first / s.second;
+      const long double a = area_of(s.first, s.second);
+      const long double r = ratio_of(s.first, s.second);
       if (least == 0 || a < least) least = a;
       if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
         if (least_bounded < 0 || a < least_bounded) least_bounded = a;
@@ -93,15 +104,15 @@ TEST(ShapeCurveTest, CurveIsTheParetoFrontOfEveryOrientation) {
       const long double penalised = a * aspect_penalty(r);
       if (least_penalised < 0 || penalised < least_penalised) least_penalised = penalised;
     }
-    long double curve_least = curves.root_curve()[0].width * curves.root_curve()[0].height;
+    long double curve_least = area_of(curves.root_curve()[0].width, curves.root_curve()[0].height);
     for (const shape_point& point : curves.root_curve()) {
-      curve_least = std::min(curve_least, point.width * point.height);
+      curve_least = std::min(curve_least, area_of(point.width, point.height));
     }
     EXPECT_EQ(curve_least, least);
     EXPECT_EQ(curves.cost(), least_bounded >= 0 ? least_bounded : least_penalised);
     const shape_point& chosen = curves.root_curve()[curves.chosen()];
     if (least_bounded >= 0) {
-      EXPECT_EQ(chosen.width * chosen.height, curves.cost());
+      EXPECT_EQ(area_of(chosen.width, chosen.height), curves.cost());
     }
   }
 }
@@ -210,6 +221,17 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_FALSE(curves.evaluate("azH"));
   EXPECT_TRUE(curves.evaluate("aaH"));
   EXPECT_FALSE(curves.evaluate("aaHbV"));
+
+  // Sides that a long double holds but a double cannot: below its least value, beyond its
+  // greatest.
+  module_table extreme;
+  extreme.add().set('a', 1, 4);
+  extreme.add().set('u', 1, 1e-700L);
+  extreme.add().set('o', 1, 1e700L);
+  shape_curves held(extreme.slots());
+  EXPECT_FALSE(held.evaluate("auV"));
+  EXPECT_FALSE(held.evaluate("aoV"));
+  EXPECT_FALSE(has_plain_shape(*find_module(extreme.slots(), 'u')));
 
   // A name takes its last record, whichever has a shape.
   module_table repeated;
