@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "anneal.h"
 
@@ -67,6 +69,30 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
   std::reverse(out.begin(), out.end());
 }
 
+// The number of leading characters that two topologies of the same length share, and of
+// trailing ones: a word at a time, then a character at a time.
+std::size_t shared_prefix(const std::string& a, const std::string& b) {
+  constexpr std::size_t word = sizeof(std::uint64_t);
+  std::size_t shared = 0;
+  while (shared + word <= a.size() && std::memcmp(&a[shared], &b[shared], word) == 0) {
+    shared += word;
+  }
+  while (shared < a.size() && a[shared] == b[shared]) ++shared;
+  return shared;
+}
+
+std::size_t shared_suffix(const std::string& a, const std::string& b) {
+  constexpr std::size_t word = sizeof(std::uint64_t);
+  std::size_t shared = 0;
+  const std::size_t length = a.size();
+  while (shared + word <= length &&
+         std::memcmp(&a[length - shared - word], &b[length - shared - word], word) == 0) {
+    shared += word;
+  }
+  while (shared < length && a[length - shared - 1] == b[length - shared - 1]) ++shared;
+  return shared;
+}
+
 }  // namespace
 
 bool has_plain_shape(const node& module) {
@@ -97,6 +123,7 @@ shape_curves::shape_curves(node* const* modules) {
     const shape_point as_read{static_cast<double>(module.x[0]), static_cast<double>(module.y[0]), 0,
                               -1};
     const shape_point turned{as_read.height, as_read.width, 1, -1};
+    leaf_areas_[static_cast<unsigned char>(module.name)] = as_read.width * as_read.height;
     leaf.push_back(as_read.width <= turned.width ? as_read : turned);
     if (as_read.width != turned.width) {
       leaf.push_back(as_read.width < turned.width ? turned : as_read);
@@ -104,7 +131,7 @@ shape_curves::shape_curves(node* const* modules) {
   }
 }
 
-bool shape_curves::evaluate(const std::string& topology) {
+bool shape_curves::evaluate(const std::string& topology, long double give_up_above) {
   // The slots that the last evaluation filled go back, unless it was kept.
   if (!last_kept_) free_slots_.insert(free_slots_.end(), taken_slots_.begin(), taken_slots_.end());
   taken_slots_.clear();
@@ -117,29 +144,30 @@ bool shape_curves::evaluate(const std::string& topology) {
   now.start.resize(length);
   now.at.resize(length);
   now.slot.resize(length);
-  // Where each subtree starts: a cut's starts where its first operand's does.
-  stack_.clear();
+  module_area_.resize(length);
+  // Where each subtree starts, and the area of its modules: the second operand of a cut ends
+  // just before it, and the first just before the second starts.
   for (std::size_t position = 0; position < length; ++position) {
-    std::size_t start = position;
-    if (is_cut_operator(topology[position])) {
-      stack_.pop_back();
-      start = now.start[stack_.back()];
-      stack_.pop_back();
+    const char character = topology[position];
+    if (is_cut_operator(character)) {
+      const std::size_t first = now.start[position - 1] - 1;
+      now.start[position] = now.start[first];
+      module_area_[position] = module_area_[first] + module_area_[position - 1];
+    } else {
+      now.start[position] = position;
+      module_area_[position] = leaf_areas_[static_cast<unsigned char>(character)];
     }
-    now.start[position] = start;
-    stack_.push_back(position);
   }
   changed_from_ = 0;
   changed_to_ = length;
   if (kept_.valid && kept_.topology.size() == length) {
-    const auto differs = std::mismatch(topology.begin(), topology.end(), kept_.topology.begin());
-    changed_from_ = static_cast<std::size_t>(differs.first - topology.begin());
-    if (changed_from_ < length) {
-      const auto back = std::mismatch(topology.rbegin(), topology.rend(), kept_.topology.rbegin());
-      changed_to_ = length - static_cast<std::size_t>(back.first - topology.rbegin());
-    }
+    changed_from_ = shared_prefix(topology, kept_.topology);
+    if (changed_from_ < length) changed_to_ = length - shared_suffix(topology, kept_.topology);
   }
-  if (!resolve(length - 1)) return false;
+  // Giving up is sure only with room for the rounding of the sums that the bound takes.
+  give_up_above_ = give_up_above * (1 + 1e-9L);
+  gave_up_ = false;
+  if (!resolve(length - 1)) return gave_up_;
   now.valid = true;
 
   // The least area within the bounds; else the least penalised area.
@@ -215,6 +243,17 @@ bool shape_curves::resolve(std::size_t position) {
   }
   now.at[position] = &out;
   now.slot[position] = slot;
+  if (give_up_above_ < HUGE_VALL && position + 1 < topology.size()) {
+    // Any floorplan holds this subtree's least shape and every other module apart from it.
+    double least = out.front().width * out.front().height;
+    for (const shape_point& point : out) least = std::min(least, point.width * point.height);
+    const double others = module_area_.back() - module_area_[position];
+    if (least + others > give_up_above_) {
+      gave_up_ = true;
+      cost_ = static_cast<long double>(least) + others;
+      return false;
+    }
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #define FLOORPLAN_SHAPE_CURVE_H_
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -41,8 +42,14 @@ class shape_curves {
   // module's shape is not positive and finite; nothing can be read of the curves then. The
   // curve of every subtree that the kept topology (see keep) holds too is taken from there,
   // not recomputed.
+  //
+  // Once a cut's curve shows that the cost must exceed `give_up_above` (its least area and
+  // the area of every other module add up to more), the evaluation stops there: gave_up()
+  // tells so, cost() is that bound, above `give_up_above`, and nothing else can be read. A
+  // search need not know more of a move it will not take.
   // REQUIRES: a valid postfix expression.
-  bool evaluate(const std::string& topology);
+  bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL);
+  [[nodiscard]] bool gave_up() const { return gave_up_; }
 
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
   // evaluations take: a search keeps each topology it moves to and evaluates its moves from
@@ -82,11 +89,12 @@ class shape_curves {
 
   std::array<curve, 256> leaf_curves_;                        // by name; empty: no usable module
   std::array<std::array<long double, 2>, 256> leaf_sides_{};  // by name: the sides as read
+  std::array<double, 256> leaf_areas_{};                      // by name
   std::deque<curve> slots_;  // cuts' curves; a deque never moves what it holds
   std::vector<int> free_slots_;
-  std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
-  std::vector<char> marks_;       // by slot, for keep
-  std::vector<std::size_t> stack_;
+  std::vector<int> taken_slots_;     // by the last evaluation, unless it is kept
+  std::vector<char> marks_;          // by slot, for keep
+  std::vector<double> module_area_;  // by position: the area of the subtree's modules
   evaluation kept_;
   evaluation last_;
   bool last_kept_ = false;
@@ -97,6 +105,8 @@ class shape_curves {
   std::size_t changed_to_ = 0;
   std::size_t chosen_ = 0;
   long double cost_ = 0;
+  long double give_up_above_ = HUGE_VALL;
+  bool gave_up_ = false;
 };
 
 // Whether the module's shape as read is a rectangle that the curves can take: its width and

@@ -127,8 +127,8 @@ class thorough_search {
   thorough_search(node* const* modules, const draw_function& draw)
       : curves_(modules), draw_(draw) {}
 
-  long double evaluate(const std::string& topology) {
-    curves_.evaluate(topology);
+  long double evaluate(const std::string& topology, long double give_up_above = HUGE_VALL) {
+    curves_.evaluate(topology, give_up_above);
     return curves_.cost();
   }
 
@@ -215,10 +215,17 @@ class thorough_search {
     int accepted = 0;
     for (int move = 0; move < moves; ++move) {
       std::string candidate = thorough_move(current_, draw_);
-      const long double cost = evaluate(candidate);
+      // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
+      // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
+      // and the evaluation gives up on a move that is sure to rise further. With an observer,
+      // which is told every candidate's cost and shape, it never does; the same moves are
+      // taken either way.
+      const long double chance = uniform_draw(draw_);
+      const long double allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
+      const long double cost =
+          evaluate(candidate, observer != nullptr ? HUGE_VALL : current_cost_ + allowance);
       const long double rise = cost - current_cost_;
-      // Metropolis: a move that costs no more is taken without a draw.
-      const bool taken = rise <= 0 || uniform_draw(draw_) <= std::exp(-rise / temperature);
+      const bool taken = rise <= allowance;
       if (taken) {
         // Moves that leave the cost as it was are taken freely and say nothing of how hot
         // the search still is.

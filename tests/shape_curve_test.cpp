@@ -209,6 +209,52 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   }
 }
 
+// An evaluation gives up only on a topology whose cost lies above the bound it is given, and
+// then says a cost above that bound; one that does not give up has the cost fresh curves give.
+// Evaluations given up are not kept, and those after them are evaluated from the kept one.
+TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<long double> area(1, 60);
+  std::uniform_real_distribution<long double> ratio(0.25L, 4);
+  const std::string names = "0123456789abcdefgijkl";
+  module_table modules;
+  for (const char name : names) modules.add().set(name, ratio(random), area(random));
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  shape_curves reused(modules.slots());
+  std::string topology = random_topology(random, names);
+  ASSERT_TRUE(reused.evaluate(topology));
+  reused.keep();
+  int given_up = 0;
+  for (int step = 0; step < 400; ++step) {
+    const std::string next = randomize(topology, draw);
+    SCOPED_TRACE(next);
+    shape_curves fresh(modules.slots());
+    ASSERT_TRUE(fresh.evaluate(next));
+    // Bounds about the cost of the topology moved from, as a search gives them, and about the
+    // move's own cost, to its exact value.
+    for (const long double bound : {reused.cost() * 0.9L, reused.cost(), reused.cost() * 1.02L,
+                                    fresh.cost() * 0.999L, fresh.cost(), fresh.cost() * 1.001L}) {
+      ASSERT_TRUE(reused.evaluate(next, bound));
+      if (reused.gave_up()) {
+        ++given_up;
+        EXPECT_GT(fresh.cost(), bound);
+        EXPECT_GT(reused.cost(), bound);
+        EXPECT_LE(reused.cost(), fresh.cost());
+        reused.keep();  // does nothing
+      } else {
+        EXPECT_EQ(reused.cost(), fresh.cost());
+        EXPECT_EQ(reused.chosen(), fresh.chosen());
+      }
+    }
+    if (step % 4 == 0) {
+      ASSERT_TRUE(reused.evaluate(next));
+      reused.keep();
+      topology = next;
+    }
+  }
+  EXPECT_GT(given_up, 100);
+}
+
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   module_table modules;
   modules.add().set('a', 1, 4);

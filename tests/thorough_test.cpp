@@ -125,6 +125,24 @@ TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
   for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
 }
 
+// Without an observer the search gives up evaluating moves it will not take; with one it
+// evaluates them all. Both take the same moves and print the same report.
+TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
+  module_table modules;
+  std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
+  read_modules(in, modules);
+  for (const unsigned seed : {1U, 2U}) {
+    run_recorder record;
+    std::ostringstream observed;
+    std::srand(seed);
+    anneal_thorough(START_TOPOLOGY, modules.slots(), observed, std::rand, &record);
+    std::ostringstream unobserved;
+    std::srand(seed);
+    anneal_thorough(START_TOPOLOGY, modules.slots(), unobserved, std::rand);
+    EXPECT_EQ(observed.str(), unobserved.str());
+  }
+}
+
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
   module_table modules;
   std::istringstream in("a 1 1 b 0 1 c 1 1");
