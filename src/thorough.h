@@ -21,7 +21,7 @@
 #include "anneal.h"
 #include "floorplan.h"
 
-constexpr int THOROUGH_MOVES_PER_MODULE = 30;
+constexpr int THOROUGH_MOVES_PER_MODULE = 20;
 constexpr int THOROUGH_WALK_PER_MODULE = 10;
 constexpr long double THOROUGH_START_ACCEPTANCE = 0.95L;
 constexpr long double THOROUGH_COOLING = 0.9L;
@@ -29,7 +29,7 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
-constexpr int THOROUGH_POLISH_PER_MODULE = 3000;
+constexpr int THOROUGH_POLISH_PER_MODULE = 10000;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
