@@ -211,8 +211,7 @@ bool shape_curves::resolve(std::size_t position) {
         from = static_cast<std::size_t>(leaf);
         const std::size_t end = from + (position - start);
         same = end < kept_.topology.size() && kept_.start[end] == from &&
-               kept_.topology.compare(from, end - from + 1, topology, start,
-                                      position - start + 1) == 0;
+               std::memcmp(&kept_.topology[from], &topology[start], end - from + 1) == 0;
       }
     }
     if (same) {

@@ -102,21 +102,26 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 
 }  // namespace
 
-std::string thorough_move(const std::string& topology, const draw_function& draw) {
+void thorough_move(const std::string& topology, const draw_function& draw, std::string& moved) {
   const int repeats = repeated_cuts(topology);
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
   // came: the move always ends.
   for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
-    std::string candidate;
     if (draw() % 4 != 0) {
-      if (!exchange_subtrees(topology, draw, candidate)) continue;
+      if (!exchange_subtrees(topology, draw, moved)) continue;
     } else {
-      candidate = run_or_neighbour_move(topology, draw);
+      moved = run_or_neighbour_move(topology, draw);
     }
-    if (repeated_cuts(candidate) <= repeats) return candidate;
+    if (repeated_cuts(moved) <= repeats) return;
   }
-  return topology;
+  moved = topology;
+}
+
+std::string thorough_move(const std::string& topology, const draw_function& draw) {
+  std::string moved;
+  thorough_move(topology, draw, moved);
+  return moved;
 }
 
 namespace {
@@ -214,7 +219,8 @@ class thorough_search {
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     int accepted = 0;
     for (int move = 0; move < moves; ++move) {
-      std::string candidate = thorough_move(current_, draw_);
+      std::string& candidate = candidate_;
+      thorough_move(current_, draw_, candidate);
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
       // and the evaluation gives up on a move that is sure to rise further. With an observer,
@@ -252,6 +258,7 @@ class thorough_search {
   shape_curves curves_;
   const draw_function& draw_;
   std::string current_;
+  std::string candidate_;  // the move being tried; its storage serves every move
   long double current_cost_ = 0;
   std::string best_;
   long double best_cost_ = 0;

@@ -44,6 +44,10 @@ int repeated_cuts(const std::string& topology);
 // REQUIRES: a valid postfix expression of three names or more.
 std::string thorough_move(const std::string& topology, const draw_function& draw);
 
+// The same move written to `moved`, whose storage is reused.
+// REQUIRES: `moved` is another string than `topology`.
+void thorough_move(const std::string& topology, const draw_function& draw, std::string& moved);
+
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.
 std::string thorough_fault(const std::string& topology, node* const* modules);
