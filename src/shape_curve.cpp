@@ -69,6 +69,14 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
   std::reverse(out.begin(), out.end());
 }
 
+// A shape's sides and area in the long double of the cost and the placement.
+long double width_of(const shape_point& shape) { return static_cast<long double>(shape.width); }
+long double height_of(const shape_point& shape) { return static_cast<long double>(shape.height); }
+long double area_of(const shape_point& shape) { return width_of(shape) * height_of(shape); }
+rectangle region_of(long double x, long double y, const shape_point& shape) {
+  return {x, y, width_of(shape), height_of(shape)};
+}
+
 // The number of leading characters that two topologies of the same length share, and of
 // trailing ones: a word at a time, then a character at a time.
 std::size_t shared_prefix(const std::string& a, const std::string& b) {
@@ -174,9 +182,8 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   const std::vector<shape_point>& root = root_curve();
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
-    const long double width = root[k].width;
-    const long double area = width * root[k].height;
-    const long double ratio = width / root[k].height;
+    const long double area = area_of(root[k]);
+    const long double ratio = width_of(root[k]) / height_of(root[k]);
     const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
     const long double cost = bounded ? area : area * aspect_penalty(ratio);
     if (k == 0 || (bounded && !within) || (bounded == within && cost < cost_)) {
@@ -247,9 +254,10 @@ bool shape_curves::resolve(std::size_t position) {
     double least = out.front().width * out.front().height;
     for (const shape_point& point : out) least = std::min(least, point.width * point.height);
     const double others = module_area_.back() - module_area_[position];
-    if (least + others > give_up_above_) {
+    const auto bound = static_cast<long double>(least + others);
+    if (bound > give_up_above_) {
       gave_up_ = true;
-      cost_ = static_cast<long double>(least) + others;
+      cost_ = bound;
       return false;
     }
   }
@@ -284,7 +292,7 @@ void shape_curves::keep() {
 placement shape_curves::place() const {
   placement result;
   const shape_point& shape = root_curve()[chosen_];
-  result.outline = {0, 0, shape.width, shape.height};
+  result.outline = region_of(0, 0, shape);
   place(last_.topology.size() - 1, chosen_, 0, 0, result);
   return result;
 }
@@ -306,18 +314,14 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   const std::size_t first = last_.start[second] - 1;
   const shape_point& first_shape = (*last_.at[first])[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
-  result.cuts.push_back({character, 0, {x, y, shape.width, shape.height}, {}, {}});
-  const rectangle first_region{x, y, first_shape.width, first_shape.height};
+  result.cuts.push_back({character, 0, region_of(x, y, shape), {}, {}});
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
-  const long double second_x = character == 'V' ? x + first_shape.width : x;
-  const long double second_y = character == 'V' ? y : y + first_shape.height;
+  const long double second_x = character == 'V' ? x + width_of(first_shape) : x;
+  const long double second_y = character == 'V' ? y : y + height_of(first_shape);
   const shape_point& second_shape = (*last_.at[second])[static_cast<std::size_t>(shape.second)];
   place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
   placed_cut& cut = result.cuts[index];
-  cut.first = first_region;
-  cut.second = {second_x, second_y, second_shape.width, second_shape.height};
-  const auto area = [](const shape_point& of) {
-    return static_cast<long double>(of.width) * of.height;
-  };
-  result.dead_area += area(shape) - area(first_shape) - area(second_shape);
+  cut.first = region_of(x, y, first_shape);
+  cut.second = region_of(second_x, second_y, second_shape);
+  result.dead_area += area_of(shape) - area_of(first_shape) - area_of(second_shape);
 }

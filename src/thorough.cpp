@@ -247,9 +247,10 @@ class thorough_search {
       if (observer != nullptr) {
         // The curves still hold the candidate's evaluation.
         const shape_point& chosen = curves_.root_curve()[curves_.chosen()];
-        observer->stepped({temperature, cost,
-                           static_cast<long double>(chosen.width) / chosen.height, current_cost_,
-                           best_cost_, taken ? current_ : candidate, ++step, taken});
+        observer->stepped(
+            {temperature, cost,
+             static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height),
+             current_cost_, best_cost_, taken ? current_ : candidate, ++step, taken});
       }
     }
     return accepted;
