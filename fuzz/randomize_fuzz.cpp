@@ -76,11 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string names = names_of(topology);
   for (int move = 0; move < 64; ++move) {
     const bool thorough = move % 2 == 1;
-    const std::string result = thorough ? thorough_move(topology, draw) : randomize(topology, draw);
+    std::string result;
+    if (thorough) {
+      const int repeats = repeated_cuts(topology);
+      const int counted = thorough_move(topology, repeats, draw, result);
+      check(counted == repeated_cuts(result) && counted <= repeats);
+    } else {
+      result = randomize(topology, draw);
+    }
     check(result.size() == topology.size());
     check(first_unbalanced_prefix(result, result.size()) == result.size());
     check(names_of(result) == names);
-    if (thorough) check(repeated_cuts(result) <= repeated_cuts(topology));
     // Fresh curves are dear to make: every eighth result is checked against them.
     const bool evaluated = reused.evaluate(result);
     if (move % 8 == 7) {

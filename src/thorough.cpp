@@ -50,11 +50,15 @@ int subtree_start(const std::string& topology, int end) {
   return position;
 }
 
+// Whether `second` after `first` is a repeated cut.
+bool repeats_cut(char first, char second) { return first == second && is_cut_operator(second); }
+
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
 // the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
-// are two names exchanged. Returns false, writing nothing, when one holds the other.
+// are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
+// `added` to the number of repeated cuts the exchange adds (less than 0: takes away).
 bool exchange_subtrees(const std::string& topology, const draw_function& draw,
-                       std::string& exchanged) {
+                       std::string& exchanged, int& added) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -68,6 +72,17 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   exchanged.append(topology, at(first_end + 1), at(second_start - first_end - 1));
   exchanged.append(topology, at(first_start), at(first_end - first_start + 1));
   exchanged.append(topology, at(second_end + 1), std::string::npos);
+  // A subtree starts with a name, so only the characters after each subtree's last can make a
+  // repeated cut with it: what lies between the two (when anything does) and what follows the
+  // second (the end lies beyond the root, so something does).
+  const char first_last = topology[at(first_end)];
+  const char second_last = topology[at(second_end)];
+  const char after = topology[at(second_end + 1)];
+  added = repeats_cut(first_last, after) - repeats_cut(second_last, after);
+  if (first_end + 1 < second_start) {
+    const char between = topology[at(first_end + 1)];
+    added += repeats_cut(second_last, between) - repeats_cut(first_last, between);
+  }
   return true;
 }
 
@@ -102,25 +117,29 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 
 }  // namespace
 
-void thorough_move(const std::string& topology, const draw_function& draw, std::string& moved) {
-  const int repeats = repeated_cuts(topology);
+int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
+                  std::string& moved) {
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
   // came: the move always ends.
   for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
     if (draw() % 4 != 0) {
-      if (!exchange_subtrees(topology, draw, moved)) continue;
+      int added = 0;
+      if (!exchange_subtrees(topology, draw, moved, added)) continue;
+      if (added <= 0) return repeats + added;
     } else {
       moved = run_or_neighbour_move(topology, draw);
+      const int moved_repeats = repeated_cuts(moved);
+      if (moved_repeats <= repeats) return moved_repeats;
     }
-    if (repeated_cuts(moved) <= repeats) return;
   }
   moved = topology;
+  return repeats;
 }
 
 std::string thorough_move(const std::string& topology, const draw_function& draw) {
   std::string moved;
-  thorough_move(topology, draw, moved);
+  thorough_move(topology, repeated_cuts(topology), draw, moved);
   return moved;
 }
 
@@ -152,6 +171,7 @@ class thorough_search {
     for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
 
     current_ = topology;
+    current_repeats_ = repeated_cuts(current_);
     current_cost_ = move_to(current_);
     best_ = current_;
     best_cost_ = current_cost_;
@@ -181,6 +201,7 @@ class thorough_search {
     // The last stage: back to the best floorplan, to search around it at the temperature
     // where the stages ended.
     current_ = best_;
+    current_repeats_ = repeated_cuts(current_);
     current_cost_ = move_to(best_);
     run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
 
@@ -220,7 +241,7 @@ class thorough_search {
     int accepted = 0;
     for (int move = 0; move < moves; ++move) {
       std::string& candidate = candidate_;
-      thorough_move(current_, draw_, candidate);
+      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate);
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
       // and the evaluation gives up on a move that is sure to rise further. With an observer,
@@ -237,6 +258,7 @@ class thorough_search {
         // the search still is.
         if (rise != 0) ++accepted;
         current_.swap(candidate);  // the candidate is now current_
+        current_repeats_ = repeats;
         current_cost_ = cost;
         curves_.keep();
         if (cost < best_cost_) {
@@ -259,7 +281,8 @@ class thorough_search {
   shape_curves curves_;
   const draw_function& draw_;
   std::string current_;
-  std::string candidate_;  // the move being tried; its storage serves every move
+  int current_repeats_ = 0;  // repeated cuts of current_
+  std::string candidate_;    // the move being tried; its storage serves every move
   long double current_cost_ = 0;
   std::string best_;
   long double best_cost_ = 0;

@@ -44,9 +44,11 @@ int repeated_cuts(const std::string& topology);
 // REQUIRES: a valid postfix expression of three names or more.
 std::string thorough_move(const std::string& topology, const draw_function& draw);
 
-// The same move written to `moved`, whose storage is reused.
-// REQUIRES: `moved` is another string than `topology`.
-void thorough_move(const std::string& topology, const draw_function& draw, std::string& moved);
+// The same move written to `moved`, whose storage is reused, from a topology with `repeats`
+// repeated cuts. Returns the repeated cuts of `moved`.
+// REQUIRES: repeats == repeated_cuts(topology); `moved` is another string than `topology`.
+int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
+                  std::string& moved);
 
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.

@@ -81,7 +81,8 @@ TEST(ThoroughMoveTest, DrawsThatAlwaysFailLeaveTheTopologyAsItIs) {
 }
 
 // A long seeded walk: every move gives a postfix expression over the same names, and none adds
-// a repeated cut, so a walk that starts with some loses them and stays normalized.
+// a repeated cut, so a walk that starts with some loses them and stays normalized. Each move
+// counts the repeated cuts it leaves.
 TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
   std::mt19937 random(5);
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
@@ -89,12 +90,14 @@ TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
   ASSERT_TRUE(is_valid_topology(topology));
   int repeats = repeated_cuts(topology);
   ASSERT_EQ(repeats, 3);
+  std::string next;
   for (int move = 0; move < 20000; ++move) {
-    const std::string next = thorough_move(topology, draw);
+    const int counted = thorough_move(topology, repeats, draw, next);
     ASSERT_TRUE(is_valid_topology(next)) << topology << " -> " << next;
-    ASSERT_LE(repeated_cuts(next), repeats) << topology << " -> " << next;
-    topology = next;
-    repeats = repeated_cuts(topology);
+    ASSERT_EQ(counted, repeated_cuts(next)) << topology << " -> " << next;
+    ASSERT_LE(counted, repeats) << topology << " -> " << next;
+    topology.swap(next);
+    repeats = counted;
   }
   EXPECT_EQ(repeats, 0);
 }
