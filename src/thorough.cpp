@@ -50,8 +50,8 @@ int subtree_start(const std::string& topology, int end) {
   return position;
 }
 
-// Whether `second` after `first` is a repeated cut.
-bool repeats_cut(char first, char second) { return first == second && is_cut_operator(second); }
+// Whether `right` just after `left` is a repeated cut.
+bool repeats_cut(char left, char right) { return left == right && is_cut_operator(right); }
 
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
 // the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
