@@ -21,13 +21,18 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
   return "";
 }
 
+namespace {
+
+// Whether `right` just after `left` is a repeated cut. Equal neighbours first: they are rare,
+// so most pairs cost one comparison.
+bool repeats_cut(char left, char right) { return left == right && is_cut_operator(right); }
+
+}  // namespace
+
 int repeated_cuts(const std::string& topology) {
   int repeats = 0;
   for (std::size_t position = 1; position < topology.size(); ++position) {
-    // Equal neighbours first: they are rare, so most characters cost one comparison.
-    if (topology[position] == topology[position - 1] && is_cut_operator(topology[position])) {
-      ++repeats;
-    }
+    if (repeats_cut(topology[position - 1], topology[position])) ++repeats;
   }
   return repeats;
 }
@@ -49,9 +54,6 @@ int subtree_start(const std::string& topology, int end) {
   }
   return position;
 }
-
-// Whether `right` just after `left` is a repeated cut.
-bool repeats_cut(char left, char right) { return left == right && is_cut_operator(right); }
 
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
 // the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
@@ -163,6 +165,13 @@ class thorough_search {
     return cost;
   }
 
+  // Moves the walk to `topology`, with its repeated cuts and its cost.
+  void stand_on(const std::string& topology) {
+    current_ = topology;
+    current_repeats_ = repeated_cuts(current_);
+    current_cost_ = move_to(current_);
+  }
+
   void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
     std::string topology = randomize(start_topology, draw_);
     for (int move = 0; move < SHUFFLE_MOVES; ++move)
@@ -170,9 +179,7 @@ class thorough_search {
     std::size_t names = 0;
     for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
 
-    current_ = topology;
-    current_repeats_ = repeated_cuts(current_);
-    current_cost_ = move_to(current_);
+    stand_on(topology);
     best_ = current_;
     best_cost_ = current_cost_;
     write_initial_report(out, current_, current_cost_);
@@ -200,9 +207,7 @@ class thorough_search {
     }
     // The last stage: back to the best floorplan, to search around it at the temperature
     // where the stages ended.
-    current_ = best_;
-    current_repeats_ = repeated_cuts(current_);
-    current_cost_ = move_to(best_);
+    stand_on(best_);
     run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
 
     write_ending_report(out, best_, best_cost_);
