@@ -52,6 +52,14 @@ shape shape_with(const std::string& topology, node* const* modules, unsigned tur
   return stack.back();
 }
 
+// Modules of `names`, with areas from 1 to 60 and aspect ratios from 0.25 to 4 drawn from
+// `random`.
+void add_random_modules(std::mt19937& random, const std::string& names, module_table& modules) {
+  std::uniform_real_distribution<long double> area(1, 60);
+  std::uniform_real_distribution<long double> ratio(0.25L, 4);
+  for (const char name : names) modules.add().set(name, ratio(random), area(random));
+}
+
 // Against every orientation of every module: the curve is exactly the shapes that none beats
 // in both dimensions, its least area is the least of all, and the cost is the least area of
 // those shapes within the bounds (or the least penalised one), the chosen shape giving it.
@@ -120,14 +128,12 @@ TEST(ShapeCurveTest, CurveIsTheParetoFrontOfEveryOrientation) {
 // The chosen shape's placement is sound floorplan geometry, with its outline the chosen shape.
 TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
   std::mt19937 random(11);
-  std::uniform_real_distribution<long double> area(1, 60);
-  std::uniform_real_distribution<long double> ratio(0.25L, 4);
   std::string pool = "0123456789abcdefgijklmnopqrstuvwxyz";
   for (int trial = 0; trial < 300; ++trial) {
     std::shuffle(pool.begin(), pool.end(), random);
     const std::string names = pool.substr(0, 2 + trial % 34);
     module_table modules;
-    for (const char name : names) modules.add().set(name, ratio(random), area(random));
+    add_random_modules(random, names, modules);
     const std::string topology = random_topology(random, names);
     SCOPED_TRACE(topology);
     shape_curves curves(modules.slots());
@@ -147,11 +153,9 @@ TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
 // topologies of other lengths kept in between.
 TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   std::mt19937 random(12);
-  std::uniform_real_distribution<long double> area(1, 60);
-  std::uniform_real_distribution<long double> ratio(0.25L, 4);
   const std::string names = "0123456789abcdefgijk";
   module_table modules;
-  for (const char name : names) modules.add().set(name, ratio(random), area(random));
+  add_random_modules(random, names, modules);
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
   const auto expect_fresh = [&modules](const shape_curves& reused, const std::string& topology) {
     SCOPED_TRACE(topology);
@@ -214,11 +218,9 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
 // Evaluations given up are not kept, and those after them are evaluated from the kept one.
 TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
   std::mt19937 random(13);
-  std::uniform_real_distribution<long double> area(1, 60);
-  std::uniform_real_distribution<long double> ratio(0.25L, 4);
   const std::string names = "0123456789abcdefgijkl";
   module_table modules;
-  for (const char name : names) modules.add().set(name, ratio(random), area(random));
+  add_random_modules(random, names, modules);
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
   shape_curves reused(modules.slots());
   std::string topology = random_topology(random, names);
