@@ -9,32 +9,38 @@
 
 namespace {
 
-// Keeps the curve free of dominated shapes as the walks add them. A walk's shapes come in
-// order, one dimension never falling and the other never rising, so only the last shape kept
-// can dominate the new one or be dominated by it: when sums round to the same value, the two
-// tie in one dimension.
-[[gnu::always_inline]] inline void add_shape(std::vector<shape_point>& out,
+// Keeps the curve free of dominated shapes as the walks add them, at `end` of the shapes kept
+// so far from `begin` on. A walk's shapes come in order, one dimension never falling and the
+// other never rising, so only the last shape kept can dominate the new one or be dominated by
+// it: when sums round to the same value, the two tie in one dimension.
+[[gnu::always_inline]] inline void add_shape(shape_point* begin, shape_point*& end,
                                              const shape_point& point) {
-  if (!out.empty()) {
-    shape_point& last = out.back();
+  if (end != begin) {
+    shape_point& last = end[-1];
     if (point.width <= last.width && point.height <= last.height) {
       last = point;
       return;
     }
     if (last.width <= point.width && last.height <= point.height) return;
   }
-  out.push_back(point);
+  *end++ = point;
 }
 
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
-// narrowest (tallest) shapes, only moving past the taller of the two can lower the height.
+// narrowest (tallest) shapes, only moving past the taller of the two can lower the height. The
+// walk takes at most one step per shape of either curve, so it makes fewer shapes than the two
+// hold together.
 void combine_side_by_side(const std::vector<shape_point>& first,
                           const std::vector<shape_point>& second, std::vector<shape_point>& out) {
-  out.clear();
-  auto a = first.begin();
-  auto b = second.begin();
-  for (int i = 0, j = 0; a != first.end() && b != second.end();) {
-    add_shape(out, {a->width + b->width, std::max(a->height, b->height), i, j});
+  out.resize(first.size() + second.size() - 1);
+  shape_point* const begin = out.data();
+  shape_point* end = begin;
+  const shape_point* a = first.data();
+  const shape_point* b = second.data();
+  const shape_point* const a_end = a + first.size();
+  const shape_point* const b_end = b + second.size();
+  for (int i = 0, j = 0; a != a_end && b != b_end;) {
+    add_shape(begin, end, {a->width + b->width, std::max(a->height, b->height), i, j});
     if (a->height > b->height) {
       ++a, ++i;
     } else if (b->height > a->height) {
@@ -44,6 +50,7 @@ void combine_side_by_side(const std::vector<shape_point>& first,
       ++b, ++j;
     }
   }
+  out.resize(static_cast<std::size_t>(end - begin));
 }
 
 // One above the other ("H"): heights add, the width is the larger. The same walk from the
@@ -51,22 +58,30 @@ void combine_side_by_side(const std::vector<shape_point>& first,
 // width and is turned round.
 void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
                      std::vector<shape_point>& out) {
-  out.clear();
-  auto a = first.rbegin();
-  auto b = second.rbegin();
+  out.resize(first.size() + second.size() - 1);
+  shape_point* const begin = out.data();
+  shape_point* end = begin;
+  const shape_point* a = first.data() + first.size();
+  const shape_point* b = second.data() + second.size();
+  const shape_point* const a_begin = first.data();
+  const shape_point* const b_begin = second.data();
   for (int i = static_cast<int>(first.size()) - 1, j = static_cast<int>(second.size()) - 1;
-       a != first.rend() && b != second.rend();) {
-    add_shape(out, {std::max(a->width, b->width), a->height + b->height, i, j});
-    if (a->width > b->width) {
-      ++a, --i;
-    } else if (b->width > a->width) {
-      ++b, --j;
+       a != a_begin && b != b_begin;) {
+    const shape_point& a_shape = a[-1];
+    const shape_point& b_shape = b[-1];
+    add_shape(begin, end,
+              {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j});
+    if (a_shape.width > b_shape.width) {
+      --a, --i;
+    } else if (b_shape.width > a_shape.width) {
+      --b, --j;
     } else {
-      ++a, --i;
-      ++b, --j;
+      --a, --i;
+      --b, --j;
     }
   }
-  std::reverse(out.begin(), out.end());
+  std::reverse(begin, end);
+  out.resize(static_cast<std::size_t>(end - begin));
 }
 
 // A shape's sides and area in the long double of the cost and the placement.
@@ -139,44 +154,81 @@ shape_curves::shape_curves(node* const* modules) {
   }
 }
 
-bool shape_curves::evaluate(const std::string& topology, long double give_up_above) {
-  // The slots that the last evaluation filled go back, unless it was kept.
-  if (!last_kept_) free_slots_.insert(free_slots_.end(), taken_slots_.begin(), taken_slots_.end());
+void shape_curves::restore() {
+  free_slots_.insert(free_slots_.end(), taken_slots_.begin(), taken_slots_.end());
   taken_slots_.clear();
-  last_kept_ = false;
-
-  evaluation& now = last_;
-  now.valid = false;
-  now.topology = topology;
-  const std::size_t length = topology.size();
-  now.start.resize(length);
-  now.at.resize(length);
-  now.slot.resize(length);
-  module_area_.resize(length);
-  // Where each subtree starts, and the area of its modules: the second operand of a cut ends
-  // just before it, and the first just before the second starts.
-  for (std::size_t position = 0; position < length; ++position) {
-    const char character = topology[position];
-    if (is_cut_operator(character)) {
-      const std::size_t first = now.start[position - 1] - 1;
-      now.start[position] = now.start[first];
-      module_area_[position] = module_area_[first] + module_area_[position - 1];
-    } else {
-      now.start[position] = position;
-      module_area_[position] = leaf_areas_[static_cast<unsigned char>(character)];
-    }
+  if (whole_) {
+    topology_.swap(saved_characters_);
+    vertices_.swap(saved_stretch_);
+  } else {
+    std::copy(saved_characters_.begin(), saved_characters_.end(),
+              topology_.begin() + static_cast<std::ptrdiff_t>(changed_from_));
+    std::copy(saved_stretch_.begin(), saved_stretch_.end(),
+              vertices_.begin() + static_cast<std::ptrdiff_t>(changed_from_));
+    for (const auto& [position, kept] : saved_ancestors_) vertices_[position] = kept;
   }
+  last_kept_ = true;
+}
+
+inline void shape_curves::find_start(std::size_t position) {
+  vertex& here = vertices_[position];
+  const char character = topology_[position];
+  if (is_cut_operator(character)) {
+    // The second operand ends just before the cut, the first just before the second's start.
+    const vertex& second = vertices_[position - 1];
+    const vertex& first = vertices_[second.start - 1];
+    here.start = first.start;
+    here.area = first.area + second.area;
+  } else {
+    here.start = position;
+    here.area = leaf_areas_[static_cast<unsigned char>(character)];
+  }
+}
+
+bool shape_curves::evaluate(const std::string& topology, long double give_up_above) {
+  if (!last_kept_) restore();
+  last_kept_ = false;
+  last_valid_ = false;
+
+  // Outside the changed stretch the topology has the kept one's characters in the same places,
+  // and the evaluation is written over the kept one's stretch and its ancestors, what stood
+  // there saved. A topology of another length is evaluated whole, the kept one saved whole.
+  const std::size_t length = topology.size();
+  whole_ = !kept_valid_ || topology_.size() != length;
   changed_from_ = 0;
   changed_to_ = length;
-  if (kept_.valid && kept_.topology.size() == length) {
-    changed_from_ = shared_prefix(topology, kept_.topology);
-    if (changed_from_ < length) changed_to_ = length - shared_suffix(topology, kept_.topology);
+  saved_ancestors_.clear();
+  if (whole_) {
+    topology_.swap(saved_characters_);
+    vertices_.swap(saved_stretch_);
+    topology_ = topology;
+    vertices_.resize(length);
+  } else {
+    changed_from_ = shared_prefix(topology, topology_);
+    if (changed_from_ < length) changed_to_ = length - shared_suffix(topology, topology_);
+    const auto from = static_cast<std::ptrdiff_t>(changed_from_);
+    const auto to = static_cast<std::ptrdiff_t>(changed_to_);
+    saved_characters_.assign(topology_.begin() + from, topology_.begin() + to);
+    saved_stretch_.assign(vertices_.begin() + from, vertices_.begin() + to);
+    std::copy(topology.begin() + from, topology.begin() + to, topology_.begin() + from);
+  }
+  // Where each subtree starts, and the area of its modules. Before the stretch both are as they
+  // were; after it, too, but for the subtrees that reach into it, whose starts lie in it or
+  // before it in both topologies alike.
+  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
+    find_start(position);
+  }
+  for (std::size_t position = changed_to_; position < length; ++position) {
+    if (vertices_[position].start < changed_to_) {
+      saved_ancestors_.emplace_back(position, vertices_[position]);
+      find_start(position);
+    }
   }
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
   gave_up_ = false;
   if (!resolve(length - 1)) return gave_up_;
-  now.valid = true;
+  last_valid_ = true;
 
   // The least area within the bounds; else the least penalised area.
   const std::vector<shape_point>& root = root_curve();
@@ -196,43 +248,40 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
 }
 
 bool shape_curves::resolve(std::size_t position) {
-  evaluation& now = last_;
-  const std::string& topology = now.topology;
-  const char character = topology[position];
+  vertex& here = vertices_[position];
+  const std::size_t start = here.start;
+  // The kept evaluation's subtree in the same place, outside the changed stretch, stands.
+  if (position < changed_from_ || start >= changed_to_) return true;
+  const char character = topology_[position];
   if (!is_cut_operator(character)) {
     const curve& leaf = leaf_curves_[static_cast<unsigned char>(character)];
     if (leaf.empty()) return false;
-    now.at[position] = &leaf;
-    now.slot[position] = -1;
+    here.at = &leaf;
+    here.slot = -1;
     return true;
   }
-  const std::size_t start = now.start[position];
-  if (kept_.valid) {
-    // The same subtree in the kept topology: in the same place outside the changed stretch,
-    // else where the kept topology has the leaf this subtree starts with.
-    std::size_t from = start;
-    bool same = position < changed_from_ || start >= changed_to_;
-    if (!same) {
-      const int leaf = kept_leaf_[static_cast<unsigned char>(topology[start])];
-      if (leaf >= 0) {
-        from = static_cast<std::size_t>(leaf);
-        const std::size_t end = from + (position - start);
-        same = end < kept_.topology.size() && kept_.start[end] == from &&
-               std::memcmp(&kept_.topology[from], &topology[start], end - from + 1) == 0;
+  // A subtree within the stretch may stand elsewhere in the kept topology, where it has the
+  // leaf this subtree starts with: its vertices' curves, which the placement reads too, are
+  // copied from there. Only the stretch's saved positions can hold it, as the others hold the
+  // same names as before. The stretch's ancestors are combined anew.
+  const int leaf = kept_leaf_[static_cast<unsigned char>(topology_[start])];
+  const std::size_t size = position - start + 1;
+  if (position < changed_to_ && leaf >= 0 && static_cast<std::size_t>(leaf) >= changed_from_) {
+    const std::size_t from = static_cast<std::size_t>(leaf) - changed_from_;
+    const std::size_t end = from + size - 1;
+    if (end < saved_characters_.size() &&
+        saved_stretch_[end].start == static_cast<std::size_t>(leaf) &&
+        std::memcmp(&saved_characters_[from], &topology_[start], size) == 0) {
+      for (std::size_t k = 0; k < size; ++k) {
+        vertices_[start + k].at = saved_stretch_[from + k].at;
+        vertices_[start + k].slot = saved_stretch_[from + k].slot;
       }
-    }
-    if (same) {
-      // Its vertices' curves too, for the placement.
-      std::copy_n(kept_.at.begin() + static_cast<std::ptrdiff_t>(from), position - start + 1,
-                  now.at.begin() + static_cast<std::ptrdiff_t>(start));
-      std::copy_n(kept_.slot.begin() + static_cast<std::ptrdiff_t>(from), position - start + 1,
-                  now.slot.begin() + static_cast<std::ptrdiff_t>(start));
       return true;
     }
   }
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
-  const std::size_t first = now.start[second] - 1;
+  const std::size_t first = vertices_[second].start - 1;
   if (!resolve(first) || !resolve(second)) return false;
   if (free_slots_.empty()) {
     free_slots_.push_back(static_cast<int>(slots_.size()));
@@ -243,17 +292,17 @@ bool shape_curves::resolve(std::size_t position) {
   taken_slots_.push_back(slot);
   curve& out = slots_[static_cast<std::size_t>(slot)];
   if (character == 'V') {
-    combine_side_by_side(*now.at[first], *now.at[second], out);
+    combine_side_by_side(*vertices_[first].at, *vertices_[second].at, out);
   } else {
-    combine_stacked(*now.at[first], *now.at[second], out);
+    combine_stacked(*vertices_[first].at, *vertices_[second].at, out);
   }
-  now.at[position] = &out;
-  now.slot[position] = slot;
-  if (give_up_above_ < HUGE_VALL && position + 1 < topology.size()) {
+  here.at = &out;
+  here.slot = slot;
+  if (give_up_above_ < HUGE_VALL && position + 1 < topology_.size()) {
     // Any floorplan holds this subtree's least shape and every other module apart from it.
     double least = out.front().width * out.front().height;
     for (const shape_point& point : out) least = std::min(least, point.width * point.height);
-    const double others = module_area_.back() - module_area_[position];
+    const double others = vertices_.back().area - here.area;
     const auto bound = static_cast<long double>(least + others);
     if (bound > give_up_above_) {
       gave_up_ = true;
@@ -265,27 +314,32 @@ bool shape_curves::resolve(std::size_t position) {
 }
 
 void shape_curves::keep() {
-  if (!last_.valid || last_kept_) return;
-  // The kept evaluation's slots that the new one does not take over go back.
+  if (!last_valid_ || last_kept_) return;
+  // The kept evaluation's slots that the new one wrote over and did not take over go back.
   marks_.resize(slots_.size());
-  for (const int slot : last_.slot) {
-    if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = 1;
-  }
-  if (kept_.valid) {
-    for (const int slot : kept_.slot) {
-      if (slot >= 0 && marks_[static_cast<std::size_t>(slot)] == 0) free_slots_.push_back(slot);
+  const auto mark = [this](char value) {
+    for (std::size_t position = changed_from_; position < changed_to_; ++position) {
+      const int slot = vertices_[position].slot;
+      if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = value;
     }
-    for (const char name : kept_.topology) kept_leaf_[static_cast<unsigned char>(name)] = -1;
-  }
-  for (const int slot : last_.slot) {
-    if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = 0;
-  }
-  kept_ = last_;
-  for (std::size_t position = 0; position < kept_.topology.size(); ++position) {
-    if (!is_cut_operator(kept_.topology[position])) {
-      kept_leaf_[static_cast<unsigned char>(kept_.topology[position])] = static_cast<int>(position);
+  };
+  mark(1);
+  const auto let_go = [this](const vertex& kept) {
+    if (kept.slot >= 0 && marks_[static_cast<std::size_t>(kept.slot)] == 0) {
+      free_slots_.push_back(kept.slot);
+    }
+  };
+  for (const vertex& kept : saved_stretch_) let_go(kept);
+  for (const auto& ancestor : saved_ancestors_) let_go(ancestor.second);
+  mark(0);
+  for (const char name : saved_characters_) kept_leaf_[static_cast<unsigned char>(name)] = -1;
+  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
+    if (!is_cut_operator(topology_[position])) {
+      kept_leaf_[static_cast<unsigned char>(topology_[position])] = static_cast<int>(position);
     }
   }
+  taken_slots_.clear();
+  kept_valid_ = true;
   last_kept_ = true;
 }
 
@@ -293,14 +347,14 @@ placement shape_curves::place() const {
   placement result;
   const shape_point& shape = root_curve()[chosen_];
   result.outline = region_of(0, 0, shape);
-  place(last_.topology.size() - 1, chosen_, 0, 0, result);
+  place(topology_.size() - 1, chosen_, 0, 0, result);
   return result;
 }
 
 void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
                          placement& result) const {
-  const shape_point& shape = (*last_.at[position])[point];
-  const char character = last_.topology[position];
+  const shape_point& shape = (*vertices_[position].at)[point];
+  const char character = topology_[position];
   if (!is_cut_operator(character)) {
     // The module's sides as read, which the curve holds as closely as a double can.
     const std::array<long double, 2>& sides = leaf_sides_[static_cast<unsigned char>(character)];
@@ -311,14 +365,14 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   }
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
-  const std::size_t first = last_.start[second] - 1;
-  const shape_point& first_shape = (*last_.at[first])[static_cast<std::size_t>(shape.first)];
+  const std::size_t first = vertices_[second].start - 1;
+  const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({character, 0, region_of(x, y, shape), {}, {}});
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
   const long double second_x = character == 'V' ? x + width_of(first_shape) : x;
   const long double second_y = character == 'V' ? y : y + height_of(first_shape);
-  const shape_point& second_shape = (*last_.at[second])[static_cast<std::size_t>(shape.second)];
+  const shape_point& second_shape = (*vertices_[second].at)[static_cast<std::size_t>(shape.second)];
   place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
   placed_cut& cut = result.cuts[index];
   cut.first = region_of(x, y, first_shape);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "floorplan.h"
@@ -57,9 +58,7 @@ class shape_curves {
   void keep();
 
   // The root's curve, in increasing width.
-  [[nodiscard]] const std::vector<shape_point>& root_curve() const {
-    return *last_.at[last_.topology.size() - 1];
-  }
+  [[nodiscard]] const std::vector<shape_point>& root_curve() const { return *vertices_.back().at; }
 
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
@@ -68,21 +67,28 @@ class shape_curves {
   // Where the chosen root shape puts every module (same geometry as place_floorplan).
   [[nodiscard]] placement place() const;
 
+  // How many cut curves the evaluations have made room for, in use or free: never more than
+  // the cuts of the kept topology and of the last one together, however long a search runs.
+  [[nodiscard]] std::size_t curves_held() const { return slots_.size(); }
+
  private:
   using curve = std::vector<shape_point>;
 
-  // One evaluated topology, by position: where the subtree that ends there starts, that
-  // subtree's curve, and for a cut the slot of slots_ that holds its curve (-1 for a leaf).
-  struct evaluation {
-    std::string topology;
-    std::vector<std::size_t> start;
-    std::vector<const curve*> at;
-    std::vector<int> slot;
-    bool valid = false;  // evaluated and not refused
+  // The subtree that ends at a position of an evaluated topology.
+  struct vertex {
+    const curve* at = nullptr;  // its curve
+    double area = 0;            // the area of its modules
+    std::size_t start = 0;      // where it starts
+    int slot = -1;              // the slot of slots_ that holds a cut's curve; -1 for a leaf
   };
 
-  // Gives `position` of the topology being evaluated its curve, from the kept evaluation when
-  // it holds the same subtree, else from its operands'. False at a name without a curve.
+  // Puts back what the last evaluation, not kept, wrote over the kept one.
+  void restore();
+  // Where the subtree that ends at `position` starts, and its modules' area, from its operands'.
+  void find_start(std::size_t position);
+  // Gives `position` of the topology being evaluated its curve: as it stands where the kept
+  // evaluation holds the same subtree in the same place, copied where it holds it elsewhere,
+  // else from its operands'. False at a name without a curve.
   bool resolve(std::size_t position);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
@@ -92,12 +98,23 @@ class shape_curves {
   std::array<double, 256> leaf_areas_{};                      // by name
   std::deque<curve> slots_;  // cuts' curves; a deque never moves what it holds
   std::vector<int> free_slots_;
-  std::vector<int> taken_slots_;     // by the last evaluation, unless it is kept
-  std::vector<char> marks_;          // by slot, for keep
-  std::vector<double> module_area_;  // by position: the area of the subtree's modules
-  evaluation kept_;
-  evaluation last_;
-  bool last_kept_ = false;
+  std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
+  std::vector<char> marks_;       // by slot, for keep
+
+  // The last evaluation, by position. It is written over the kept one: where the topology has
+  // the kept one's characters and subtrees, they stand as they were.
+  std::string topology_;
+  std::vector<vertex> vertices_;
+  // What it wrote over, to put the kept one back: the kept topology's characters and vertices
+  // in the changed stretch, or all of them when `whole_`, and the vertices after the stretch
+  // whose subtrees reach into it (the stretch's ancestors), by position.
+  std::string saved_characters_;
+  std::vector<vertex> saved_stretch_;
+  std::vector<std::pair<std::size_t, vertex>> saved_ancestors_;
+  bool whole_ = false;
+  bool kept_valid_ = false;           // an evaluation was kept
+  bool last_valid_ = false;           // the last evaluation was not refused and did not give up
+  bool last_kept_ = true;             // nothing of the last evaluation is to be put back
   std::array<int, 256> kept_leaf_{};  // by name: a leaf's position in the kept topology, or -1
   // The stretch [changed_from_, changed_to_) outside which the topology being evaluated has
   // the kept one's characters in the same places.

@@ -211,6 +211,8 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
       }
     }
   }
+  // Curves let go are used again: a kept and a last topology hold at most one curve per name.
+  EXPECT_LE(reused.curves_held(), 2 * names.size());
 }
 
 // An evaluation gives up only on a topology whose cost lies above the bound it is given, and
