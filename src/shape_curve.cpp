@@ -28,19 +28,18 @@ namespace {
 
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
 // narrowest (tallest) shapes, only moving past the taller of the two can lower the height. The
-// walk takes at most one step per shape of either curve, so it makes fewer shapes than the two
-// hold together.
+// walk takes a step past a shape of either curve each time, so it makes fewer shapes than the
+// two hold together; they are made in `room`, which holds that many, and copied out.
 void combine_side_by_side(const std::vector<shape_point>& first,
-                          const std::vector<shape_point>& second, std::vector<shape_point>& out) {
-  out.resize(first.size() + second.size() - 1);
-  shape_point* const begin = out.data();
-  shape_point* end = begin;
+                          const std::vector<shape_point>& second, shape_point* room,
+                          std::vector<shape_point>& out) {
+  shape_point* end = room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
   const shape_point* const a_end = a + first.size();
   const shape_point* const b_end = b + second.size();
   for (int i = 0, j = 0; a != a_end && b != b_end;) {
-    add_shape(begin, end, {a->width + b->width, std::max(a->height, b->height), i, j});
+    add_shape(room, end, {a->width + b->width, std::max(a->height, b->height), i, j});
     if (a->height > b->height) {
       ++a, ++i;
     } else if (b->height > a->height) {
@@ -50,17 +49,15 @@ void combine_side_by_side(const std::vector<shape_point>& first,
       ++b, ++j;
     }
   }
-  out.resize(static_cast<std::size_t>(end - begin));
+  out.assign(room, end);
 }
 
 // One above the other ("H"): heights add, the width is the larger. The same walk from the
 // widest (lowest) shapes, moving past the wider of the two; the result comes out in decreasing
-// width and is turned round.
+// width and is copied out turned round.
 void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
-                     std::vector<shape_point>& out) {
-  out.resize(first.size() + second.size() - 1);
-  shape_point* const begin = out.data();
-  shape_point* end = begin;
+                     shape_point* room, std::vector<shape_point>& out) {
+  shape_point* end = room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
   const shape_point* const a_begin = first.data();
@@ -69,7 +66,7 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
        a != a_begin && b != b_begin;) {
     const shape_point& a_shape = a[-1];
     const shape_point& b_shape = b[-1];
-    add_shape(begin, end,
+    add_shape(room, end,
               {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j});
     if (a_shape.width > b_shape.width) {
       --a, --i;
@@ -80,8 +77,7 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
       --b, --j;
     }
   }
-  std::reverse(begin, end);
-  out.resize(static_cast<std::size_t>(end - begin));
+  out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
 }
 
 // A shape's sides and area in the long double of the cost and the placement.
@@ -291,10 +287,15 @@ bool shape_curves::resolve(std::size_t position) {
   free_slots_.pop_back();
   taken_slots_.push_back(slot);
   curve& out = slots_[static_cast<std::size_t>(slot)];
+  const curve& first_curve = *vertices_[first].at;
+  const curve& second_curve = *vertices_[second].at;
+  if (room_.size() < first_curve.size() + second_curve.size()) {
+    room_.resize(first_curve.size() + second_curve.size());
+  }
   if (character == 'V') {
-    combine_side_by_side(*vertices_[first].at, *vertices_[second].at, out);
+    combine_side_by_side(first_curve, second_curve, room_.data(), out);
   } else {
-    combine_stacked(*vertices_[first].at, *vertices_[second].at, out);
+    combine_stacked(first_curve, second_curve, room_.data(), out);
   }
   here.at = &out;
   here.slot = slot;

@@ -100,6 +100,7 @@ class shape_curves {
   std::vector<int> free_slots_;
   std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
   std::vector<char> marks_;       // by slot, for keep
+  curve room_;                    // where a cut's curve is made before it is copied out
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
   // the kept one's characters and subtrees, they stand as they were.

@@ -1,5 +1,6 @@
 #include "thorough.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -69,11 +70,15 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   const int second_start = subtree_start(topology, second_end);
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
-  exchanged.assign(topology, 0, at(first_start));
-  exchanged.append(topology, at(second_start), at(second_end - second_start + 1));
-  exchanged.append(topology, at(first_end + 1), at(second_start - first_end - 1));
-  exchanged.append(topology, at(first_start), at(first_end - first_start + 1));
-  exchanged.append(topology, at(second_end + 1), std::string::npos);
+  // Before the first and after the second all stays; between, the second, what lies between
+  // the two, and the first.
+  exchanged.resize(topology.size());
+  const char* const in = topology.data();
+  char* out = std::copy(in, in + first_start, exchanged.data());
+  out = std::copy(in + second_start, in + second_end + 1, out);
+  out = std::copy(in + first_end + 1, in + second_start, out);
+  out = std::copy(in + first_start, in + first_end + 1, out);
+  std::copy(in + second_end + 1, in + topology.size(), out);
   // A subtree starts with a name, so only the characters after each subtree's last can make a
   // repeated cut with it: what lies between the two (when anything does) and what follows the
   // second (the end lies beyond the root, so something does).
