@@ -93,6 +93,29 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   return true;
 }
 
+// Writes to `turned` the topology with every operator of the subtree that ends at a drawn
+// position below the root swapped, "H" for "V" and "V" for "H": the subtree's floorplan turned
+// over its diagonal, widths and heights trading places. Returns false, writing nothing, when a
+// name is drawn, as a module already offers both orientations; else sets `added` as for an
+// exchange.
+bool turn_subtree(const std::string& topology, const draw_function& draw, std::string& turned,
+                  int& added) {
+  const int end = draw() % (static_cast<int>(topology.size()) - 1);
+  if (!is_cut_operator(topology[static_cast<std::size_t>(end)])) return false;
+  const int start = subtree_start(topology, end);
+  turned = topology;
+  for (int position = start; position <= end; ++position) {
+    char& character = turned[static_cast<std::size_t>(position)];
+    if (is_cut_operator(character)) character = character == 'H' ? 'V' : 'H';
+  }
+  // Within the subtree every pair of operators turns alike, and it starts with a name: only
+  // its last operator and the character after it can make a repeated cut or cease to.
+  const char after = topology[static_cast<std::size_t>(end) + 1];
+  added = repeats_cut(turned[static_cast<std::size_t>(end)], after) -
+          repeats_cut(topology[static_cast<std::size_t>(end)], after);
+  return true;
+}
+
 // One of the run's three moves, which may carry a name or an operator far across the topology,
 // or a step between neighbours, which keeps most of the floorplan: two names next to each other
 // among the names exchanged, or a name and an operator side by side exchanged where the
@@ -130,9 +153,12 @@ int thorough_move(const std::string& topology, int repeats, const draw_function&
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
   // came: the move always ends.
   for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
-    if (draw() % 4 != 0) {
+    const int kind = draw() % 16;
+    if (kind % 4 != 0 || kind == 8) {
       int added = 0;
-      if (!exchange_subtrees(topology, draw, moved, added)) continue;
+      const bool moves = kind == 8 ? turn_subtree(topology, draw, moved, added)
+                                   : exchange_subtrees(topology, draw, moved, added);
+      if (!moves) continue;
       if (added <= 0) return repeats + added;
     } else {
       moved = run_or_neighbour_move(topology, draw);

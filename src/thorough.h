@@ -29,7 +29,7 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
-constexpr int THOROUGH_POLISH_PER_MODULE = 10000;
+constexpr int THOROUGH_POLISH_PER_MODULE = 15000;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
@@ -38,8 +38,10 @@ int repeated_cuts(const std::string& topology);
 
 // The search's move from `topology`, drawn again while it would add a repeated cut. Three times
 // in four it exchanges two subtrees, neither holding the other (two leaves are two names
-// exchanged); else, as often, one of the run's three moves or a step between neighbours: two
-// names next to each other among the names exchanged, or a name and an operator side by side.
+// exchanged). Once in sixteen it turns a subtree over its diagonal: each of its operators
+// becomes the other one. Else it makes one of the run's three moves or a step between
+// neighbours: two names next to each other among the names exchanged, or a name and an
+// operator side by side.
 // After THOROUGH_MOVE_ATTEMPTS draws of a move that each fail, `topology` comes back as it is.
 // REQUIRES: a valid postfix expression of three names or more.
 std::string thorough_move(const std::string& topology, const draw_function& draw);

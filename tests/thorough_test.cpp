@@ -68,6 +68,27 @@ TEST(ThoroughMoveTest, ExchangesTwoSubtreesNeitherHoldingTheOther) {
   }
 }
 
+// A draw of 8 in 16 turns the subtree that ends at the next draw over its diagonal. A name has
+// nothing to turn, and a turn that would repeat a cut is drawn again.
+TEST(ThoroughMoveTest, TurnsASubtreeOverItsDiagonal) {
+  struct turn {
+    const char* before;
+    std::vector<int> draws;
+    const char* after;
+  };
+  const turn cases[] = {
+      {"abVcdVH", {8, 2}, "abHcdVH"},
+      {"abcHVdV", {8, 4}, "abcVHdV"},  // every operator of the subtree
+      // "abcVVdV" would repeat a cut, and "b" has nothing to turn.
+      {"abcHVdV", {24, 3, 8, 1, 8, 4}, "abcVHdV"},
+  };
+  for (const turn& c : cases) {
+    std::size_t next = 0;
+    EXPECT_EQ(thorough_move(c.before, scripted(c.draws, next)), c.after);
+    EXPECT_EQ(next, c.draws.size());
+  }
+}
+
 // Draws that never find a move: every draw of 1 chooses one subtree twice. The move ends and
 // gives the topology back.
 TEST(ThoroughMoveTest, DrawsThatAlwaysFailLeaveTheTopologyAsItIs) {
