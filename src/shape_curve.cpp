@@ -223,7 +223,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
   gave_up_ = false;
-  if (!resolve(length - 1)) return gave_up_;
+  if (changes(length - 1) && !resolve(length - 1)) return gave_up_;
   last_valid_ = true;
 
   // The least area within the bounds; else the least penalised area.
@@ -246,8 +246,6 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
 bool shape_curves::resolve(std::size_t position) {
   vertex& here = vertices_[position];
   const std::size_t start = here.start;
-  // The kept evaluation's subtree in the same place, outside the changed stretch, stands.
-  if (position < changed_from_ || start >= changed_to_) return true;
   const char character = topology_[position];
   if (!is_cut_operator(character)) {
     const curve& leaf = leaf_curves_[static_cast<unsigned char>(character)];
@@ -278,7 +276,7 @@ bool shape_curves::resolve(std::size_t position) {
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
   const std::size_t first = vertices_[second].start - 1;
-  if (!resolve(first) || !resolve(second)) return false;
+  if ((changes(first) && !resolve(first)) || (changes(second) && !resolve(second))) return false;
   if (free_slots_.empty()) {
     free_slots_.push_back(static_cast<int>(slots_.size()));
     slots_.emplace_back();

@@ -86,9 +86,15 @@ class shape_curves {
   void restore();
   // Where the subtree that ends at `position` starts, and its modules' area, from its operands'.
   void find_start(std::size_t position);
-  // Gives `position` of the topology being evaluated its curve: as it stands where the kept
-  // evaluation holds the same subtree in the same place, copied where it holds it elsewhere,
-  // else from its operands'. False at a name without a curve.
+  // Whether the subtree that ends at `position` may differ from the kept evaluation's there:
+  // else it lies before the changed stretch or after it, and stands as it was.
+  [[nodiscard]] bool changes(std::size_t position) const {
+    return position >= changed_from_ && vertices_[position].start < changed_to_;
+  }
+  // Gives `position` of the topology being evaluated its curve, where it changes: copied
+  // where the kept evaluation holds the same subtree elsewhere, else from its operands'.
+  // False at a name without a curve.
+  // REQUIRES: changes(position).
   bool resolve(std::size_t position);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
