@@ -223,7 +223,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
   gave_up_ = false;
-  if (changes(length - 1) && !resolve(length - 1)) return gave_up_;
+  if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
 
   // The least area within the bounds; else the least penalised area.
@@ -243,7 +243,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   return true;
 }
 
-bool shape_curves::resolve(std::size_t position) {
+bool shape_curves::resolve(std::size_t position, double outside) {
   vertex& here = vertices_[position];
   const std::size_t start = here.start;
   const char character = topology_[position];
@@ -252,6 +252,7 @@ bool shape_curves::resolve(std::size_t position) {
     if (leaf.empty()) return false;
     here.at = &leaf;
     here.slot = -1;
+    here.least = here.area;
     return true;
   }
   // A subtree within the stretch may stand elsewhere in the kept topology, where it has the
@@ -267,8 +268,11 @@ bool shape_curves::resolve(std::size_t position) {
         saved_stretch_[end].start == static_cast<std::size_t>(leaf) &&
         std::memcmp(&saved_characters_[from], &topology_[start], size) == 0) {
       for (std::size_t k = 0; k < size; ++k) {
-        vertices_[start + k].at = saved_stretch_[from + k].at;
-        vertices_[start + k].slot = saved_stretch_[from + k].slot;
+        vertex& copy = vertices_[start + k];
+        const vertex& kept = saved_stretch_[from + k];
+        copy.at = kept.at;
+        copy.slot = kept.slot;
+        copy.least = kept.least;
       }
       return true;
     }
@@ -276,7 +280,13 @@ bool shape_curves::resolve(std::size_t position) {
   // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
   const std::size_t first = vertices_[second].start - 1;
-  if ((changes(first) && !resolve(first)) || (changes(second) && !resolve(second))) return false;
+  // What lies outside an operand holds at least the least shape of each subtree beside it
+  // that has its curve, and the modules of one that does not have it yet.
+  const auto held = [this](std::size_t operand) {
+    return changes(operand) ? vertices_[operand].area : vertices_[operand].least;
+  };
+  if (changes(first) && !resolve(first, outside + held(second))) return false;
+  if (changes(second) && !resolve(second, outside + vertices_[first].least)) return false;
   if (free_slots_.empty()) {
     free_slots_.push_back(static_cast<int>(slots_.size()));
     slots_.emplace_back();
@@ -297,12 +307,12 @@ bool shape_curves::resolve(std::size_t position) {
   }
   here.at = &out;
   here.slot = slot;
+  here.least = out.front().width * out.front().height;
+  for (const shape_point& point : out)
+    here.least = std::min(here.least, point.width * point.height);
   if (give_up_above_ < HUGE_VALL && position + 1 < topology_.size()) {
-    // Any floorplan holds this subtree's least shape and every other module apart from it.
-    double least = out.front().width * out.front().height;
-    for (const shape_point& point : out) least = std::min(least, point.width * point.height);
-    const double others = vertices_.back().area - here.area;
-    const auto bound = static_cast<long double>(least + others);
+    // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
+    const auto bound = static_cast<long double>(here.least + outside);
     if (bound > give_up_above_) {
       gave_up_ = true;
       cost_ = bound;

@@ -44,8 +44,9 @@ class shape_curves {
   // curve of every subtree that the kept topology (see keep) holds too is taken from there,
   // not recomputed.
   //
-  // Once a cut's curve shows that the cost must exceed `give_up_above` (its least area and
-  // the area of every other module add up to more), the evaluation stops there: gave_up()
+  // Once a cut's curve shows that the cost must exceed `give_up_above`, the evaluation stops
+  // there: its least area, with the least area of each subtree beside it and its ancestors
+  // (or, for one not evaluated yet, the area of its modules), adds up to more. gave_up()
   // tells so, cost() is that bound, above `give_up_above`, and nothing else can be read. A
   // search need not know more of a move it will not take.
   // REQUIRES: a valid postfix expression.
@@ -78,6 +79,7 @@ class shape_curves {
   struct vertex {
     const curve* at = nullptr;  // its curve
     double area = 0;            // the area of its modules
+    double least = 0;           // the least area of its curve's shapes
     std::size_t start = 0;      // where it starts
     int slot = -1;              // the slot of slots_ that holds a cut's curve; -1 for a leaf
   };
@@ -93,9 +95,10 @@ class shape_curves {
   }
   // Gives `position` of the topology being evaluated its curve, where it changes: copied
   // where the kept evaluation holds the same subtree elsewhere, else from its operands'.
-  // False at a name without a curve.
+  // False at a name without a curve, or when giving up: `outside` is at most the area that
+  // the rest of the floorplan takes beside the subtree.
   // REQUIRES: changes(position).
-  bool resolve(std::size_t position);
+  bool resolve(std::size_t position, double outside);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
 
