@@ -80,12 +80,38 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
   out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
 }
 
+// The least area of a curve's shapes.
+double least_area(const std::vector<shape_point>& curve) {
+  double least = curve.front().width * curve.front().height;
+  for (const shape_point& point : curve) least = std::min(least, point.width * point.height);
+  return least;
+}
+
 // A shape's sides and area in the long double of the cost and the placement.
 long double width_of(const shape_point& shape) { return static_cast<long double>(shape.width); }
 long double height_of(const shape_point& shape) { return static_cast<long double>(shape.height); }
 long double area_of(const shape_point& shape) { return width_of(shape) * height_of(shape); }
 rectangle region_of(long double x, long double y, const shape_point& shape) {
   return {x, y, width_of(shape), height_of(shape)};
+}
+
+// The cost of a floorplan whose root has `root` for its curve, and the shape it takes.
+long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen) {
+  // The least area within the bounds; else the least penalised area.
+  long double least = 0;
+  bool within = false;
+  for (std::size_t k = 0; k < root.size(); ++k) {
+    const long double area = area_of(root[k]);
+    const long double ratio = width_of(root[k]) / height_of(root[k]);
+    const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
+    const long double cost = bounded ? area : area * aspect_penalty(ratio);
+    if (k == 0 || (bounded && !within) || (bounded == within && cost < least)) {
+      least = cost;
+      chosen = k;
+      within = within || bounded;
+    }
+  }
+  return least;
 }
 
 // The number of leading characters that two topologies of the same length share, and of
@@ -226,20 +252,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
 
-  // The least area within the bounds; else the least penalised area.
-  const std::vector<shape_point>& root = root_curve();
-  bool within = false;
-  for (std::size_t k = 0; k < root.size(); ++k) {
-    const long double area = area_of(root[k]);
-    const long double ratio = width_of(root[k]) / height_of(root[k]);
-    const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
-    const long double cost = bounded ? area : area * aspect_penalty(ratio);
-    if (k == 0 || (bounded && !within) || (bounded == within && cost < cost_)) {
-      cost_ = cost;
-      chosen_ = k;
-      within = within || bounded;
-    }
-  }
+  cost_ = root_cost(root_curve(), chosen_);
   return true;
 }
 
@@ -295,31 +308,116 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   free_slots_.pop_back();
   taken_slots_.push_back(slot);
   curve& out = slots_[static_cast<std::size_t>(slot)];
-  const curve& first_curve = *vertices_[first].at;
-  const curve& second_curve = *vertices_[second].at;
-  if (room_.size() < first_curve.size() + second_curve.size()) {
-    room_.resize(first_curve.size() + second_curve.size());
-  }
-  if (character == 'V') {
-    combine_side_by_side(first_curve, second_curve, room_.data(), out);
-  } else {
-    combine_stacked(first_curve, second_curve, room_.data(), out);
-  }
+  combine(character, *vertices_[first].at, *vertices_[second].at, out);
   here.at = &out;
   here.slot = slot;
-  here.least = out.front().width * out.front().height;
-  for (const shape_point& point : out)
-    here.least = std::min(here.least, point.width * point.height);
-  if (give_up_above_ < HUGE_VALL && position + 1 < topology_.size()) {
-    // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
-    const auto bound = static_cast<long double>(here.least + outside);
-    if (bound > give_up_above_) {
-      gave_up_ = true;
-      cost_ = bound;
-      return false;
-    }
+  here.least = least_area(out);
+  // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
+  return position + 1 == topology_.size() || !gives_up(here.least, outside);
+}
+
+void shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
+  if (room_.size() < first.size() + second.size()) room_.resize(first.size() + second.size());
+  if (cut == 'V') {
+    combine_side_by_side(first, second, room_.data(), out);
+  } else {
+    combine_stacked(first, second, room_.data(), out);
   }
+}
+
+bool shape_curves::gives_up(double least, double beside) {
+  if (give_up_above_ == HUGE_VALL) return false;
+  const auto bound = static_cast<long double>(least + beside);
+  if (bound <= give_up_above_) return false;
+  gave_up_ = true;
+  cost_ = bound;
   return true;
+}
+
+void shape_curves::index_kept() {
+  const std::size_t length = topology_.size();
+  parent_.assign(length, length);
+  beside_.resize(length);
+  for (std::size_t position = 0; position < length; ++position) {
+    if (!is_cut_operator(topology_[position])) continue;
+    parent_[position - 1] = position;
+    parent_[vertices_[position - 1].start - 1] = position;
+  }
+  // Down from the root: an operand has beside it what its cut has, and the other operand.
+  beside_[length - 1] = 0;
+  for (std::size_t position = length; position-- > 0;) {
+    if (!is_cut_operator(topology_[position])) continue;
+    const std::size_t second = position - 1;
+    const std::size_t first = vertices_[second].start - 1;
+    beside_[first] = beside_[position] + vertices_[second].least;
+    beside_[second] = beside_[position] + vertices_[first].least;
+  }
+  indexed_ = true;
+}
+
+const shape_curves::curve* shape_curves::climb(std::size_t& position, const curve* changed,
+                                               double& least, std::size_t stop, double beside,
+                                               const curve* keep_apart) {
+  while (parent_[position] != stop) {
+    const std::size_t cut = parent_[position];
+    const std::size_t second = cut - 1;
+    const std::size_t first = vertices_[second].start - 1;
+    // A curve of its own, neither the one it comes from nor the one kept apart.
+    curve* out = trial_.data();
+    while (out == changed || out == keep_apart) ++out;
+    if (position == first) {
+      combine(topology_[cut], *changed, *vertices_[second].at, *out);
+    } else {
+      combine(topology_[cut], *vertices_[first].at, *changed, *out);
+    }
+    least = least_area(*out);
+    if (cut + 1 < topology_.size() && gives_up(least, beside_[cut] + beside)) return nullptr;
+    changed = out;
+    position = cut;
+  }
+  return changed;
+}
+
+void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
+                                     long double give_up_above) {
+  if (!last_kept_) restore();
+  if (!indexed_) index_kept();
+  last_valid_ = false;
+  give_up_above_ = give_up_above * (1 + 1e-9L);
+  gave_up_ = false;
+  const std::size_t length = topology_.size();
+  // The cut that holds both subtrees: its first operand holds the first, its second the second.
+  std::size_t meet = parent_[first_end];
+  while (meet < second_end) meet = parent_[meet];
+  const std::size_t second_side = meet - 1;
+  const std::size_t first_side = vertices_[second_side].start - 1;
+  const vertex& first = vertices_[first_end];
+  const vertex& second = vertices_[second_end];
+  // Up the first side, the second subtree in the first one's place. The other side, where the
+  // first subtree goes, has no curve yet: beside, its modules' area stands for its least shape.
+  std::size_t position = first_end;
+  double least = second.least;
+  const double other_side = vertices_[second_side].area - second.area + first.area;
+  const curve* first_curve =
+      climb(position, second.at, least, meet, other_side - vertices_[second_side].least, nullptr);
+  if (first_curve == nullptr) return;
+  // Up the second side, the first subtree in the second one's place, beside the new first side.
+  const double first_least = least;
+  position = second_end;
+  least = first.least;
+  const curve* second_curve = climb(position, first.at, least, meet,
+                                    first_least - vertices_[first_side].least, first_curve);
+  if (second_curve == nullptr) return;
+  // The cut where they meet, and up to the root.
+  curve* out = trial_.data();
+  while (out == first_curve || out == second_curve) ++out;
+  combine(topology_[meet], *first_curve, *second_curve, *out);
+  least = least_area(*out);
+  if (meet + 1 < length && gives_up(least, beside_[meet])) return;
+  position = meet;
+  const curve* root = climb(position, out, least, length, 0, nullptr);
+  if (root == nullptr) return;
+  cost_ = root_cost(*root, chosen_);
 }
 
 void shape_curves::keep() {
@@ -350,6 +448,7 @@ void shape_curves::keep() {
   taken_slots_.clear();
   kept_valid_ = true;
   last_kept_ = true;
+  indexed_ = false;
 }
 
 placement shape_curves::place() const {

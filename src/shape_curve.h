@@ -53,6 +53,15 @@ class shape_curves {
   bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL);
   [[nodiscard]] bool gave_up() const { return gave_up_; }
 
+  // Evaluates the kept topology with its subtrees that end at `first_end` and `second_end`
+  // exchanged, as evaluate() would that topology, and gives up alike; the kept evaluation
+  // stays as it is. Only the cost and gave_up() can be read after it, and keep() keeps
+  // nothing: a search that takes the move evaluates it to move to it.
+  // REQUIRES: a topology kept; the subtree that ends at `first_end` lies before the one that
+  // ends at `second_end`, and neither is the whole topology.
+  void evaluate_exchange(std::size_t first_end, std::size_t second_end,
+                         long double give_up_above = HUGE_VALL);
+
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
   // evaluations take: a search keeps each topology it moves to and evaluates its moves from
   // there. The topology kept before is let go.
@@ -86,6 +95,21 @@ class shape_curves {
 
   // Puts back what the last evaluation, not kept, wrote over the kept one.
   void restore();
+  // Finds, for the kept topology, each vertex's parent and the least area of what lies
+  // beside it and its ancestors.
+  void index_kept();
+  // From the subtree at `position` of the kept topology, whose curve is now `changed` (least
+  // area `least`), combines anew each ancestor below `stop` with its kept operand; `beside`
+  // is added to the kept least area beside each. Returns the curve of the last one combined
+  // (`changed` when none is), or null when giving up. Leaves the position combined last in
+  // `position` and its least area in `least`.
+  const curve* climb(std::size_t& position, const curve* changed, double& least, std::size_t stop,
+                     double beside, const curve* keep_apart);
+  // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves.
+  void combine(char cut, const curve& first, const curve& second, curve& out);
+  // Whether the least area `least` of a cut's new curve and the least area `beside` it pass
+  // the bound, which they then make the cost.
+  bool gives_up(double least, double beside);
   // Where the subtree that ends at `position` starts, and its modules' area, from its operands'.
   void find_start(std::size_t position);
   // Whether the subtree that ends at `position` may differ from the kept evaluation's there:
@@ -110,6 +134,12 @@ class shape_curves {
   std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
   std::vector<char> marks_;       // by slot, for keep
   curve room_;                    // where a cut's curve is made before it is copied out
+  // Curves that evaluate_exchange makes, and what index_kept finds, by position of the kept
+  // topology: the parent (the root's: the topology's length) and the least area beside.
+  std::array<curve, 4> trial_;
+  std::vector<std::size_t> parent_;
+  std::vector<double> beside_;
+  bool indexed_ = false;  // parent_ and beside_ hold for the kept topology
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
   // the kept one's characters and subtrees, they stand as they were.

@@ -1,6 +1,7 @@
 #include "thorough.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -61,7 +62,7 @@ int subtree_start(const std::string& topology, int end) {
 // are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
 // `added` to the number of repeated cuts the exchange adds (less than 0: takes away).
 bool exchange_subtrees(const std::string& topology, const draw_function& draw,
-                       std::string& exchanged, int& added) {
+                       std::string& exchanged, int& added, subtree_exchange& ends) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -69,6 +70,7 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   const int first_start = subtree_start(topology, first_end);
   const int second_start = subtree_start(topology, second_end);
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
+  ends = {first_end, second_end};
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
   // Before the first and after the second all stays; between, the second, what lies between
   // the two, and the first.
@@ -148,7 +150,8 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 }  // namespace
 
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
-                  std::string& moved) {
+                  std::string& moved, subtree_exchange* exchanged) {
+  subtree_exchange ends;
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
   // came: the move always ends.
@@ -157,16 +160,23 @@ int thorough_move(const std::string& topology, int repeats, const draw_function&
     if (kind % 4 != 0 || kind == 8) {
       int added = 0;
       const bool moves = kind == 8 ? turn_subtree(topology, draw, moved, added)
-                                   : exchange_subtrees(topology, draw, moved, added);
+                                   : exchange_subtrees(topology, draw, moved, added, ends);
       if (!moves) continue;
-      if (added <= 0) return repeats + added;
+      if (added <= 0) {
+        if (exchanged != nullptr) *exchanged = kind == 8 ? subtree_exchange{} : ends;
+        return repeats + added;
+      }
     } else {
       moved = run_or_neighbour_move(topology, draw);
       const int moved_repeats = repeated_cuts(moved);
-      if (moved_repeats <= repeats) return moved_repeats;
+      if (moved_repeats <= repeats) {
+        if (exchanged != nullptr) *exchanged = {};
+        return moved_repeats;
+      }
     }
   }
   moved = topology;
+  if (exchanged != nullptr) *exchanged = {};
   return repeats;
 }
 
@@ -275,9 +285,15 @@ class thorough_search {
   // number of accepted moves that changed the cost.
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     int accepted = 0;
+    // A move evaluated beside the current floorplan and taken is evaluated again in its place:
+    // that pays while most moves are turned down, as the last stage's were.
+    const bool beside_when_exchanged = observer == nullptr && 2 * taken_ < last_moves_;
+    taken_ = 0;
+    last_moves_ = moves;
     for (int move = 0; move < moves; ++move) {
       std::string& candidate = candidate_;
-      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate);
+      subtree_exchange exchanged;
+      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate, &exchanged);
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
       // and the evaluation gives up on a move that is sure to rise further. With an observer,
@@ -285,14 +301,29 @@ class thorough_search {
       // taken either way.
       const long double chance = uniform_draw(draw_);
       const long double allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
-      const long double cost =
-          evaluate(candidate, observer != nullptr ? HUGE_VALL : current_cost_ + allowance);
+      // An exchange of subtrees may be evaluated beside the current floorplan, which it then
+      // leaves as it stands.
+      const bool beside = beside_when_exchanged && exchanged.first_end >= 0;
+      long double cost = 0;
+      if (beside) {
+        curves_.evaluate_exchange(static_cast<std::size_t>(exchanged.first_end),
+                                  static_cast<std::size_t>(exchanged.second_end),
+                                  current_cost_ + allowance);
+        cost = curves_.cost();
+      } else {
+        cost = evaluate(candidate, observer != nullptr ? HUGE_VALL : current_cost_ + allowance);
+      }
       const long double rise = cost - current_cost_;
       const bool taken = rise <= allowance;
+      if (taken && beside) {
+        [[maybe_unused]] const long double in_place = evaluate(candidate);
+        assert(in_place == cost);
+      }
       if (taken) {
         // Moves that leave the cost as it was are taken freely and say nothing of how hot
         // the search still is.
         if (rise != 0) ++accepted;
+        ++taken_;
         current_.swap(candidate);  // the candidate is now current_
         current_repeats_ = repeats;
         current_cost_ = cost;
@@ -322,6 +353,8 @@ class thorough_search {
   long double current_cost_ = 0;
   std::string best_;
   long double best_cost_ = 0;
+  int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "floorplan.h"
 #include "geometry.h"
 #include "test_support.h"
+#include "thorough.h"
 
 namespace {
 
@@ -257,6 +258,58 @@ TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
     }
   }
   EXPECT_GT(given_up, 100);
+}
+
+// An exchange of two subtrees evaluated beside the kept topology costs what the exchanged
+// topology costs in place, gives up only above its bound, and leaves the kept evaluation as it
+// was: the next evaluation from it, kept or not, given up or not, is what fresh curves give.
+TEST(ShapeCurveTest, ExchangesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace) {
+  std::mt19937 random(14);
+  const std::string names = "0123456789abcdefgijkl";
+  module_table modules;
+  add_random_modules(random, names, modules);
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  shape_curves reused(modules.slots());
+  std::string topology = random_topology(random, names);
+  ASSERT_TRUE(reused.evaluate(topology));
+  reused.keep();
+  int exchanges = 0;
+  int given_up = 0;
+  for (int step = 0; step < 600; ++step) {
+    std::string next;
+    subtree_exchange ends;
+    thorough_move(topology, repeated_cuts(topology), draw, next, &ends);
+    SCOPED_TRACE(topology + " -> " + next);
+    shape_curves fresh(modules.slots());
+    ASSERT_TRUE(fresh.evaluate(next));
+    if (ends.first_end >= 0) {
+      ++exchanges;
+      for (const long double bound : {HUGE_VALL, fresh.cost() * 1.001L, fresh.cost(),
+                                      fresh.cost() * 0.999L, fresh.cost() * 0.9L}) {
+        reused.evaluate_exchange(static_cast<std::size_t>(ends.first_end),
+                                 static_cast<std::size_t>(ends.second_end), bound);
+        if (reused.gave_up()) {
+          ++given_up;
+          EXPECT_GT(fresh.cost(), bound);
+          EXPECT_GT(reused.cost(), bound);
+          EXPECT_LE(reused.cost(), fresh.cost());
+        } else {
+          EXPECT_EQ(reused.cost(), fresh.cost());
+        }
+      }
+    }
+    // In place from the kept topology: given up at times, and kept at times.
+    ASSERT_TRUE(reused.evaluate(next, step % 5 == 1 ? fresh.cost() * 0.99L : HUGE_VALL));
+    if (!reused.gave_up()) {
+      EXPECT_EQ(reused.cost(), fresh.cost());
+      if (step % 3 == 0) {
+        reused.keep();
+        topology = next;
+      }
+    }
+  }
+  EXPECT_GT(exchanges, 300);
+  EXPECT_GT(given_up, 200);
 }
 
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
