@@ -378,6 +378,26 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
   return changed;
 }
 
+void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
+  if (!last_kept_) restore();
+  if (!indexed_) index_kept();
+  last_valid_ = false;
+  give_up_above_ = give_up_above * (1 + 1e-9L);
+  gave_up_ = false;
+  // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
+  // width and height trading places, the shapes in the reverse order. Only the cost reads it,
+  // not the points it comes from.
+  const vertex& turned = vertices_[end];
+  curve& out = trial_[0];
+  out.assign(turned.at->rbegin(), turned.at->rend());
+  for (shape_point& point : out) std::swap(point.width, point.height);
+  std::size_t position = end;
+  double least = turned.least;
+  const curve* root = climb(position, &out, least, topology_.size(), 0, nullptr);
+  if (root == nullptr) return;
+  cost_ = root_cost(*root, chosen_);
+}
+
 void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
                                      long double give_up_above) {
   if (!last_kept_) restore();

@@ -62,6 +62,11 @@ class shape_curves {
   void evaluate_exchange(std::size_t first_end, std::size_t second_end,
                          long double give_up_above = HUGE_VALL);
 
+  // Evaluates the kept topology with each operator of the subtree that ends at `end` the other
+  // one, as evaluate_exchange does an exchange: the subtree's curve turned over its diagonal.
+  // REQUIRES: a topology kept.
+  void evaluate_turn(std::size_t end, long double give_up_above = HUGE_VALL);
+
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
   // evaluations take: a search keeps each topology it moves to and evaluates its moves from
   // there. The topology kept before is let go.

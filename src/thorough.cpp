@@ -60,9 +60,10 @@ int subtree_start(const std::string& topology, int end) {
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
 // the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
 // are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
-// `added` to the number of repeated cuts the exchange adds (less than 0: takes away).
+// `added` to the number of repeated cuts the exchange adds (less than 0: takes away), and
+// `made` to the exchange.
 bool exchange_subtrees(const std::string& topology, const draw_function& draw,
-                       std::string& exchanged, int& added, subtree_exchange& ends) {
+                       std::string& exchanged, int& added, move_made& made) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -70,7 +71,7 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   const int first_start = subtree_start(topology, first_end);
   const int second_start = subtree_start(topology, second_end);
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
-  ends = {first_end, second_end};
+  made = {move_made::exchange, first_end, second_end};
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
   // Before the first and after the second all stays; between, the second, what lies between
   // the two, and the first.
@@ -99,11 +100,12 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
 // position below the root swapped, "H" for "V" and "V" for "H": the subtree's floorplan turned
 // over its diagonal, widths and heights trading places. Returns false, writing nothing, when a
 // name is drawn, as a module already offers both orientations; else sets `added` as for an
-// exchange.
+// exchange, and `made` to the turn.
 bool turn_subtree(const std::string& topology, const draw_function& draw, std::string& turned,
-                  int& added) {
+                  int& added, move_made& made) {
   const int end = draw() % (static_cast<int>(topology.size()) - 1);
   if (!is_cut_operator(topology[static_cast<std::size_t>(end)])) return false;
+  made = {move_made::turn, end, -1};
   const int start = subtree_start(topology, end);
   turned = topology;
   for (int position = start; position <= end; ++position) {
@@ -150,8 +152,8 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 }  // namespace
 
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
-                  std::string& moved, subtree_exchange* exchanged) {
-  subtree_exchange ends;
+                  std::string& moved, move_made* made) {
+  move_made drawn;
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
   // came: the move always ends.
@@ -159,24 +161,24 @@ int thorough_move(const std::string& topology, int repeats, const draw_function&
     const int kind = draw() % 16;
     if (kind % 4 != 0 || kind == 8) {
       int added = 0;
-      const bool moves = kind == 8 ? turn_subtree(topology, draw, moved, added)
-                                   : exchange_subtrees(topology, draw, moved, added, ends);
+      const bool moves = kind == 8 ? turn_subtree(topology, draw, moved, added, drawn)
+                                   : exchange_subtrees(topology, draw, moved, added, drawn);
       if (!moves) continue;
       if (added <= 0) {
-        if (exchanged != nullptr) *exchanged = kind == 8 ? subtree_exchange{} : ends;
+        if (made != nullptr) *made = drawn;
         return repeats + added;
       }
     } else {
       moved = run_or_neighbour_move(topology, draw);
       const int moved_repeats = repeated_cuts(moved);
       if (moved_repeats <= repeats) {
-        if (exchanged != nullptr) *exchanged = {};
+        if (made != nullptr) *made = {};
         return moved_repeats;
       }
     }
   }
   moved = topology;
-  if (exchanged != nullptr) *exchanged = {};
+  if (made != nullptr) *made = {};
   return repeats;
 }
 
@@ -287,13 +289,13 @@ class thorough_search {
     int accepted = 0;
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
-    const bool beside_when_exchanged = observer == nullptr && 2 * taken_ < last_moves_;
+    const bool beside_when_possible = observer == nullptr && 2 * taken_ < last_moves_;
     taken_ = 0;
     last_moves_ = moves;
     for (int move = 0; move < moves; ++move) {
       std::string& candidate = candidate_;
-      subtree_exchange exchanged;
-      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate, &exchanged);
+      move_made made;
+      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate, &made);
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
       // and the evaluation gives up on a move that is sure to rise further. With an observer,
@@ -301,17 +303,20 @@ class thorough_search {
       // taken either way.
       const long double chance = uniform_draw(draw_);
       const long double allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
-      // An exchange of subtrees may be evaluated beside the current floorplan, which it then
-      // leaves as it stands.
-      const bool beside = beside_when_exchanged && exchanged.first_end >= 0;
+      // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
+      // it then leaves as it stands.
+      const bool beside = beside_when_possible && made.kind != move_made::other;
+      const long double bound = observer != nullptr ? HUGE_VALL : current_cost_ + allowance;
       long double cost = 0;
-      if (beside) {
-        curves_.evaluate_exchange(static_cast<std::size_t>(exchanged.first_end),
-                                  static_cast<std::size_t>(exchanged.second_end),
-                                  current_cost_ + allowance);
+      if (!beside) {
+        cost = evaluate(candidate, bound);
+      } else if (made.kind == move_made::exchange) {
+        curves_.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                  static_cast<std::size_t>(made.second_end), bound);
         cost = curves_.cost();
       } else {
-        cost = evaluate(candidate, observer != nullptr ? HUGE_VALL : current_cost_ + allowance);
+        curves_.evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
+        cost = curves_.cost();
       }
       const long double rise = cost - current_cost_;
       const bool taken = rise <= allowance;

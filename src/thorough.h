@@ -46,19 +46,21 @@ int repeated_cuts(const std::string& topology);
 // REQUIRES: a valid postfix expression of three names or more.
 std::string thorough_move(const std::string& topology, const draw_function& draw);
 
-// Where an exchange of two subtrees took them from: the positions they end at in the topology
-// moved from, the first before the second.
-struct subtree_exchange {
+// What a move did, where it is a move that the shape curves evaluate beside the topology it
+// comes from: two subtrees exchanged (the positions they end at, the first before the second),
+// or one turned over its diagonal (the position it ends at, in `first_end`).
+struct move_made {
+  enum { other, exchange, turn } kind = other;
   int first_end = -1;
   int second_end = -1;
 };
 
 // The same move written to `moved`, whose storage is reused, from a topology with `repeats`
-// repeated cuts. Returns the repeated cuts of `moved`. When the move exchanges two subtrees,
-// `exchanged`, unless null, tells which; else it holds -1 twice.
+// repeated cuts. Returns the repeated cuts of `moved`. Unless null, `made` tells what the move
+// did.
 // REQUIRES: repeats == repeated_cuts(topology); `moved` is another string than `topology`.
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
-                  std::string& moved, subtree_exchange* exchanged = nullptr);
+                  std::string& moved, move_made* made = nullptr);
 
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.

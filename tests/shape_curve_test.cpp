@@ -260,10 +260,10 @@ TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
   EXPECT_GT(given_up, 100);
 }
 
-// An exchange of two subtrees evaluated beside the kept topology costs what the exchanged
+// An exchange or a turn of subtrees evaluated beside the kept topology costs what the moved
 // topology costs in place, gives up only above its bound, and leaves the kept evaluation as it
 // was: the next evaluation from it, kept or not, given up or not, is what fresh curves give.
-TEST(ShapeCurveTest, ExchangesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace) {
+TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace) {
   std::mt19937 random(14);
   const std::string names = "0123456789abcdefgijkl";
   module_table modules;
@@ -274,28 +274,34 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPl
   ASSERT_TRUE(reused.evaluate(topology));
   reused.keep();
   int exchanges = 0;
+  int turns = 0;
   int given_up = 0;
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 1500; ++step) {
     std::string next;
-    subtree_exchange ends;
-    thorough_move(topology, repeated_cuts(topology), draw, next, &ends);
+    move_made made;
+    thorough_move(topology, repeated_cuts(topology), draw, next, &made);
     SCOPED_TRACE(topology + " -> " + next);
     shape_curves fresh(modules.slots());
     ASSERT_TRUE(fresh.evaluate(next));
-    if (ends.first_end >= 0) {
-      ++exchanges;
-      for (const long double bound : {HUGE_VALL, fresh.cost() * 1.001L, fresh.cost(),
-                                      fresh.cost() * 0.999L, fresh.cost() * 0.9L}) {
-        reused.evaluate_exchange(static_cast<std::size_t>(ends.first_end),
-                                 static_cast<std::size_t>(ends.second_end), bound);
-        if (reused.gave_up()) {
-          ++given_up;
-          EXPECT_GT(fresh.cost(), bound);
-          EXPECT_GT(reused.cost(), bound);
-          EXPECT_LE(reused.cost(), fresh.cost());
-        } else {
-          EXPECT_EQ(reused.cost(), fresh.cost());
-        }
+    exchanges += made.kind == move_made::exchange ? 1 : 0;
+    turns += made.kind == move_made::turn ? 1 : 0;
+    for (const long double bound : {HUGE_VALL, fresh.cost() * 1.001L, fresh.cost(),
+                                    fresh.cost() * 0.999L, fresh.cost() * 0.9L}) {
+      if (made.kind == move_made::exchange) {
+        reused.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                 static_cast<std::size_t>(made.second_end), bound);
+      } else if (made.kind == move_made::turn) {
+        reused.evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
+      } else {
+        break;
+      }
+      if (reused.gave_up()) {
+        ++given_up;
+        EXPECT_GT(fresh.cost(), bound);
+        EXPECT_GT(reused.cost(), bound);
+        EXPECT_LE(reused.cost(), fresh.cost());
+      } else {
+        EXPECT_EQ(reused.cost(), fresh.cost());
       }
     }
     // In place from the kept topology: given up at times, and kept at times.
@@ -308,8 +314,9 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPl
       }
     }
   }
-  EXPECT_GT(exchanges, 300);
-  EXPECT_GT(given_up, 200);
+  EXPECT_GT(exchanges, 900);
+  EXPECT_GT(turns, 25);
+  EXPECT_GT(given_up, 500);
 }
 
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
