@@ -29,10 +29,9 @@ namespace {
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
 // narrowest (tallest) shapes, only moving past the taller of the two can lower the height. The
 // walk takes a step past a shape of either curve each time, so it makes fewer shapes than the
-// two hold together; they are made in `room`, which holds that many, and copied out.
-void combine_side_by_side(const std::vector<shape_point>& first,
-                          const std::vector<shape_point>& second, shape_point* room,
-                          std::vector<shape_point>& out) {
+// two hold together; they are made in `room`, which holds that many. Returns where they end.
+shape_point* combine_side_by_side(const std::vector<shape_point>& first,
+                                  const std::vector<shape_point>& second, shape_point* room) {
   shape_point* end = room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
@@ -49,14 +48,14 @@ void combine_side_by_side(const std::vector<shape_point>& first,
       ++b, ++j;
     }
   }
-  out.assign(room, end);
+  return end;
 }
 
 // One above the other ("H"): heights add, the width is the larger. The same walk from the
 // widest (lowest) shapes, moving past the wider of the two; the result comes out in decreasing
-// width and is copied out turned round.
-void combine_stacked(const std::vector<shape_point>& first, const std::vector<shape_point>& second,
-                     shape_point* room, std::vector<shape_point>& out) {
+// width.
+shape_point* combine_stacked(const std::vector<shape_point>& first,
+                             const std::vector<shape_point>& second, shape_point* room) {
   shape_point* end = room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
@@ -77,13 +76,15 @@ void combine_stacked(const std::vector<shape_point>& first, const std::vector<sh
       --b, --j;
     }
   }
-  out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
+  return end;
 }
 
-// The least area of a curve's shapes.
-double least_area(const std::vector<shape_point>& curve) {
-  double least = curve.front().width * curve.front().height;
-  for (const shape_point& point : curve) least = std::min(least, point.width * point.height);
+// The least area of the shapes from `begin` to `end`, one at least.
+double least_area(const shape_point* begin, const shape_point* end) {
+  double least = begin->width * begin->height;
+  for (const shape_point* point = begin + 1; point != end; ++point) {
+    least = std::min(least, point->width * point->height);
+  }
   return least;
 }
 
@@ -308,21 +309,25 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   free_slots_.pop_back();
   taken_slots_.push_back(slot);
   curve& out = slots_[static_cast<std::size_t>(slot)];
-  combine(character, *vertices_[first].at, *vertices_[second].at, out);
+  here.least = combine(character, *vertices_[first].at, *vertices_[second].at, out);
   here.at = &out;
   here.slot = slot;
-  here.least = least_area(out);
   // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
   return position + 1 == topology_.size() || !gives_up(here.least, outside);
 }
 
-void shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
+double shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
   if (room_.size() < first.size() + second.size()) room_.resize(first.size() + second.size());
+  shape_point* const room = room_.data();
   if (cut == 'V') {
-    combine_side_by_side(first, second, room_.data(), out);
-  } else {
-    combine_stacked(first, second, room_.data(), out);
+    shape_point* const end = combine_side_by_side(first, second, room);
+    out.assign(room, end);
+    return least_area(room, end);
   }
+  // Stacked shapes come out in decreasing width: they are copied out turned round.
+  shape_point* const end = combine_stacked(first, second, room);
+  out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
+  return least_area(room, end);
 }
 
 bool shape_curves::gives_up(double least, double beside) {
@@ -365,12 +370,8 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
     // A curve of its own, neither the one it comes from nor the one kept apart.
     curve* out = trial_.data();
     while (out == changed || out == keep_apart) ++out;
-    if (position == first) {
-      combine(topology_[cut], *changed, *vertices_[second].at, *out);
-    } else {
-      combine(topology_[cut], *vertices_[first].at, *changed, *out);
-    }
-    least = least_area(*out);
+    least = position == first ? combine(topology_[cut], *changed, *vertices_[second].at, *out)
+                              : combine(topology_[cut], *vertices_[first].at, *changed, *out);
     if (cut + 1 < topology_.size() && gives_up(least, beside_[cut] + beside)) return nullptr;
     changed = out;
     position = cut;
@@ -431,8 +432,7 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   // The cut where they meet, and up to the root.
   curve* out = trial_.data();
   while (out == first_curve || out == second_curve) ++out;
-  combine(topology_[meet], *first_curve, *second_curve, *out);
-  least = least_area(*out);
+  least = combine(topology_[meet], *first_curve, *second_curve, *out);
   if (meet + 1 < length && gives_up(least, beside_[meet])) return;
   position = meet;
   const curve* root = climb(position, out, least, length, 0, nullptr);

@@ -110,8 +110,9 @@ class shape_curves {
   // `position` and its least area in `least`.
   const curve* climb(std::size_t& position, const curve* changed, double& least, std::size_t stop,
                      double beside, const curve* keep_apart);
-  // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves.
-  void combine(char cut, const curve& first, const curve& second, curve& out);
+  // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves. Returns the least
+  // area of its shapes.
+  double combine(char cut, const curve& first, const curve& second, curve& out);
   // Whether the least area `least` of a cut's new curve and the least area `beside` it pass
   // the bound, which they then make the cost.
   bool gives_up(double least, double beside);
