@@ -3,7 +3,8 @@
 // operators, and no move of the thorough search adds a repeated cut. Each result is also
 // evaluated by one set of shape curves, which keeps what it shares with the one before, and
 // every eighth by fresh curves too: both give the same, refusing the same topologies (one name
-// may lack a module).
+// may lack a module). A thorough move tells truly what it did, and an exchange or a turn
+// evaluated beside the topology kept costs the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,37 @@ namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+// Where the subtree that ends at `end` starts.
+std::size_t start_of(const std::string& topology, std::size_t end) {
+  int open = 0;
+  std::size_t position = end + 1;
+  do {
+    --position;
+    open += is_cut_operator(topology[position]) ? 1 : -1;
+  } while (open > -1);
+  return position;
+}
+
+// `topology` moved as `made` tells.
+std::string as_made(const std::string& topology, const move_made& made) {
+  const auto first_end = static_cast<std::size_t>(made.first_end);
+  const std::size_t first_start = start_of(topology, first_end);
+  if (made.kind == move_made::turn) {
+    std::string turned = topology;
+    for (std::size_t k = first_start; k <= first_end; ++k) {
+      if (is_cut_operator(turned[k])) turned[k] = turned[k] == 'H' ? 'V' : 'H';
+    }
+    return turned;
+  }
+  const auto second_end = static_cast<std::size_t>(made.second_end);
+  const std::size_t second_start = start_of(topology, second_end);
+  return topology.substr(0, first_start) +
+         topology.substr(second_start, second_end - second_start + 1) +
+         topology.substr(first_end + 1, second_start - first_end - 1) +
+         topology.substr(first_start, first_end - first_start + 1) +
+         topology.substr(second_end + 1);
 }
 
 std::string names_of(const std::string& topology) {
@@ -73,22 +105,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       static_cast<long double>(1 + k));
   }
   shape_curves reused(modules.slots());
+  bool topology_kept = false;  // by the curves, as the one they evaluate from
   const std::string names = names_of(topology);
   for (int move = 0; move < 64; ++move) {
     const bool thorough = move % 2 == 1;
     std::string result;
+    move_made made;
     if (thorough) {
       const int repeats = repeated_cuts(topology);
-      const int counted = thorough_move(topology, repeats, draw, result);
+      const int counted = thorough_move(topology, repeats, draw, result, &made);
       check(counted == repeated_cuts(result) && counted <= repeats);
+      if (made.kind != move_made::other) check(as_made(topology, made) == result);
     } else {
       result = randomize(topology, draw);
     }
     check(result.size() == topology.size());
     check(first_unbalanced_prefix(result, result.size()) == result.size());
     check(names_of(result) == names);
+    // An exchange or a turn evaluated beside the kept topology costs what it costs in place.
+    long double beside = -1;
+    if (topology_kept && made.kind == move_made::exchange) {
+      reused.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                               static_cast<std::size_t>(made.second_end));
+      beside = reused.cost();
+    } else if (topology_kept && made.kind == move_made::turn) {
+      reused.evaluate_turn(static_cast<std::size_t>(made.first_end));
+      beside = reused.cost();
+    }
     // Fresh curves are dear to make: every eighth result is checked against them.
     const bool evaluated = reused.evaluate(result);
+    check(beside < 0 || (evaluated && beside == reused.cost()));
     if (move % 8 == 7) {
       shape_curves fresh(modules.slots());
       check(fresh.evaluate(result) == evaluated);
@@ -98,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     // Most results are kept, so that later ones are evaluated from one or two moves back.
-    if (move % 4 != 3) reused.keep();
+    topology_kept = evaluated && move % 4 != 3;
+    if (topology_kept) reused.keep();
     topology = result;
   }
   return 0;
