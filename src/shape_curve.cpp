@@ -197,9 +197,8 @@ inline void shape_curves::find_start(std::size_t position) {
   vertex& here = vertices_[position];
   const char character = topology_[position];
   if (is_cut_operator(character)) {
-    // The second operand ends just before the cut, the first just before the second's start.
     const vertex& second = vertices_[position - 1];
-    const vertex& first = vertices_[second.start - 1];
+    const vertex& first = vertices_[first_operand(position)];
     here.start = first.start;
     here.area = first.area + second.area;
   } else {
@@ -247,9 +246,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
       find_start(position);
     }
   }
-  // Giving up is sure only with room for the rounding of the sums that the bound takes.
-  give_up_above_ = give_up_above * (1 + 1e-9L);
-  gave_up_ = false;
+  set_bound(give_up_above);
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
 
@@ -291,9 +288,8 @@ bool shape_curves::resolve(std::size_t position, double outside) {
       return true;
     }
   }
-  // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
-  const std::size_t first = vertices_[second].start - 1;
+  const std::size_t first = first_operand(position);
   // What lies outside an operand holds at least the least shape of each subtree beside it
   // that has its curve, and the modules of one that does not have it yet.
   const auto held = [this](std::size_t operand) {
@@ -330,6 +326,25 @@ double shape_curves::combine(char cut, const curve& first, const curve& second, 
   return least_area(room, end);
 }
 
+void shape_curves::set_bound(long double give_up_above) {
+  // Giving up is sure only with room for the rounding of the sums that the bound takes.
+  give_up_above_ = give_up_above * (1 + 1e-9L);
+  gave_up_ = false;
+}
+
+void shape_curves::begin_beside(long double give_up_above) {
+  if (!last_kept_) restore();
+  if (!indexed_) index_kept();
+  last_valid_ = false;
+  set_bound(give_up_above);
+}
+
+shape_curves::curve& shape_curves::spare_trial(const curve* taken, const curve* also_taken) {
+  curve* spare = trial_.data();
+  while (spare == taken || spare == also_taken) ++spare;
+  return *spare;
+}
+
 bool shape_curves::gives_up(double least, double beside) {
   if (give_up_above_ == HUGE_VALL) return false;
   const auto bound = static_cast<long double>(least + beside);
@@ -346,14 +361,14 @@ void shape_curves::index_kept() {
   for (std::size_t position = 0; position < length; ++position) {
     if (!is_cut_operator(topology_[position])) continue;
     parent_[position - 1] = position;
-    parent_[vertices_[position - 1].start - 1] = position;
+    parent_[first_operand(position)] = position;
   }
   // Down from the root: an operand has beside it what its cut has, and the other operand.
   beside_[length - 1] = 0;
   for (std::size_t position = length; position-- > 0;) {
     if (!is_cut_operator(topology_[position])) continue;
     const std::size_t second = position - 1;
-    const std::size_t first = vertices_[second].start - 1;
+    const std::size_t first = first_operand(position);
     beside_[first] = beside_[position] + vertices_[second].least;
     beside_[second] = beside_[position] + vertices_[first].least;
   }
@@ -366,25 +381,19 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
   while (parent_[position] != stop) {
     const std::size_t cut = parent_[position];
     const std::size_t second = cut - 1;
-    const std::size_t first = vertices_[second].start - 1;
-    // A curve of its own, neither the one it comes from nor the one kept apart.
-    curve* out = trial_.data();
-    while (out == changed || out == keep_apart) ++out;
-    least = position == first ? combine(topology_[cut], *changed, *vertices_[second].at, *out)
-                              : combine(topology_[cut], *vertices_[first].at, *changed, *out);
+    const std::size_t first = first_operand(cut);
+    curve& out = spare_trial(changed, keep_apart);
+    least = position == first ? combine(topology_[cut], *changed, *vertices_[second].at, out)
+                              : combine(topology_[cut], *vertices_[first].at, *changed, out);
     if (cut + 1 < topology_.size() && gives_up(least, beside_[cut] + beside)) return nullptr;
-    changed = out;
+    changed = &out;
     position = cut;
   }
   return changed;
 }
 
 void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
-  if (!last_kept_) restore();
-  if (!indexed_) index_kept();
-  last_valid_ = false;
-  give_up_above_ = give_up_above * (1 + 1e-9L);
-  gave_up_ = false;
+  begin_beside(give_up_above);
   // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
   // width and height trading places, the shapes in the reverse order. Only the cost reads it,
   // not the points it comes from.
@@ -401,17 +410,13 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
 
 void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
                                      long double give_up_above) {
-  if (!last_kept_) restore();
-  if (!indexed_) index_kept();
-  last_valid_ = false;
-  give_up_above_ = give_up_above * (1 + 1e-9L);
-  gave_up_ = false;
+  begin_beside(give_up_above);
   const std::size_t length = topology_.size();
   // The cut that holds both subtrees: its first operand holds the first, its second the second.
   std::size_t meet = parent_[first_end];
   while (meet < second_end) meet = parent_[meet];
   const std::size_t second_side = meet - 1;
-  const std::size_t first_side = vertices_[second_side].start - 1;
+  const std::size_t first_side = first_operand(meet);
   const vertex& first = vertices_[first_end];
   const vertex& second = vertices_[second_end];
   // Up the first side, the second subtree in the first one's place. The other side, where the
@@ -430,12 +435,11 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
                                     first_least - vertices_[first_side].least, first_curve);
   if (second_curve == nullptr) return;
   // The cut where they meet, and up to the root.
-  curve* out = trial_.data();
-  while (out == first_curve || out == second_curve) ++out;
-  least = combine(topology_[meet], *first_curve, *second_curve, *out);
+  curve& out = spare_trial(first_curve, second_curve);
+  least = combine(topology_[meet], *first_curve, *second_curve, out);
   if (meet + 1 < length && gives_up(least, beside_[meet])) return;
   position = meet;
-  const curve* root = climb(position, out, least, length, 0, nullptr);
+  const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
   cost_ = root_cost(*root, chosen_);
 }
@@ -491,9 +495,8 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
         {character, {x, y, sides[turned ? 1 : 0], sides[turned ? 0 : 1]}, shape.first, turned});
     return;
   }
-  // The second operand ends just before the cut, the first just before the second's start.
   const std::size_t second = position - 1;
-  const std::size_t first = vertices_[second].start - 1;
+  const std::size_t first = first_operand(position);
   const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({character, 0, region_of(x, y, shape), {}, {}});

@@ -100,6 +100,17 @@ class shape_curves {
 
   // Puts back what the last evaluation, not kept, wrote over the kept one.
   void restore();
+  // Sets the bound above which an evaluation gives up.
+  void set_bound(long double give_up_above);
+  // Readies an evaluation beside the kept topology: the kept evaluation put back and indexed.
+  void begin_beside(long double give_up_above);
+  // One of trial_, neither of the two given.
+  curve& spare_trial(const curve* taken, const curve* also_taken);
+  // Where the first operand of the cut at `cut` ends: its second operand ends just before the
+  // cut, and the first just before the second's start.
+  [[nodiscard]] std::size_t first_operand(std::size_t cut) const {
+    return vertices_[cut - 1].start - 1;
+  }
   // Finds, for the kept topology, each vertex's parent and the least area of what lies
   // beside it and its ancestors.
   void index_kept();
@@ -140,8 +151,9 @@ class shape_curves {
   std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
   std::vector<char> marks_;       // by slot, for keep
   curve room_;                    // where a cut's curve is made before it is copied out
-  // Curves that evaluate_exchange makes, and what index_kept finds, by position of the kept
-  // topology: the parent (the root's: the topology's length) and the least area beside.
+  // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
+  // position of the kept topology: the parent (the root's: the topology's length) and the
+  // least area beside.
   std::array<curve, 4> trial_;
   std::vector<std::size_t> parent_;
   std::vector<double> beside_;
