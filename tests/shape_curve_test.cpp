@@ -216,6 +216,20 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   EXPECT_LE(reused.curves_held(), 2 * names.size());
 }
 
+// Checks the evaluation that `reused` made under `bound` against `fresh`, which evaluated the
+// same topology whole: one that gave up says a cost above the bound, as the true cost is, and
+// no more than the true cost; one that did not has the true cost. Returns whether it gave up.
+bool expect_bounded(const shape_curves& reused, const shape_curves& fresh, long double bound) {
+  if (!reused.gave_up()) {
+    EXPECT_EQ(reused.cost(), fresh.cost());
+    return false;
+  }
+  EXPECT_GT(fresh.cost(), bound);
+  EXPECT_GT(reused.cost(), bound);
+  EXPECT_LE(reused.cost(), fresh.cost());
+  return true;
+}
+
 // An evaluation gives up only on a topology whose cost lies above the bound it is given, and
 // then says a cost above that bound; one that does not give up has the cost fresh curves give.
 // Evaluations given up are not kept, and those after them are evaluated from the kept one.
@@ -240,14 +254,10 @@ TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
     for (const long double bound : {reused.cost() * 0.9L, reused.cost(), reused.cost() * 1.02L,
                                     fresh.cost() * 0.999L, fresh.cost(), fresh.cost() * 1.001L}) {
       ASSERT_TRUE(reused.evaluate(next, bound));
-      if (reused.gave_up()) {
+      if (expect_bounded(reused, fresh, bound)) {
         ++given_up;
-        EXPECT_GT(fresh.cost(), bound);
-        EXPECT_GT(reused.cost(), bound);
-        EXPECT_LE(reused.cost(), fresh.cost());
         reused.keep();  // does nothing
       } else {
-        EXPECT_EQ(reused.cost(), fresh.cost());
         EXPECT_EQ(reused.chosen(), fresh.chosen());
       }
     }
@@ -295,14 +305,7 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
       } else {
         break;
       }
-      if (reused.gave_up()) {
-        ++given_up;
-        EXPECT_GT(fresh.cost(), bound);
-        EXPECT_GT(reused.cost(), bound);
-        EXPECT_LE(reused.cost(), fresh.cost());
-      } else {
-        EXPECT_EQ(reused.cost(), fresh.cost());
-      }
+      if (expect_bounded(reused, fresh, bound)) ++given_up;
     }
     // In place from the kept topology: given up at times, and kept at times.
     ASSERT_TRUE(reused.evaluate(next, step % 5 == 1 ? fresh.cost() * 0.99L : HUGE_VALL));
