@@ -36,6 +36,7 @@ std::string quoted_name(char name) {
 class observers : public run_observer {
  public:
   void add(run_observer* observer) { list_.push_back(observer); }
+  [[nodiscard]] bool empty() const { return list_.empty(); }
   void started(const floorplan_view& initial) override {
     for (auto& observer : list_) observer->started(initial);
   }
@@ -199,10 +200,12 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         << std::endl;
   }
   std::srand(seed);
+  // Without outputs to tell, the thorough search need not evaluate the moves it turns down.
+  run_observer* const observer = outputs.empty() ? nullptr : &outputs;
   if (settings.thorough) {
-    anneal_thorough(run.start_topology, modules.slots(), out, std::rand, &outputs);
+    anneal_thorough(run.start_topology, modules.slots(), out, std::rand, observer);
   } else {
-    anneal(run, modules.slots(), out, std::rand, &outputs);
+    anneal(run, modules.slots(), out, std::rand, observer);
   }
 
   if (placement_file != nullptr) {
