@@ -4,7 +4,9 @@
 // evaluated by one set of shape curves, which keeps what it shares with the one before, and
 // every eighth by fresh curves too: both give the same, refusing the same topologies (one name
 // may lack a module). A thorough move tells truly what it did, and an exchange or a turn
-// evaluated beside the topology kept costs the same.
+// evaluated beside the topology kept costs the same. So does the last stage's exchange with
+// curves that take each cut either way, under a bound from the input: it gives up only when
+// the cost lies above the bound, unless its curves grow too long, beside or in place.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       static_cast<long double>(1 + k));
   }
   shape_curves reused(modules.slots());
+  shape_curves either(modules.slots(), cut_ways::either);
   bool topology_kept = false;  // by the curves, as the one they evaluate from
+  bool either_kept = false;    // by the curves that take cuts either way
   const std::string names = names_of(topology);
   for (int move = 0; move < 64; ++move) {
     const bool thorough = move % 2 == 1;
@@ -143,9 +147,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reused.root_curve().size() == fresh.root_curve().size());
       }
     }
+    // The last stage's exchange from the same topology, either way, beside and in place.
+    if (either_kept && thorough) {
+      std::string exchanged;
+      move_made exchange;
+      if (exchange_move(topology, draw, exchanged, exchange)) {
+        check(as_made(topology, exchange) == exchanged);
+        const long double bound = either.cost() * (0.9L + 0.002L * (draw() % 100));
+        either.evaluate_exchange(static_cast<std::size_t>(exchange.first_end),
+                                 static_cast<std::size_t>(exchange.second_end), bound);
+        const bool said = !either.overgrown();
+        const bool gave_up = either.gave_up();
+        const long double cost = either.cost();
+        if (said && either.evaluate(exchanged)) {
+          check(gave_up ? cost > bound && either.cost() > bound : cost == either.cost());
+        }
+      }
+    }
     // Most results are kept, so that later ones are evaluated from one or two moves back.
     topology_kept = evaluated && move % 4 != 3;
     if (topology_kept) reused.keep();
+    either_kept = topology_kept && either.evaluate(result);
+    if (either_kept) either.keep();
     topology = result;
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "shape_curve.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,7 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
   const shape_point* const a_end = a + first.size();
   const shape_point* const b_end = b + second.size();
   for (int i = 0, j = 0; a != a_end && b != b_end;) {
-    add_shape(room, end, {a->width + b->width, std::max(a->height, b->height), i, j});
+    add_shape(room, end, {a->width + b->width, std::max(a->height, b->height), i, j, 'V'});
     if (a->height > b->height) {
       ++a, ++i;
     } else if (b->height > a->height) {
@@ -66,7 +67,7 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
     const shape_point& a_shape = a[-1];
     const shape_point& b_shape = b[-1];
     add_shape(room, end,
-              {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j});
+              {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j, 'H'});
     if (a_shape.width > b_shape.width) {
       --a, --i;
     } else if (b_shape.width > a_shape.width) {
@@ -156,7 +157,7 @@ long double aspect_penalty(long double aspect_ratio) {
   return beyond * beyond;
 }
 
-shape_curves::shape_curves(node* const* modules) {
+shape_curves::shape_curves(node* const* modules, cut_ways ways) : ways_(ways) {
   kept_leaf_.fill(-1);
   // A later record of a name takes the place of an earlier one.
   for (node* const* slot = modules; *slot != nullptr; ++slot) {
@@ -308,13 +309,43 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   here.least = combine(character, *vertices_[first].at, *vertices_[second].at, out);
   here.at = &out;
   here.slot = slot;
+  if (overgrown_) return false;  // refused
   // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
   return position + 1 == topology_.size() || !gives_up(here.least, outside);
 }
 
 double shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
-  if (room_.size() < first.size() + second.size()) room_.resize(first.size() + second.size());
+  const std::size_t most = first.size() + second.size();
+  if (room_.size() < 2 * most) room_.resize(2 * most);
   shape_point* const room = room_.data();
+  if (ways_ == cut_ways::either) {
+    // Both ways, merged in increasing width: the side-by-side shapes from the front, the
+    // stacked ones (made after them in decreasing width) from the back. In increasing width a
+    // shape that is lower than every one before it is beaten by none.
+    const shape_point* side = room;
+    const shape_point* const side_end = combine_side_by_side(first, second, room);
+    const shape_point* const stacked_begin = side_end;
+    const shape_point* stacked = combine_stacked(first, second, room + (side_end - room));
+    out.clear();
+    double least = HUGE_VAL;
+    while (side != side_end || stacked != stacked_begin) {
+      const bool side_first =
+          stacked == stacked_begin ||
+          (side != side_end &&
+           (side->width < stacked[-1].width ||
+            (side->width == stacked[-1].width && side->height <= stacked[-1].height)));
+      const shape_point& next = side_first ? *side++ : *--stacked;
+      if (out.empty() || next.height < out.back().height) {
+        if (out.size() == MOST_SHAPES_EITHER_WAY) {
+          overgrown_ = true;
+          return least;
+        }
+        out.push_back(next);
+        least = std::min(least, next.width * next.height);
+      }
+    }
+    return least;
+  }
   if (cut == 'V') {
     shape_point* const end = combine_side_by_side(first, second, room);
     out.assign(room, end);
@@ -330,6 +361,7 @@ void shape_curves::set_bound(long double give_up_above) {
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
   gave_up_ = false;
+  overgrown_ = false;
 }
 
 void shape_curves::begin_beside(long double give_up_above) {
@@ -350,8 +382,46 @@ bool shape_curves::gives_up(double least, double beside) {
   const auto bound = static_cast<long double>(least + beside);
   if (bound <= give_up_above_) return false;
   gave_up_ = true;
-  cost_ = bound;
+  // Once shapes are dropped, the least areas are those of the shapes kept: they bound what
+  // can lie within the bound, but may lie above the true cost.
+  cost_ = prunes() ? give_up_above_ : bound;
   return true;
+}
+
+bool shape_curves::prune(const curve& operand, double outside, curve& into) {
+  // Whatever floorplan holds a shape takes its area and at least the least area of what lies
+  // outside it. And its cost, within the aspect bounds or penalised beyond them, is at least
+  // the area of the smallest rectangle within them that holds the shape: its longer side, by
+  // the shorter side or half the longer one, whichever is more.
+  const auto give_up_above = static_cast<double>(give_up_above_);
+  into.clear();
+  for (const shape_point& point : operand) {
+    if (point.width * point.height + outside > give_up_above) continue;
+    const double longer = std::max(point.width, point.height);
+    const double shorter = std::min(point.width, point.height);
+    if (longer * std::max(shorter, longer / 2) <= give_up_above) into.push_back(point);
+  }
+  if (!into.empty()) return true;
+  // No floorplan within the bound holds any of them: the true cost lies above it.
+  gave_up_ = true;
+  cost_ = give_up_above_;
+  return false;
+}
+
+bool shape_curves::settle_pruned(const curve& root) {
+  if (cost_ > give_up_above_) {
+    // The true cost lies above the bound too, but the shapes dropped may make it less than
+    // this one: the bound is what can be said.
+    gave_up_ = true;
+    cost_ = give_up_above_;
+    return true;
+  }
+  // Within the bound, the shapes that lead to the cost were all kept. But a shape within the
+  // aspect bounds goes before every one beyond them, however large it is: when the cost is
+  // one beyond them, such a shape may have been dropped.
+  const shape_point& shape = root[chosen_];
+  const long double ratio = width_of(shape) / height_of(shape);
+  return MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
 }
 
 void shape_curves::index_kept() {
@@ -383,8 +453,20 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
     const std::size_t second = cut - 1;
     const std::size_t first = first_operand(cut);
     curve& out = spare_trial(changed, keep_apart);
-    least = position == first ? combine(topology_[cut], *changed, *vertices_[second].at, out)
-                              : combine(topology_[cut], *vertices_[first].at, *changed, out);
+    const curve* changed_operand = changed;
+    const vertex& kept = vertices_[position == first ? second : first];
+    const curve* kept_operand = kept.at;
+    if (prunes()) {
+      // Beside the cut lies what lies beside it, and each operand lies beside the other.
+      const double outside = beside_[cut] + beside;
+      if (!prune(*changed, outside + kept.least, pruned_changed_)) return nullptr;
+      if (!prune(*kept.at, outside + least, pruned_kept_)) return nullptr;
+      changed_operand = &pruned_changed_;
+      kept_operand = &pruned_kept_;
+    }
+    least = position == first ? combine(topology_[cut], *changed_operand, *kept_operand, out)
+                              : combine(topology_[cut], *kept_operand, *changed_operand, out);
+    if (overgrown_) return nullptr;
     if (cut + 1 < topology_.size() && gives_up(least, beside_[cut] + beside)) return nullptr;
     changed = &out;
     position = cut;
@@ -393,6 +475,7 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
 }
 
 void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
+  assert(ways_ == cut_ways::as_written);
   begin_beside(give_up_above);
   // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
   // width and height trading places, the shapes in the reverse order. Only the cost reads it,
@@ -437,11 +520,16 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   // The cut where they meet, and up to the root.
   curve& out = spare_trial(first_curve, second_curve);
   least = combine(topology_[meet], *first_curve, *second_curve, out);
-  if (meet + 1 < length && gives_up(least, beside_[meet])) return;
+  if (overgrown_ || (meet + 1 < length && gives_up(least, beside_[meet]))) return;
   position = meet;
   const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
   cost_ = root_cost(*root, chosen_);
+  if (prunes() && !settle_pruned(*root)) {
+    pruning_ = false;
+    evaluate_exchange(first_end, second_end, give_up_above);
+    pruning_ = true;
+  }
 }
 
 void shape_curves::keep() {
@@ -499,14 +587,29 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   const std::size_t first = first_operand(position);
   const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
-  result.cuts.push_back({character, 0, region_of(x, y, shape), {}, {}});
+  result.cuts.push_back({shape.cut, 0, region_of(x, y, shape), {}, {}});
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
-  const long double second_x = character == 'V' ? x + width_of(first_shape) : x;
-  const long double second_y = character == 'V' ? y : y + height_of(first_shape);
+  const long double second_x = shape.cut == 'V' ? x + width_of(first_shape) : x;
+  const long double second_y = shape.cut == 'V' ? y : y + height_of(first_shape);
   const shape_point& second_shape = (*vertices_[second].at)[static_cast<std::size_t>(shape.second)];
   place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
   placed_cut& cut = result.cuts[index];
   cut.first = region_of(x, y, first_shape);
   cut.second = region_of(second_x, second_y, second_shape);
   result.dead_area += area_of(shape) - area_of(first_shape) - area_of(second_shape);
+}
+
+std::string shape_curves::chosen_topology() const {
+  std::string topology = topology_;
+  choose_cuts(topology_.size() - 1, chosen_, topology);
+  return topology;
+}
+
+void shape_curves::choose_cuts(std::size_t position, std::size_t point,
+                               std::string& topology) const {
+  const shape_point& shape = (*vertices_[position].at)[point];
+  if (shape.cut == 0) return;  // a module
+  topology[position] = shape.cut;
+  choose_cuts(first_operand(position), static_cast<std::size_t>(shape.first), topology);
+  choose_cuts(position - 1, static_cast<std::size_t>(shape.second), topology);
 }

@@ -5,6 +5,10 @@
 // area of a root shape whose aspect ratio lies within the bounds; when none does, the least
 // area times a penalty that grows with the distance from the bound.
 //
+// Curves may also take each cut either way, side by side or stacked, whatever its operator:
+// then a curve holds the shapes of every choice of its cuts' directions that no other beats,
+// and the choice behind the chosen shape is read back as a topology.
+//
 // The curves hold their shapes in double, which a search evaluates faster than long double; the
 // cost is reckoned in long double from the root's shape, and the placement puts each module in its
 // record's own sides.
@@ -23,26 +27,39 @@
 #include "placement.h"
 
 // One shape of a curve, with where it comes from: the points of the operands' curves it
-// combines, or, for a module, the slot of its record (0 as read, 1 turned).
+// combines and how ('V' side by side, 'H' stacked), or, for a module, the slot of its record
+// (0 as read, 1 turned) and no cut.
 struct shape_point {
   double width = 0;
   double height = 0;
   int first = -1;
   int second = -1;
+  char cut = 0;
 };
+
+// How curves take a topology's cuts: each as its operator says, or each either way.
+enum class cut_ways { as_written, either };
+
+// Taken either way, a cut's curve may hold many more shapes than its operands together, and a
+// topology's curves can grow beyond all measure. An evaluation refuses a topology whose curves
+// would hold more than this many shapes at one cut.
+constexpr std::size_t MOST_SHAPES_EITHER_WAY = 1024;
 
 class shape_curves {
  public:
   // Curves over the records of `modules`; a name takes the last record that bears it. The
-  // records are read here, once: their shapes as they are now are the leaves' curves.
-  explicit shape_curves(node* const* modules);
+  // records are read here, once: their shapes as they are now are the leaves' curves. With
+  // cut_ways::either, a cut's curve holds every shape of both its combinations that no other
+  // beats, whichever operator the topology gives it.
+  explicit shape_curves(node* const* modules, cut_ways ways = cut_ways::as_written);
   shape_curves(const shape_curves&) = delete;
   shape_curves& operator=(const shape_curves&) = delete;
 
   // Evaluates the postfix `topology`. Returns false when a name is borne by no module or a
-  // module's shape is not positive and finite; nothing can be read of the curves then. The
-  // curve of every subtree that the kept topology (see keep) holds too is taken from there,
-  // not recomputed.
+  // module's shape is not positive and finite, or, with cuts taken either way, when a cut's
+  // curve would hold more than MOST_SHAPES_EITHER_WAY shapes; nothing can be read of the
+  // curves then. The curve of every subtree that the kept topology (see keep) holds too is
+  // taken from there, not recomputed.
   //
   // Once a cut's curve shows that the cost must exceed `give_up_above`, the evaluation stops
   // there: its least area, with the least area of each subtree beside it and its ancestors
@@ -52,11 +69,15 @@ class shape_curves {
   // REQUIRES: a valid postfix expression.
   bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL);
   [[nodiscard]] bool gave_up() const { return gave_up_; }
+  // Whether the last evaluation beside the kept topology made a curve of more than
+  // MOST_SHAPES_EITHER_WAY shapes: it says nothing then, and only an evaluation in place can
+  // tell whether the topology is refused.
+  [[nodiscard]] bool overgrown() const { return overgrown_; }
 
   // Evaluates the kept topology with its subtrees that end at `first_end` and `second_end`
   // exchanged, as evaluate() would that topology, and gives up alike; the kept evaluation
-  // stays as it is. Only the cost and gave_up() can be read after it, and keep() keeps
-  // nothing: a search that takes the move evaluates it to move to it.
+  // stays as it is. Only the cost, gave_up() and overgrown() can be read after it, and keep()
+  // keeps nothing: a search that takes the move evaluates it to move to it.
   // REQUIRES: a topology kept; the subtree that ends at `first_end` lies before the one that
   // ends at `second_end`, and neither is the whole topology.
   void evaluate_exchange(std::size_t first_end, std::size_t second_end,
@@ -64,7 +85,7 @@ class shape_curves {
 
   // Evaluates the kept topology with each operator of the subtree that ends at `end` the other
   // one, as evaluate_exchange does an exchange: the subtree's curve turned over its diagonal.
-  // REQUIRES: a topology kept.
+  // REQUIRES: a topology kept; cuts taken as written (taken either way, a turn changes nothing).
   void evaluate_turn(std::size_t end, long double give_up_above = HUGE_VALL);
 
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
@@ -78,6 +99,13 @@ class shape_curves {
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
   [[nodiscard]] long double cost() const { return cost_; }
+
+  // The topology evaluated last with each operator the direction in which the chosen root
+  // shape takes its cut: curves that take cuts as written offer the chosen shape among its
+  // own. (They may also offer one within the aspect bounds that the other directions beat.)
+  // Taken as written, that is the topology itself.
+  // REQUIRES: the last evaluation made in place, not refused, not given up.
+  [[nodiscard]] std::string chosen_topology() const;
 
   // Where the chosen root shape puts every module (same geometry as place_floorplan).
   [[nodiscard]] placement place() const;
@@ -121,9 +149,21 @@ class shape_curves {
   // `position` and its least area in `least`.
   const curve* climb(std::size_t& position, const curve* changed, double& least, std::size_t stop,
                      double beside, const curve* keep_apart);
-  // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves. Returns the least
-  // area of its shapes.
+  // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves, or of both ways
+  // when cuts are taken either way. Returns the least area of its shapes.
   double combine(char cut, const curve& first, const curve& second, curve& out);
+  // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
+  // within its bound before combining them: when cuts are taken either way, whose curves are
+  // long, and under a bound.
+  [[nodiscard]] bool prunes() const {
+    return ways_ == cut_ways::either && pruning_ && give_up_above_ != HUGE_VALL;
+  }
+  // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
+  // `outside` beside them. Returns false, giving up, when none can.
+  bool prune(const curve& operand, double outside, curve& into);
+  // Settles the cost of an evaluation that pruned, from its root curve: gives up when it lies
+  // above the bound. Returns false when the evaluation must be made again whole.
+  bool settle_pruned(const curve& root);
   // Whether the least area `least` of a cut's new curve and the least area `beside` it pass
   // the bound, which they then make the cost.
   bool gives_up(double least, double beside);
@@ -142,6 +182,7 @@ class shape_curves {
   bool resolve(std::size_t position, double outside);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
+  void choose_cuts(std::size_t position, std::size_t point, std::string& topology) const;
 
   std::array<curve, 256> leaf_curves_;                        // by name; empty: no usable module
   std::array<std::array<long double, 2>, 256> leaf_sides_{};  // by name: the sides as read
@@ -151,6 +192,8 @@ class shape_curves {
   std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
   std::vector<char> marks_;       // by slot, for keep
   curve room_;                    // where a cut's curve is made before it is copied out
+  curve pruned_changed_;          // a cut's operands beside the kept topology, pruned: the
+  curve pruned_kept_;             // changed one, and the kept one
   // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
   // position of the kept topology: the parent (the root's: the topology's length) and the
   // least area beside.
@@ -182,6 +225,9 @@ class shape_curves {
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
   bool gave_up_ = false;
+  bool overgrown_ = false;
+  cut_ways ways_;
+  bool pruning_ = true;  // off while an evaluation that pruned too much is made again
 };
 
 // Whether the module's shape as read is a rectangle that the curves can take: its width and

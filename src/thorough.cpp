@@ -188,23 +188,39 @@ std::string thorough_move(const std::string& topology, const draw_function& draw
   return moved;
 }
 
+bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
+                   move_made& made) {
+  for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
+    int added = 0;
+    if (!exchange_subtrees(topology, draw, moved, added, made)) continue;
+    // The two operands of one cut exchanged only mirror the floorplan: its curves stay as they
+    // were. The second is the cut's second operand when the cut follows it, and the first is
+    // then its first when it ends just before the second starts.
+    const auto after_second = static_cast<std::size_t>(made.second_end) + 1;
+    const bool mirrors = is_cut_operator(topology[after_second]) &&
+                         subtree_start(topology, made.second_end) == made.first_end + 1;
+    if (!mirrors) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // The search's state: the walked topology and its cost, and the best seen.
 class thorough_search {
  public:
   thorough_search(node* const* modules, const draw_function& draw)
-      : curves_(modules), draw_(draw) {}
+      : curves_(modules), either_curves_(modules, cut_ways::either), draw_(draw) {}
 
   long double evaluate(const std::string& topology, long double give_up_above = HUGE_VALL) {
-    curves_.evaluate(topology, give_up_above);
-    return curves_.cost();
+    active_->evaluate(topology, give_up_above);
+    return active_->cost();
   }
 
   // Evaluates `topology` as the one the search now stands on: its moves are evaluated from it.
   long double move_to(const std::string& topology) {
     const long double cost = evaluate(topology);
-    curves_.keep();
+    active_->keep();
     return cost;
   }
 
@@ -249,19 +265,50 @@ class thorough_search {
       }
     }
     // The last stage: back to the best floorplan, to search around it at the temperature
-    // where the stages ended.
+    // where the stages ended, each cut taken either way.
+    active_ = &either_curves_;
+    if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
+    keep_if_best(current_cost_);
     run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
+    active_ = &curves_;
 
     write_ending_report(out, best_, best_cost_);
     if (observer != nullptr) {
-      evaluate(best_);
+      [[maybe_unused]] const long double cost = evaluate(best_);
+      assert(cost == best_cost_);
       const placement ending = curves_.place();
       observer->finished({nullptr, &ending, best_, best_cost_});
     }
   }
 
  private:
+  // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
+  // topology it stands on has operators that mean nothing but where the cuts are.
+  [[nodiscard]] bool either_way() const { return active_ == &either_curves_; }
+
+  // The floorplan evaluated last in place, from `topology`: with cuts taken either way, the
+  // topology with each operator the way its cut was taken.
+  [[nodiscard]] std::string evaluated_floorplan(const std::string& topology) const {
+    return either_way() ? active_->chosen_topology() : topology;
+  }
+
+  // Keeps the floorplan evaluated last in place, of `cost`, when it beats the best. With cuts
+  // taken either way, its topology written as its cuts were taken offers the same shape, but
+  // its own curve may offer another within the aspect bounds where the other ways beat all
+  // those: what it costs as written is what it is kept for.
+  void keep_if_best(long double cost) {
+    if (cost >= best_cost_) return;
+    std::string floorplan = evaluated_floorplan(current_);
+    if (either_way()) {
+      curves_.evaluate(floorplan);
+      cost = curves_.cost();
+      if (cost >= best_cost_) return;
+    }
+    best_cost_ = cost;
+    best_.swap(floorplan);
+  }
+
   // The temperature at which the mean uphill change of a short random walk is accepted with
   // probability THOROUGH_START_ACCEPTANCE. The walk moves on from every move.
   long double start_temperature(int names) {
@@ -295,7 +342,12 @@ class thorough_search {
     for (int move = 0; move < moves; ++move) {
       std::string& candidate = candidate_;
       move_made made;
-      const int repeats = thorough_move(current_, current_repeats_, draw_, candidate, &made);
+      int repeats = 0;
+      if (!either_way()) {
+        repeats = thorough_move(current_, current_repeats_, draw_, candidate, &made);
+      } else if (!exchange_move(current_, draw_, candidate, made)) {
+        candidate = current_;
+      }
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
       // and the evaluation gives up on a move that is sure to rise further. With an observer,
@@ -307,22 +359,25 @@ class thorough_search {
       // it then leaves as it stands.
       const bool beside = beside_when_possible && made.kind != move_made::other;
       const long double bound = observer != nullptr ? HUGE_VALL : current_cost_ + allowance;
-      long double cost = 0;
+      // Taking cuts either way, curves that grow too long refuse the move.
+      bool refused = false;
       if (!beside) {
-        cost = evaluate(candidate, bound);
+        refused = !active_->evaluate(candidate, bound);
       } else if (made.kind == move_made::exchange) {
-        curves_.evaluate_exchange(static_cast<std::size_t>(made.first_end),
-                                  static_cast<std::size_t>(made.second_end), bound);
-        cost = curves_.cost();
+        active_->evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                   static_cast<std::size_t>(made.second_end), bound);
+        // Beside, such curves say nothing: in place they tell.
+        if (active_->overgrown()) refused = !active_->evaluate(candidate, bound);
       } else {
-        curves_.evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
-        cost = curves_.cost();
+        active_->evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
       }
+      const long double cost = refused ? HUGE_VALL : active_->cost();
       const long double rise = cost - current_cost_;
-      const bool taken = rise <= allowance;
+      bool taken = !refused && rise <= allowance;
       if (taken && beside) {
-        [[maybe_unused]] const long double in_place = evaluate(candidate);
-        assert(in_place == cost);
+        // In place, the curves may yet grow too long.
+        taken = active_->evaluate(candidate);
+        assert(!taken || active_->cost() == cost);
       }
       if (taken) {
         // Moves that leave the cost as it was are taken freely and say nothing of how hot
@@ -332,25 +387,30 @@ class thorough_search {
         current_.swap(candidate);  // the candidate is now current_
         current_repeats_ = repeats;
         current_cost_ = cost;
-        curves_.keep();
-        if (cost < best_cost_) {
-          best_cost_ = cost;
-          best_ = current_;
-        }
+        active_->keep();
+        keep_if_best(cost);
       }
       if (observer != nullptr) {
-        // The curves still hold the candidate's evaluation.
-        const shape_point& chosen = curves_.root_curve()[curves_.chosen()];
+        // The curves still hold the candidate's evaluation, unless they refused it: it has no
+        // shape then, and costs without end.
+        long double aspect_ratio = NAN;
+        std::string floorplan = taken ? current_ : candidate;
+        if (!refused) {
+          const shape_point& chosen = active_->root_curve()[active_->chosen()];
+          aspect_ratio =
+              static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
+          floorplan = evaluated_floorplan(floorplan);
+        }
         observer->stepped(
-            {temperature, cost,
-             static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height),
-             current_cost_, best_cost_, taken ? current_ : candidate, ++step, taken});
+            {temperature, cost, aspect_ratio, current_cost_, best_cost_, floorplan, ++step, taken});
       }
     }
     return accepted;
   }
 
-  shape_curves curves_;
+  shape_curves curves_;         // cuts as written
+  shape_curves either_curves_;  // cuts either way, for the last stage
+  shape_curves* active_ = &curves_;
   const draw_function& draw_;
   std::string current_;
   int current_repeats_ = 0;  // repeated cuts of current_

@@ -11,7 +11,9 @@
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
 // THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage of
 // THOROUGH_POLISH_PER_MODULE moves per module goes back to the best floorplan and searches
-// around it at the temperature where the stages ended.
+// around it at the temperature where the stages ended, with curves that take each cut either
+// way: a floorplan's curve holds the shapes of every choice of its cuts' directions. Its moves
+// exchange subtrees, as turns and the other moves mostly change only directions.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -29,7 +31,7 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
-constexpr int THOROUGH_POLISH_PER_MODULE = 15000;
+constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
@@ -61,6 +63,15 @@ struct move_made {
 // REQUIRES: repeats == repeated_cuts(topology); `moved` is another string than `topology`.
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
                   std::string& moved, move_made* made = nullptr);
+
+// The last stage's move from `topology`, written to `moved`: two subtrees exchanged, neither
+// holding the other and not the two operands of one cut, drawn again while they are; `made`
+// tells the exchange. Its curves take each cut either way, so the exchange may add a repeated
+// cut. Returns false, with nothing in `moved` to read, after THOROUGH_MOVE_ATTEMPTS draws that
+// each fail.
+// REQUIRES: a valid postfix expression of three names or more.
+bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
+                   move_made& made);
 
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -61,6 +62,27 @@ void add_random_modules(std::mt19937& random, const std::string& names, module_t
   for (const char name : names) modules.add().set(name, ratio(random), area(random));
 }
 
+// The cost over the root shapes `front`: the least area of those within the aspect bounds, or,
+// when none lies within them, the least penalised area.
+struct front_cost {
+  long double cost = -1;
+  bool bounded = false;  // taken within the bounds
+};
+front_cost cost_over(const std::set<shape>& front) {
+  front_cost bounded{-1, true};
+  front_cost penalised{-1, false};
+  for (const shape& s : front) {
+    const long double a = area_of(s.first, s.second);
+    const long double r = ratio_of(s.first, s.second);
+    if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
+      if (bounded.cost < 0 || a < bounded.cost) bounded.cost = a;
+    }
+    const long double penalty = a * aspect_penalty(r);
+    if (penalised.cost < 0 || penalty < penalised.cost) penalised.cost = penalty;
+  }
+  return bounded.cost >= 0 ? bounded : penalised;
+}
+
 // Against every orientation of every module: the curve is exactly the shapes that none beats
 // in both dimensions, its least area is the least of all, and the cost is the least area of
 // those shapes within the bounds (or the least penalised one), the chosen shape giving it.
@@ -101,28 +123,92 @@ TEST(ShapeCurveTest, CurveIsTheParetoFrontOfEveryOrientation) {
 
     // The cost is taken over the root's shapes, the front: a dominated shape is no candidate.
     long double least = 0;
-    long double least_bounded = -1;
-    long double least_penalised = -1;
     for (const shape& s : front) {
       const long double a = area_of(s.first, s.second);
-      const long double r = ratio_of(s.first, s.second);
       if (least == 0 || a < least) least = a;
-      if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
-        if (least_bounded < 0 || a < least_bounded) least_bounded = a;
-      }
-      const long double penalised = a * aspect_penalty(r);
-      if (least_penalised < 0 || penalised < least_penalised) least_penalised = penalised;
     }
     long double curve_least = area_of(curves.root_curve()[0].width, curves.root_curve()[0].height);
     for (const shape_point& point : curves.root_curve()) {
       curve_least = std::min(curve_least, area_of(point.width, point.height));
     }
     EXPECT_EQ(curve_least, least);
-    EXPECT_EQ(curves.cost(), least_bounded >= 0 ? least_bounded : least_penalised);
+    const front_cost expected = cost_over(front);
+    EXPECT_EQ(curves.cost(), expected.cost);
     const shape_point& chosen = curves.root_curve()[curves.chosen()];
-    if (least_bounded >= 0) {
+    if (expected.bounded) {
       EXPECT_EQ(area_of(chosen.width, chosen.height), curves.cost());
     }
+  }
+}
+
+// The shapes of `every` that no other beats in both dimensions, each once.
+std::set<shape> front_of(std::vector<shape> every) {
+  std::sort(every.begin(), every.end());
+  std::set<shape> front;
+  for (const shape& candidate : every) {
+    // In increasing width, then height: beaten by none before it when lower than all of them.
+    if (front.empty() || candidate.second < front.rbegin()->second) front.insert(candidate);
+  }
+  return front;
+}
+
+// Taking each cut either way, the curve is exactly the shapes that none beats over every
+// orientation of every module and every direction of every cut, and the cost is taken over
+// them. The chosen topology, its cuts taken as written, offers the chosen shape among its
+// own, and places its modules soundly.
+TEST(ShapeCurveTest, CutsTakenEitherWayMakeTheFrontOfEveryDirection) {
+  std::mt19937 random(15);
+  const std::string pool = "abcdefg";
+  for (int trial = 0; trial < 120; ++trial) {
+    const std::string names = pool.substr(0, 2 + trial % 6);
+    module_table modules;
+    add_random_modules(random, names, modules);
+    const std::string topology = random_topology(random, names);
+    SCOPED_TRACE(topology);
+    std::vector<std::size_t> cuts;
+    for (std::size_t k = 0; k < topology.size(); ++k) {
+      if (is_cut_operator(topology[k])) cuts.push_back(k);
+    }
+
+    std::vector<shape> every;
+    for (unsigned ways = 0; ways < (1U << cuts.size()); ++ways) {
+      std::string written = topology;
+      for (std::size_t k = 0; k < cuts.size(); ++k) {
+        written[cuts[k]] = ((ways >> k) & 1) != 0 ? 'V' : 'H';
+      }
+      for (unsigned turns = 0; turns < (1U << names.size()); ++turns) {
+        every.push_back(shape_with(written, modules.slots(), turns));
+      }
+    }
+    const std::set<shape> front = front_of(every);
+
+    shape_curves either(modules.slots(), cut_ways::either);
+    ASSERT_TRUE(either.evaluate(topology));
+    std::set<shape> curve;
+    for (const shape_point& point : either.root_curve()) curve.emplace(point.width, point.height);
+    EXPECT_EQ(curve, front);
+    EXPECT_EQ(either.root_curve().size(), front.size());
+    EXPECT_EQ(either.cost(), cost_over(front).cost);
+
+    const std::string chosen = either.chosen_topology();
+    ASSERT_EQ(chosen.size(), topology.size());
+    for (std::size_t k = 0; k < topology.size(); ++k) {
+      EXPECT_EQ(is_cut_operator(chosen[k]), is_cut_operator(topology[k]));
+      if (!is_cut_operator(topology[k])) {
+        EXPECT_EQ(chosen[k], topology[k]);
+      }
+    }
+    const shape_point& shape_chosen = either.root_curve()[either.chosen()];
+    shape_curves as_chosen(modules.slots());
+    ASSERT_TRUE(as_chosen.evaluate(chosen));
+    EXPECT_TRUE(std::any_of(
+        as_chosen.root_curve().begin(), as_chosen.root_curve().end(), [&](const shape_point& p) {
+          return p.width == shape_chosen.width && p.height == shape_chosen.height;
+        }));
+    const placement result = either.place();
+    EXPECT_EQ(result.outline.width, shape_chosen.width);
+    EXPECT_EQ(result.outline.height, shape_chosen.height);
+    expect_sound_geometry(result, chosen, modules.slots());
   }
 }
 
@@ -320,6 +406,73 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
   EXPECT_GT(exchanges, 900);
   EXPECT_GT(turns, 25);
   EXPECT_GT(given_up, 500);
+}
+
+// Taking cuts either way, an exchange evaluated beside the kept topology first drops the shapes
+// that cannot lead to a cost within its bound. Still it gives up only above the bound, and
+// otherwise costs what the exchanged topology costs in place, whole. That holds too for a
+// bound just above a root shape beyond the aspect bounds that costs less than the cost: a
+// shape within them, which goes first, may have been dropped. Curves that grow too long refuse
+// the topology in place, and say nothing beside.
+TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostInPlace) {
+  for (const std::string names : {"0123456789abcdefg", "01234567"}) {
+    SCOPED_TRACE(names);
+    std::mt19937 random(16);
+    module_table modules;
+    add_random_modules(random, names, modules);
+    const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+    shape_curves reused(modules.slots(), cut_ways::either);
+    std::string topology = random_topology(random, names);
+    while (!reused.evaluate(topology)) topology = random_topology(random, names);
+    reused.keep();
+    int given_up = 0;
+    int beyond_bounds = 0;
+    int refused = 0;
+    for (int step = 0; step < 1000; ++step) {
+      std::string next;
+      move_made made;
+      ASSERT_TRUE(exchange_move(topology, draw, next, made));
+      SCOPED_TRACE(topology + " -> " + next);
+      shape_curves fresh(modules.slots(), cut_ways::either);
+      if (!fresh.evaluate(next)) {
+        EXPECT_FALSE(reused.evaluate(next));
+        ++refused;
+        continue;
+      }
+      long double least_beyond = HUGE_VALL;  // penalised, beyond the aspect bounds
+      for (const shape_point& point : fresh.root_curve()) {
+        const long double ratio = static_cast<long double>(point.width) / point.height;
+        if (ratio < MIN_ASPECT_RATIO || ratio > MAX_ASPECT_RATIO) {
+          least_beyond =
+              std::min(least_beyond, area_of(point.width, point.height) * aspect_penalty(ratio));
+        }
+      }
+      long double beyond_bound = HUGE_VALL;
+      if (least_beyond < fresh.cost()) {
+        ++beyond_bounds;
+        beyond_bound = least_beyond * 1.0001L;
+      }
+      const long double kept_cost = reused.cost();
+      for (const long double bound :
+           {HUGE_VALL, fresh.cost() * 1.001L, fresh.cost(), fresh.cost() * 0.999L,
+            fresh.cost() * 0.9L, kept_cost, kept_cost * 1.05L, kept_cost * 3, beyond_bound}) {
+        reused.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                 static_cast<std::size_t>(made.second_end), bound);
+        if (!reused.overgrown() && expect_bounded(reused, fresh, bound)) ++given_up;
+      }
+      ASSERT_TRUE(reused.evaluate(next));
+      EXPECT_EQ(reused.cost(), fresh.cost());
+      if (step % 3 == 0) {
+        reused.keep();
+        topology = next;
+      }
+    }
+    EXPECT_GT(given_up, 1500);
+    EXPECT_GT(beyond_bounds, 50);
+    if (names.size() > 10) {
+      EXPECT_GT(refused, 10);
+    }
+  }
 }
 
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {

@@ -101,6 +101,40 @@ TEST(ThoroughMoveTest, DrawsThatAlwaysFailLeaveTheTopologyAsItIs) {
   EXPECT_EQ(draws, 3 * THOROUGH_MOVE_ATTEMPTS);
 }
 
+// The last stage's move draws only the two positions of an exchange, again while one subtree
+// holds the other or both are the operands of one cut, and takes an exchange that repeats a
+// cut. Draws that always fail end it.
+TEST(ThoroughMoveTest, LastStageMovesOnlyExchangeSubtrees) {
+  struct exchange {
+    std::vector<int> draws;
+    const char* after;
+  };
+  const exchange cases[] = {
+      {{1, 3}, "acVbdVH"},  // two names
+      {{0, 2, 2, 5, 0, 1, 1, 4},
+       "adVcbVH"},          // one inside the other, mirrors, then a name from each
+      {{2, 4}, "dcabVVH"},  // a repeated cut
+  };
+  for (const exchange& c : cases) {
+    std::size_t next = 0;
+    std::string moved;
+    move_made made;
+    ASSERT_TRUE(exchange_move("abVcdVH", scripted(c.draws, next), moved, made));
+    EXPECT_EQ(moved, c.after);
+    EXPECT_EQ(made.kind, move_made::exchange);
+    EXPECT_EQ(next, c.draws.size());
+  }
+  int draws = 0;
+  const draw_function ones = [&draws] {
+    ++draws;
+    return 1;
+  };
+  std::string moved;
+  move_made made;
+  EXPECT_FALSE(exchange_move("abVcdVH", ones, moved, made));
+  EXPECT_EQ(draws, 2 * THOROUGH_MOVE_ATTEMPTS);
+}
+
 // A long seeded walk: every move gives a postfix expression over the same names, and none adds
 // a repeated cut, so a walk that starts with some loses them and stays normalized. Each move
 // counts the repeated cuts it leaves.
