@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "console.h"
@@ -393,7 +394,7 @@ class thorough_search {
       if (observer != nullptr) {
         // The curves still hold the candidate's evaluation, unless they refused it: it has no
         // shape then, and costs without end.
-        long double aspect_ratio = NAN;
+        long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
         std::string floorplan = taken ? current_ : candidate;
         if (!refused) {
           const shape_point& chosen = active_->root_curve()[active_->chosen()];
