@@ -94,6 +94,10 @@ class run_observer {
   virtual void started(const floorplan_view& /*initial*/) {}
   virtual void stepped(const step_record& /*step*/) {}
   virtual void finished(const floorplan_view& /*ending*/) {}
+  // Whether stepped() reads the candidate's area, aspect ratio and topology. A search may
+  // spare itself the full evaluation of each move it turns down for an observer that does
+  // not: then those three are not to be read.
+  [[nodiscard]] virtual bool reads_candidates() const { return true; }
 };
 
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves and makes its floorplan current,

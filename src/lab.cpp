@@ -1,5 +1,6 @@
 #include "lab.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,10 @@ class observers : public run_observer {
   }
   void finished(const floorplan_view& ending) override {
     for (auto& observer : list_) observer->finished(ending);
+  }
+  [[nodiscard]] bool reads_candidates() const override {
+    return std::any_of(list_.begin(), list_.end(),
+                       [](const run_observer* observer) { return observer->reads_candidates(); });
   }
 
  private:

@@ -28,6 +28,8 @@ class run_recorder : public run_observer {
   void started(const floorplan_view& initial) override;
   void stepped(const step_record& step) override;
   void finished(const floorplan_view& ending) override;
+  // The curve holds each step's temperature and the current and best areas only.
+  [[nodiscard]] bool reads_candidates() const override { return false; }
 
   [[nodiscard]] const recorded_floorplan& initial() const { return initial_; }
   [[nodiscard]] const recorded_floorplan& ending() const { return ending_; }

@@ -335,9 +335,12 @@ class thorough_search {
   // number of accepted moves that changed the cost.
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     int accepted = 0;
+    // An observer that reads each candidate is told its cost and shape: every move is then
+    // evaluated whole, in place.
+    const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
-    const bool beside_when_possible = observer == nullptr && 2 * taken_ < last_moves_;
+    const bool beside_when_possible = !tells_candidates && 2 * taken_ < last_moves_;
     taken_ = 0;
     last_moves_ = moves;
     for (int move = 0; move < moves; ++move) {
@@ -351,15 +354,15 @@ class thorough_search {
       }
       // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
       // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
-      // and the evaluation gives up on a move that is sure to rise further. With an observer,
-      // which is told every candidate's cost and shape, it never does; the same moves are
-      // taken either way.
+      // and the evaluation gives up on a move that is sure to rise further. With an observer
+      // that reads every candidate's cost and shape, it never does; the same moves are taken
+      // either way.
       const long double chance = uniform_draw(draw_);
       const long double allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
       // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
       // it then leaves as it stands.
       const bool beside = beside_when_possible && made.kind != move_made::other;
-      const long double bound = observer != nullptr ? HUGE_VALL : current_cost_ + allowance;
+      const long double bound = tells_candidates ? HUGE_VALL : current_cost_ + allowance;
       // Taking cuts either way, curves that grow too long refuse the move.
       bool refused = false;
       if (!beside) {
@@ -392,11 +395,11 @@ class thorough_search {
         keep_if_best(cost);
       }
       if (observer != nullptr) {
-        // The curves still hold the candidate's evaluation, unless they refused it: it has no
-        // shape then, and costs without end.
+        // For an observer that reads it, the curves still hold the candidate's evaluation,
+        // unless they refused it: it has no shape then, and costs without end.
         long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
         std::string floorplan = taken ? current_ : candidate;
-        if (!refused) {
+        if (tells_candidates && !refused) {
           const shape_point& chosen = active_->root_curve()[active_->chosen()];
           aspect_ratio =
               static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);

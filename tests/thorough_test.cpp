@@ -183,20 +183,30 @@ TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
   for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
 }
 
-// Without an observer the search gives up evaluating moves it will not take; with one it
-// evaluates them all. Both take the same moves and print the same report.
+// Without an observer, or with one that reads no candidate, the search gives up evaluating
+// moves it will not take; with one that reads every candidate it evaluates them all. All take
+// the same moves and print the same report, and each observer is told of every step.
 TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
   module_table modules;
   std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
   read_modules(in, modules);
-  run_recorder record;
-  std::ostringstream observed;
+  struct every_candidate : run_observer {
+    void stepped(const step_record& /*step*/) override { ++steps; }
+    int steps = 0;
+  } reader;
+  std::ostringstream read;
   std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), observed, std::rand, &record);
+  anneal_thorough(START_TOPOLOGY, modules.slots(), read, std::rand, &reader);
+  run_recorder record;
+  std::ostringstream recorded;
+  std::srand(5);
+  anneal_thorough(START_TOPOLOGY, modules.slots(), recorded, std::rand, &record);
   std::ostringstream unobserved;
   std::srand(5);
   anneal_thorough(START_TOPOLOGY, modules.slots(), unobserved, std::rand);
-  EXPECT_EQ(observed.str(), unobserved.str());
+  EXPECT_EQ(read.str(), unobserved.str());
+  EXPECT_EQ(recorded.str(), unobserved.str());
+  EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
