@@ -97,6 +97,11 @@ rectangle region_of(long double x, long double y, const shape_point& shape) {
   return {x, y, width_of(shape), height_of(shape)};
 }
 
+// Whether an aspect ratio lies within the bounds that the cost keeps to.
+bool within_aspect_bounds(long double ratio) {
+  return MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
+}
+
 // The cost of a floorplan whose root has `root` for its curve, and the shape it takes.
 long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen) {
   // The least area within the bounds; else the least penalised area.
@@ -105,7 +110,7 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
   for (std::size_t k = 0; k < root.size(); ++k) {
     const long double area = area_of(root[k]);
     const long double ratio = width_of(root[k]) / height_of(root[k]);
-    const bool bounded = MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
+    const bool bounded = within_aspect_bounds(ratio);
     const long double cost = bounded ? area : area * aspect_penalty(ratio);
     if (k == 0 || (bounded && !within) || (bounded == within && cost < least)) {
       least = cost;
@@ -323,9 +328,9 @@ double shape_curves::combine(char cut, const curve& first, const curve& second, 
     // stacked ones (made after them in decreasing width) from the back. In increasing width a
     // shape that is lower than every one before it is beaten by none.
     const shape_point* side = room;
-    const shape_point* const side_end = combine_side_by_side(first, second, room);
+    shape_point* const side_end = combine_side_by_side(first, second, room);
     const shape_point* const stacked_begin = side_end;
-    const shape_point* stacked = combine_stacked(first, second, room + (side_end - room));
+    const shape_point* stacked = combine_stacked(first, second, side_end);
     out.clear();
     double least = HUGE_VAL;
     while (side != side_end || stacked != stacked_begin) {
@@ -420,8 +425,7 @@ bool shape_curves::settle_pruned(const curve& root) {
   // aspect bounds goes before every one beyond them, however large it is: when the cost is
   // one beyond them, such a shape may have been dropped.
   const shape_point& shape = root[chosen_];
-  const long double ratio = width_of(shape) / height_of(shape);
-  return MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
+  return within_aspect_bounds(width_of(shape) / height_of(shape));
 }
 
 void shape_curves::index_kept() {
