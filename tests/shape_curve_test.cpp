@@ -302,6 +302,36 @@ TEST(ShapeCurveTest, EvaluationsInTurnEqualFreshOnes) {
   EXPECT_LE(reused.curves_held(), 2 * names.size());
 }
 
+// Modules of `names` drawn from `random`, as the curves over them take them.
+node* const* random_modules(std::mt19937& random, const std::string& names, module_table& modules) {
+  add_random_modules(random, names, modules);
+  return modules.slots();
+}
+
+// What a walk of evaluations from a kept topology starts from: modules of `names` and draws,
+// both from `random` seeded with `seed`, and curves that keep a random topology of those names
+// (drawn again while the curves refuse it, as curves that take cuts either way may).
+struct kept_walk {
+  kept_walk(unsigned seed, const std::string& names, cut_ways ways = cut_ways::as_written)
+      : random(seed),
+        reused(random_modules(random, names, modules), ways),
+        topology(random_topology(random, names)) {
+    while (!reused.evaluate(topology)) {
+      EXPECT_EQ(ways, cut_ways::either) << "refused as written: " << topology;
+      topology = random_topology(random, names);
+    }
+    reused.keep();
+  }
+  kept_walk(const kept_walk&) = delete;
+  kept_walk& operator=(const kept_walk&) = delete;
+
+  std::mt19937 random;
+  module_table modules;
+  const draw_function draw = [this] { return static_cast<int>(random() >> 1); };
+  shape_curves reused;
+  std::string topology;
+};
+
 // Checks the evaluation that `reused` made under `bound` against `fresh`, which evaluated the
 // same topology whole: one that gave up says a cost above the bound, as the true cost is, and
 // no more than the true cost; one that did not has the true cost. Returns whether it gave up.
@@ -320,18 +350,13 @@ bool expect_bounded(const shape_curves& reused, const shape_curves& fresh, long 
 // then says a cost above that bound; one that does not give up has the cost fresh curves give.
 // Evaluations given up are not kept, and those after them are evaluated from the kept one.
 TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
-  std::mt19937 random(13);
-  const std::string names = "0123456789abcdefgijkl";
-  module_table modules;
-  add_random_modules(random, names, modules);
-  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
-  shape_curves reused(modules.slots());
-  std::string topology = random_topology(random, names);
-  ASSERT_TRUE(reused.evaluate(topology));
-  reused.keep();
+  kept_walk walk(13, "0123456789abcdefgijkl");
+  const module_table& modules = walk.modules;
+  shape_curves& reused = walk.reused;
+  std::string& topology = walk.topology;
   int given_up = 0;
   for (int step = 0; step < 400; ++step) {
-    const std::string next = randomize(topology, draw);
+    const std::string next = randomize(topology, walk.draw);
     SCOPED_TRACE(next);
     shape_curves fresh(modules.slots());
     ASSERT_TRUE(fresh.evaluate(next));
@@ -360,22 +385,17 @@ TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
 // topology costs in place, gives up only above its bound, and leaves the kept evaluation as it
 // was: the next evaluation from it, kept or not, given up or not, is what fresh curves give.
 TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace) {
-  std::mt19937 random(14);
-  const std::string names = "0123456789abcdefgijkl";
-  module_table modules;
-  add_random_modules(random, names, modules);
-  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
-  shape_curves reused(modules.slots());
-  std::string topology = random_topology(random, names);
-  ASSERT_TRUE(reused.evaluate(topology));
-  reused.keep();
+  kept_walk walk(14, "0123456789abcdefgijkl");
+  const module_table& modules = walk.modules;
+  shape_curves& reused = walk.reused;
+  std::string& topology = walk.topology;
   int exchanges = 0;
   int turns = 0;
   int given_up = 0;
   for (int step = 0; step < 1500; ++step) {
     std::string next;
     move_made made;
-    thorough_move(topology, repeated_cuts(topology), draw, next, &made);
+    thorough_move(topology, repeated_cuts(topology), walk.draw, next, &made);
     SCOPED_TRACE(topology + " -> " + next);
     shape_curves fresh(modules.slots());
     ASSERT_TRUE(fresh.evaluate(next));
@@ -417,21 +437,17 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
 TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostInPlace) {
   for (const std::string names : {"0123456789abcdefg", "01234567"}) {
     SCOPED_TRACE(names);
-    std::mt19937 random(16);
-    module_table modules;
-    add_random_modules(random, names, modules);
-    const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
-    shape_curves reused(modules.slots(), cut_ways::either);
-    std::string topology = random_topology(random, names);
-    while (!reused.evaluate(topology)) topology = random_topology(random, names);
-    reused.keep();
+    kept_walk walk(16, names, cut_ways::either);
+    const module_table& modules = walk.modules;
+    shape_curves& reused = walk.reused;
+    std::string& topology = walk.topology;
     int given_up = 0;
     int beyond_bounds = 0;
     int refused = 0;
     for (int step = 0; step < 1000; ++step) {
       std::string next;
       move_made made;
-      ASSERT_TRUE(exchange_move(topology, draw, next, made));
+      ASSERT_TRUE(exchange_move(topology, walk.draw, next, made));
       SCOPED_TRACE(topology + " -> " + next);
       shape_curves fresh(modules.slots(), cut_ways::either);
       if (!fresh.evaluate(next)) {
