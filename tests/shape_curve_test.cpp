@@ -432,10 +432,10 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
 // that cannot lead to a cost within its bound. Still it gives up only above the bound, and
 // otherwise costs what the exchanged topology costs in place, whole. That holds too for a
 // bound just above a root shape beyond the aspect bounds that costs less than the cost: a
-// shape within them, which goes first, may have been dropped. Curves that grow too long refuse
-// the topology in place, and say nothing beside.
+// shape within them, which goes first, may have been dropped (the walk over 21 modules meets
+// that case). Curves that grow too long refuse the topology in place, and say nothing beside.
 TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostInPlace) {
-  for (const std::string names : {"0123456789abcdefg", "01234567"}) {
+  for (const std::string names : {"0123456789abcdefgijkl", "0123456789abcdefg", "01234567"}) {
     SCOPED_TRACE(names);
     kept_walk walk(16, names, cut_ways::either);
     const module_table& modules = walk.modules;
