@@ -5,7 +5,7 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
-SOURCES := $(wildcard src/*.h src/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
+SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
 # and one of them runs under valgrind.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
@@ -78,7 +78,7 @@ lint:
 	scripts/require libgtest-dev header gtest/gtest.h
 	clang-format --dry-run --Werror $(SOURCES)
 	cmake -S . -B build/debug $(TEST_FLAGS)
-	clang-tidy -p build/debug --quiet $(wildcard src/*.cpp)
+	clang-tidy -p build/debug --quiet $(wildcard src/*/*.cpp)
 
 format:
 	clang-format -i $(SOURCES)

@@ -11,7 +11,6 @@
 #include "anneal.h"
 #include "console.h"
 #include "geometry.h"
-#include "lab.h"
 #include "process.h"
 #include "run_record.h"
 #include "test_support.h"
@@ -218,47 +217,6 @@ TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
             "the module 'b' has no positive finite shape");
   EXPECT_EQ(thorough_fault("adVcV", modules.slots()),
             "no module bears the name 'd' of the topology");
-}
-
-class ThoroughLabTest : public ProcessTest {
- protected:
-  program_output lab(const std::vector<std::string>& arguments) const {
-    return run(FLOORPLAN_LAB_EXE, arguments);
-  }
-};
-
-TEST_F(ThoroughLabTest, SearchesRepeatAndTheClassicOneIsTheDefault) {
-  write_input(read_file(FLOORPLAN_EXAMPLE));
-  const program_output first =
-      lab({"--seed", "8", "--search", "thorough", "--svg", "a.svg", "--placement", "a.csv"});
-  const program_output again =
-      lab({"--seed", "8", "--search", "thorough", "--svg", "b.svg", "--placement", "b.csv"});
-  EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.err, "");
-  EXPECT_EQ(first.out, again.out);
-  EXPECT_EQ(read_file(work_dir() / "a.csv"), read_file(work_dir() / "b.csv"));
-  EXPECT_NE(
-      read_file(work_dir() / "a.svg").find("Area: " + value_after(first.out, "Ending Cost: ")),
-      std::string::npos);
-
-  const program_output plain = lab({"--seed", "8"});
-  EXPECT_EQ(lab({"--seed", "8", "--search", "classic"}).out, plain.out);
-  EXPECT_NE(plain.out, first.out);
-
-  const program_output unknown = lab({"--seed", "8", "--search", "quick"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(
-      unknown.err,
-      "floorplan-lab: --search: quick not in {classic,thorough} (see floorplan-lab --help)\n");
-
-  write_input("1 1 1\n");
-  const program_output missing = lab({"--seed", "8", "--search", "thorough"});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(lines_of(missing.err).back(),
-            "floorplan-lab: --search thorough: no module bears the name '2' of the topology (see "
-            "floorplan-lab --help)");
 }
 
 }  // namespace

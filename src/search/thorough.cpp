@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "console.h"
+#include "printable.h"
 #include "placement.h"
 #include "shape_curve.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "anneal.h"
+#include "aspect_bounds.h"
 
 namespace {
 
@@ -95,11 +95,6 @@ long double height_of(const shape_point& shape) { return static_cast<long double
 long double area_of(const shape_point& shape) { return width_of(shape) * height_of(shape); }
 rectangle region_of(long double x, long double y, const shape_point& shape) {
   return {x, y, width_of(shape), height_of(shape)};
-}
-
-// Whether an aspect ratio lies within the bounds that the cost keeps to.
-bool within_aspect_bounds(long double ratio) {
-  return MIN_ASPECT_RATIO <= ratio && ratio <= MAX_ASPECT_RATIO;
 }
 
 // The cost of a floorplan whose root has `root` for its curve, and the shape it takes.

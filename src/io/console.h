@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "floorplan.h"
+#include "printable.h"
 
 // The module file, looked up in the working directory.
 constexpr const char* INPUT_FILE_NAME = "input_file.txt";
@@ -42,10 +43,6 @@ void report_unusable_modules(node* const* modules, const std::vector<std::uint64
 void report_missing_modules(node* const* modules, const std::string& topology,
                             std::ostream& err = std::cerr,
                             const std::string& file_name = INPUT_FILE_NAME);
-
-// `text` fit for one line of a diagnostic: control characters as C escapes (\n, \x01), so
-// that a name or an argument can neither break the line nor drive the terminal.
-std::string printable(const std::string& text);
 
 // Flushes the report on `out`. When any of it could not be written (a closed or full standard
 // output), says so in one line on `err`, headed by `program`, and returns false.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "aspect_bounds.h"
 #include "floorplan.h"
 
 // A source of random values from 0 to RAND_DIVISOR, like std::rand.
@@ -25,8 +26,6 @@ constexpr long double INITIAL_TEMPERATURE = 100000;
 // 20713 steps is reckoned on them.
 constexpr long double COOLING_FACTOR = static_cast<long double>(0.999);
 constexpr long double FINAL_TEMPERATURE = static_cast<long double>(0.0001);
-constexpr long double MIN_ASPECT_RATIO = 0.5L;
-constexpr long double MAX_ASPECT_RATIO = 2;
 // The largest value a draw yields; a draw divided by it is a number from 0 to 1.
 constexpr long double RAND_DIVISOR = 2147483647;
 // Moves made on the walked topology after the first one on the starting topology.

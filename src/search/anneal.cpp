@@ -69,10 +69,6 @@ bool passes_cost_test(const annealing_run& run, const draw_function& draw) {
   return uniform <= probability;
 }
 
-bool within_aspect_bounds(const tree& root) {
-  const long double aspect_ratio = aspect_ratio_of(root);
-  return MIN_ASPECT_RATIO <= aspect_ratio && aspect_ratio <= MAX_ASPECT_RATIO;
-}
 
 }  // namespace
 
@@ -116,7 +112,7 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   evaluate(run.candidate_tree.get(), run.topology, modules);
   run.candidate_cost = area_of(*run.candidate_tree);
 
-  const bool accepted = passes_cost_test(run, draw) && within_aspect_bounds(*run.candidate_tree);
+  const bool accepted = passes_cost_test(run, draw) && within_aspect_bounds(aspect_ratio_of(*run.candidate_tree));
   if (accepted) {
     run.current_cost = run.candidate_cost;
     std::swap(run.current_tree, run.candidate_tree);
