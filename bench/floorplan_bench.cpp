@@ -48,8 +48,7 @@ void bm_build_and_evaluate(benchmark::State& state) {
   fill_modules(modules);
   std::mt19937 random(1);
   const draw_function draw = seeded_draws(random);
-  std::string topology = START_TOPOLOGY;
-  for (int move = 0; move < 1001; ++move) topology = randomize(topology, draw);
+  const std::string topology = shuffled(START_TOPOLOGY, draw);
   for (auto _ : state) {
     tree root;
     create_tree(&root, topology, modules.slots());

@@ -25,21 +25,10 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Where the subtree that ends at `end` starts.
-std::size_t start_of(const std::string& topology, std::size_t end) {
-  int open = 0;
-  std::size_t position = end + 1;
-  do {
-    --position;
-    open += is_cut_operator(topology[position]) ? 1 : -1;
-  } while (open > -1);
-  return position;
-}
-
 // `topology` moved as `made` tells.
 std::string as_made(const std::string& topology, const move_made& made) {
   const auto first_end = static_cast<std::size_t>(made.first_end);
-  const std::size_t first_start = start_of(topology, first_end);
+  const std::size_t first_start = subtree_start(topology, first_end);
   if (made.kind == move_made::turn) {
     std::string turned = topology;
     for (std::size_t k = first_start; k <= first_end; ++k) {
@@ -48,7 +37,7 @@ std::string as_made(const std::string& topology, const move_made& made) {
     return turned;
   }
   const auto second_end = static_cast<std::size_t>(made.second_end);
-  const std::size_t second_start = start_of(topology, second_end);
+  const std::size_t second_start = subtree_start(topology, second_end);
   return topology.substr(0, first_start) +
          topology.substr(second_start, second_end - second_start + 1) +
          topology.substr(first_end + 1, second_start - first_end - 1) +

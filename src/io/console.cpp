@@ -16,17 +16,12 @@ namespace {
 
 // A character in a diagnostic: itself, quoted, where it prints, else its code.
 std::string describe_character(char character) {
-  const auto code = static_cast<unsigned char>(character);
-  if (code > ' ' && code < EMPTY_MARK) return std::string("'") + character + "'";
-  return "the character with code " + std::to_string(code);
+  if (prints_as_itself(character)) return quoted_name(character);
+  return "the character with code " + std::to_string(static_cast<unsigned char>(character));
 }
 
 // How a module is called in a diagnostic: by its name where it prints, else by its code.
-std::string describe_module(char name) {
-  const auto code = static_cast<unsigned char>(name);
-  if (code > ' ' && code < EMPTY_MARK) return std::string("module '") + name + "'";
-  return "module with character code " + std::to_string(code);
-}
+std::string describe_module(char name) { return "module " + quoted_name(name); }
 
 // Walks the module file item by item with formatted extraction, keeping count of the line
 // each item stands on so that every warning can point at it. CR, LF and CR LF each end a line.

@@ -196,31 +196,6 @@ node* find_module(node* const* modules, char name) {
 
 namespace {
 
-// How far a postfix expression stays balanced: the first position (below `length`) at which the
-// characters so far hold no more names than operators, or `length`; and how many more names than
-// operators the characters before that position hold.
-struct balance {
-  std::size_t unbalanced;
-  int surplus;
-};
-
-balance scan_balance(const std::string& expression, std::size_t length) {
-  int surplus = 0;
-  for (std::size_t position = 0; position < length; ++position) {
-    surplus += is_cut_operator(expression[position]) ? -1 : 1;
-    if (surplus <= 0) return {position, surplus};
-  }
-  return {length, surplus};
-}
-
-}  // namespace
-
-std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
-  return scan_balance(expression, length).unbalanced;
-}
-
-namespace {
-
 // The expression as far as the walks read it: up to its first zero character.
 std::size_t walked_length(const std::string& expression) { return std::strlen(expression.c_str()); }
 
@@ -238,7 +213,7 @@ void check_expression(const std::string& expression, std::size_t length) {
     refuse(expression, "holds the empty-vertex mark (character code 127) at position " +
                            std::to_string(marked));
   }
-  const balance scanned = scan_balance(expression, length);
+  const topology_balance scanned = scan_balance(expression, length);
   if (scanned.unbalanced < length) {
     refuse(expression, "has too few operands for the operator at position " +
                            std::to_string(scanned.unbalanced));

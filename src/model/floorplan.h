@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "topology.h"
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "floorplan's arithmetic is defined on the 80-bit extended long double");
 // The Metropolis test divides a draw by this value to get a number from 0 to 1.
@@ -71,17 +73,8 @@ class module_table {
   std::vector<std::unique_ptr<node>> records_;
 };
 
-// The two cut operators of a topology: "H" sets its operands one above the other, "V" side by
-// side. Every other character is a module name.
-constexpr bool is_cut_operator(char character) { return character == 'H' || character == 'V'; }
-
 // The last record in `modules`, up to its null slot, that bears `name`; null when none does.
 node* find_module(node* const* modules, char name);
-
-// The first position of `expression` (below `length`) at which the characters so far hold no
-// more module names than operators; `length` when every prefix holds more. A postfix
-// expression is valid when this is `length` and it has one name more than operators.
-std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length);
 
 // Marks of a vertex's `status`, left by the two walks over a tree.
 constexpr int STATUS_FRESH = 0;

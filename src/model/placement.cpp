@@ -68,14 +68,12 @@ class placer {
       return shape;
     }
     const rectangle first = place(*vertex.left, pair.first, x, y, false);
-    const rectangle second = vertex.type == 'V'
-                                 ? place(*vertex.right, pair.second, x + first.width, y, false)
-                                 : place(*vertex.right, pair.second, x, y + first.height, false);
+    const corner at = second_operand_corner(vertex.type, first);
+    const rectangle second = place(*vertex.right, pair.second, at.x, at.y, false);
     placed_cut& cut = result_.cuts[index];
     cut.first = first;
     cut.second = second;
-    result_.dead_area +=
-        shape.width * shape.height - first.width * first.height - second.width * second.height;
+    result_.dead_area += dead_area(cut);
     return shape;
   }
 
@@ -94,6 +92,16 @@ class placer {
 };
 
 }  // namespace
+
+corner second_operand_corner(char cut, const rectangle& first) {
+  if (cut == 'V') return {first.x + first.width, first.y};
+  return {first.x, first.y + first.height};
+}
+
+long double dead_area(const placed_cut& cut) {
+  return cut.region.width * cut.region.height - cut.first.width * cut.first.height -
+         cut.second.width * cut.second.height;
+}
 
 long double placement::module_area() const {
   long double total = 0;

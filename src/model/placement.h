@@ -53,6 +53,17 @@ struct placement {
   [[nodiscard]] long double module_area() const;
 };
 
+// The lower-left corner of a cut's second operand when its first takes `first`: right of it
+// for "V", above it for "H".
+struct corner {
+  long double x;
+  long double y;
+};
+corner second_operand_corner(char cut, const rectangle& first);
+
+// The dead space of `cut`: its region less the shapes its two operands take.
+long double dead_area(const placed_cut& cut);
+
 // The placement of the tree under `root`, as evaluated by `cost`.
 // REQUIRES: a cut root of a tree that `cost` has evaluated.
 placement place_floorplan(const tree& root);

@@ -23,3 +23,8 @@ std::string printable(const std::string& text) {
   }
   return line;
 }
+
+std::string quoted_name(char name) {
+  if (prints_as_itself(name)) return std::string("'") + name + "'";
+  return "with character code " + std::to_string(static_cast<unsigned char>(name));
+}

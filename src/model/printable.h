@@ -9,4 +9,14 @@
 // that a name or an argument can neither break the line nor drive the terminal.
 std::string printable(const std::string& text);
 
+// Whether a name prints as itself in a diagnostic: a visible ASCII character.
+constexpr bool prints_as_itself(char name) {
+  const auto code = static_cast<unsigned char>(name);
+  return code > ' ' && code < 0x7f;
+}
+
+// A module name in a diagnostic: itself in single quotes where it prints as itself, else
+// "with character code" and its code.
+std::string quoted_name(char name);
+
 #endif  // FLOORPLAN_PRINTABLE_H_

@@ -21,18 +21,6 @@
 
 namespace {
 
-// Names that a topology cannot hold: the walks stop at a zero character, and 127 marks an
-// empty vertex. "H" and "V" are operators.
-bool can_name_a_leaf(char name) {
-  return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
-}
-
-std::string quoted_name(char name) {
-  const auto code = static_cast<unsigned char>(name);
-  if (code > ' ' && code < EMPTY_MARK) return std::string("'") + name + "'";
-  return "with character code " + std::to_string(code);
-}
-
 // Tells every output of the run, in order.
 class observers : public run_observer {
  public:
@@ -67,40 +55,6 @@ int usage_failure(std::ostream& err, const std::string& why) {
 }
 
 }  // namespace
-
-std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {
-  const std::string expression = "the topology \"" + printable(topology) + "\" ";
-  if (topology.empty()) return expression + "is empty";
-  const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
-  if (unbalanced < topology.size()) {
-    return expression + "is not a valid postfix expression: the operator at position " +
-           std::to_string(unbalanced) + " has too few operands";
-  }
-  std::string names;
-  for (const char character : topology) {
-    if (!is_cut_operator(character)) names += character;
-  }
-  const std::size_t operators = topology.size() - names.size();
-  if (names.size() != operators + 1) {
-    return expression + "is not a valid postfix expression: " + std::to_string(names.size()) +
-           " names for " + std::to_string(operators) + " operators";
-  }
-  if (names.size() < MIN_TOPOLOGY_NAMES || names.size() > module_table::CAPACITY) {
-    return expression + "has " + std::to_string(names.size()) + " names; it needs " +
-           std::to_string(MIN_TOPOLOGY_NAMES) + " to " + std::to_string(module_table::CAPACITY);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!can_name_a_leaf(names[i])) {
-      return expression + "holds the name " + quoted_name(names[i]) +
-             ", which cannot stand in a topology";
-    }
-    if (names.find(names[i]) < i) return expression + "repeats the name " + quoted_name(names[i]);
-    if (find_module(modules, names[i]) == nullptr) {
-      return expression + "names " + quoted_name(names[i]) + ", which no module of the input bears";
-    }
-  }
-  return std::nullopt;
-}
 
 std::string chain_of_all_modules(node* const* modules, std::string& fault) {
   std::string names;

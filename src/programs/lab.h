@@ -1,6 +1,6 @@
-// floorplan-lab: the specified annealing run under the user's controls (seed, input, starting
-// topology) with outputs read off the run's observer seam. The run itself is the library's,
-// the same code path as floorplan's; nothing here changes what it draws or prints.
+// floorplan-lab: the classic annealing run, the one floorplan makes, under the user's controls
+// (seed, input, starting topology) with outputs read off the run's observer seam. The run itself is
+// the library's, the same code path as floorplan's; nothing here changes what it draws or prints.
 #ifndef FLOORPLAN_LAB_H_
 #define FLOORPLAN_LAB_H_
 
@@ -9,14 +9,10 @@
 #include <string>
 
 #include "floorplan.h"
+#include "topology.h"
 
 // The program's name in its messages.
 constexpr const char* LAB_NAME = "floorplan-lab";
-
-// Why `topology` cannot start a run over `modules`, in one phrase fit for a diagnostic (see
-// printable); nothing when it can. It must be a postfix expression over 3 to 35 distinct
-// names, each borne by a module.
-std::optional<std::string> topology_fault(const std::string& topology, node* const* modules);
 
 // The chain of every module of `modules` in table order, as the built-in topology is built:
 // the first two names and "V", then each further name and "V". Sets `fault` instead when the

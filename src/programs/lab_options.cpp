@@ -71,7 +71,7 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   topology_option->excludes(all_modules_option);
   std::string search = "classic";
   app.add_option("--search", search,
-                 "classic: the specified run, as floorplan makes it; thorough: shape curves, a "
+                 "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
                  "schedule set by the modules, and the best floorplan seen")
       ->type_name("SEARCH")
       ->check(CLI::IsMember({"classic", "thorough"}))

@@ -16,7 +16,7 @@ struct lab_settings {
   std::string svg;                       // picture of both floorplans and of the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
-  bool thorough = false;                 // the thorough search instead of the specified run
+  bool thorough = false;                 // the thorough search instead of the classic run
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after

@@ -69,7 +69,6 @@ bool passes_cost_test(const annealing_run& run, const draw_function& draw) {
   return uniform <= probability;
 }
 
-
 }  // namespace
 
 long double area_of(const tree& root) { return root.block->x[0] * root.block->y[0]; }
@@ -93,11 +92,14 @@ std::string randomize(std::string topology, const draw_function& draw) {
   }
 }
 
+std::string shuffled(const std::string& start_topology, const draw_function& draw) {
+  std::string topology = randomize(start_topology, draw);
+  for (int move = 0; move < SHUFFLE_MOVES; ++move) topology = randomize(std::move(topology), draw);
+  return topology;
+}
+
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {
-  run.topology = randomize(run.start_topology, draw);
-  for (int move = 0; move < SHUFFLE_MOVES; ++move) {
-    run.topology = randomize(std::move(run.topology), draw);
-  }
+  run.topology = shuffled(run.start_topology, draw);
   evaluate(run.current_tree.get(), run.topology, modules);
   run.current_cost = area_of(*run.current_tree);
   run.current_topology = run.topology;
@@ -112,7 +114,8 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   evaluate(run.candidate_tree.get(), run.topology, modules);
   run.candidate_cost = area_of(*run.candidate_tree);
 
-  const bool accepted = passes_cost_test(run, draw) && within_aspect_bounds(aspect_ratio_of(*run.candidate_tree));
+  const bool accepted =
+      passes_cost_test(run, draw) && within_aspect_bounds(aspect_ratio_of(*run.candidate_tree));
   if (accepted) {
     run.current_cost = run.candidate_cost;
     std::swap(run.current_tree, run.candidate_tree);

@@ -30,10 +30,6 @@ constexpr long double FINAL_TEMPERATURE = static_cast<long double>(0.0001);
 constexpr long double RAND_DIVISOR = 2147483647;
 // Moves made on the walked topology after the first one on the starting topology.
 constexpr int SHUFFLE_MOVES = 1000;
-// The moves need three module names at least: with two, the only operator stands last, where
-// the exchange of an operator with a name never draws it.
-constexpr std::size_t MIN_TOPOLOGY_NAMES = 3;
-constexpr std::size_t MIN_TOPOLOGY_LENGTH = 2 * MIN_TOPOLOGY_NAMES - 1;
 
 // Returns `topology` after one random move: exchanging two module names, complementing the
 // first chain of operators after a drawn position, or exchanging an operator with a module
@@ -41,6 +37,11 @@ constexpr std::size_t MIN_TOPOLOGY_LENGTH = 2 * MIN_TOPOLOGY_NAMES - 1;
 // modulo the topology's length L, the redraws of the last move modulo L - 1.
 // REQUIRES: a valid postfix expression of L = 2n - 1 characters over n >= 3 distinct names.
 std::string randomize(std::string topology, const draw_function& draw = std::rand);
+
+// `start_topology` after 1 + SHUFFLE_MOVES moves of randomize: the shuffle that every search
+// starts with.
+// REQUIRES: what randomize requires of `start_topology`.
+std::string shuffled(const std::string& start_topology, const draw_function& draw = std::rand);
 
 // The state of one run. `current_tree` is the last accepted floorplan (at first the shuffled
 // one), with its topology and its area; `topology` is the walked expression, which moves on
@@ -64,7 +65,7 @@ long double aspect_ratio_of(const tree& root);
 struct placement;
 
 // A floorplan of the run as observers see it: its topology and area, with either its evaluated
-// tree (the specified run, whose placement follows from it) or the placement that the search
+// tree (the classic run, whose placement follows from it) or the placement that the search
 // chose itself.
 struct floorplan_view {
   const tree* root;

@@ -588,14 +588,14 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({shape.cut, 0, region_of(x, y, shape), {}, {}});
   place(first, static_cast<std::size_t>(shape.first), x, y, result);
-  const long double second_x = shape.cut == 'V' ? x + width_of(first_shape) : x;
-  const long double second_y = shape.cut == 'V' ? y : y + height_of(first_shape);
+  const rectangle first_region = region_of(x, y, first_shape);
+  const corner at = second_operand_corner(shape.cut, first_region);
   const shape_point& second_shape = (*vertices_[second].at)[static_cast<std::size_t>(shape.second)];
-  place(second, static_cast<std::size_t>(shape.second), second_x, second_y, result);
+  place(second, static_cast<std::size_t>(shape.second), at.x, at.y, result);
   placed_cut& cut = result.cuts[index];
-  cut.first = region_of(x, y, first_shape);
-  cut.second = region_of(second_x, second_y, second_shape);
-  result.dead_area += area_of(shape) - area_of(first_shape) - area_of(second_shape);
+  cut.first = first_region;
+  cut.second = region_of(at.x, at.y, second_shape);
+  result.dead_area += dead_area(cut);
 }
 
 std::string shape_curves::chosen_topology() const {

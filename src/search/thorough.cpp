@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "printable.h"
 #include "placement.h"
+#include "printable.h"
 #include "shape_curve.h"
 
 std::string thorough_fault(const std::string& topology, node* const* modules) {
@@ -46,16 +46,8 @@ long double uniform_draw(const draw_function& draw) {
   return static_cast<long double>(draw()) / RAND_DIVISOR;
 }
 
-// Where the subtree that ends at `end` starts: the shortest stretch ending there that holds one
-// name more than operators.
 int subtree_start(const std::string& topology, int end) {
-  int open = 1;
-  int position = end;
-  for (open += is_cut_operator(topology[position]) ? 1 : -1; open > 0;) {
-    --position;
-    open += is_cut_operator(topology[position]) ? 1 : -1;
-  }
-  return position;
+  return static_cast<int>(::subtree_start(topology, static_cast<std::size_t>(end)));
 }
 
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
@@ -233,9 +225,7 @@ class thorough_search {
   }
 
   void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
-    std::string topology = randomize(start_topology, draw_);
-    for (int move = 0; move < SHUFFLE_MOVES; ++move)
-      topology = randomize(std::move(topology), draw_);
+    const std::string topology = shuffled(start_topology, draw_);
     std::size_t names = 0;
     for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
 

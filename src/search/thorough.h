@@ -1,4 +1,4 @@
-// The lab's thorough search: an annealing over the same draws and report as the specified run,
+// The lab's thorough search: an annealing over the same draws and report as the classic run,
 // with the run's moves among its own, which evaluates each floorplan by its shape curves (every
 // module in its best orientation), sets its temperatures from the modules themselves, and
 // reports the best floorplan it saw.
@@ -79,7 +79,7 @@ std::string thorough_fault(const std::string& topology, node* const* modules);
 
 // The whole thorough search from `start_topology`: the same shuffle of 1 + SHUFFLE_MOVES moves,
 // the initial report, the stages, and the ending report of the best floorplan. `observer` is
-// told of every move of the stages, as for the specified run.
+// told of every move of the stages, as for the classic run.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
 void anneal_thorough(const std::string& start_topology, node* const* modules,
                      std::ostream& out = std::cout, const draw_function& draw = std::rand,

@@ -1,0 +1,65 @@
+#include "topology.h"
+
+#include "floorplan.h"
+#include "printable.h"
+
+bool can_name_a_leaf(char name) {
+  return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
+}
+
+topology_balance scan_balance(const std::string& expression, std::size_t length) {
+  int surplus = 0;
+  for (std::size_t position = 0; position < length; ++position) {
+    surplus += is_cut_operator(expression[position]) ? -1 : 1;
+    if (surplus <= 0) return {position, surplus};
+  }
+  return {length, surplus};
+}
+
+std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
+  return scan_balance(expression, length).unbalanced;
+}
+
+std::size_t subtree_start(const std::string& topology, std::size_t end) {
+  int open = 0;
+  std::size_t position = end + 1;
+  do {
+    --position;
+    open += is_cut_operator(topology[position]) ? 1 : -1;
+  } while (open > -1);
+  return position;
+}
+
+std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {
+  const std::string expression = "the topology \"" + printable(topology) + "\" ";
+  if (topology.empty()) return expression + "is empty";
+  const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
+  if (unbalanced < topology.size()) {
+    return expression + "is not a valid postfix expression: the operator at position " +
+           std::to_string(unbalanced) + " has too few operands";
+  }
+  std::string names;
+  for (const char character : topology) {
+    if (!is_cut_operator(character)) names += character;
+  }
+  const std::size_t operators = topology.size() - names.size();
+  if (names.size() != operators + 1) {
+    return expression + "is not a valid postfix expression: " + std::to_string(names.size()) +
+           " names for " + std::to_string(operators) + " operators";
+  }
+  if (names.size() < MIN_TOPOLOGY_NAMES || names.size() > module_table::CAPACITY) {
+    return expression + "has " + std::to_string(names.size()) + " names; it needs " +
+           std::to_string(MIN_TOPOLOGY_NAMES) + " to " + std::to_string(module_table::CAPACITY);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!can_name_a_leaf(names[i])) {
+      return expression + "holds the name " + quoted_name(names[i]) +
+             ", which cannot stand in a topology";
+    }
+    if (names.find(names[i]) < i) return expression + "repeats the name " + quoted_name(names[i]);
+    if (find_module(modules, names[i]) == nullptr) {
+      return expression + "names " + quoted_name(names[i]) + ", which no module of the input bears";
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,50 @@
+// Topologies: postfix expressions over one-character module names and the two cut operators.
+// What makes one valid, where its subtrees start, and the checks that every unit which takes a
+// topology from outside (the lab's start, the searches, the tree builder) shares.
+#ifndef FLOORPLAN_TOPOLOGY_H_
+#define FLOORPLAN_TOPOLOGY_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+class node;
+
+// The two cut operators of a topology: "H" sets its operands one above the other, "V" side by
+// side. Every other character is a module name.
+constexpr bool is_cut_operator(char character) { return character == 'H' || character == 'V'; }
+
+// Whether `name` can stand in a topology: not an operator, not the zero character at which the
+// walks stop, and not the mark of an empty vertex.
+bool can_name_a_leaf(char name);
+
+// The moves need three module names at least: with two, the only operator stands last, where
+// the exchange of an operator with a name never draws it.
+constexpr std::size_t MIN_TOPOLOGY_NAMES = 3;
+constexpr std::size_t MIN_TOPOLOGY_LENGTH = 2 * MIN_TOPOLOGY_NAMES - 1;
+
+// How far a postfix expression stays balanced: the first position (below the length scanned) at
+// which the characters so far hold no more names than operators, or that length; and how many
+// more names than operators the characters before that position hold.
+struct topology_balance {
+  std::size_t unbalanced;
+  int surplus;
+};
+topology_balance scan_balance(const std::string& expression, std::size_t length);
+
+// The first position of `expression` (below `length`) at which the characters so far hold no
+// more module names than operators; `length` when every prefix holds more. A postfix
+// expression is valid when this is `length` and it has one name more than operators.
+std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length);
+
+// Where the subtree that ends at `end` starts: the shortest stretch ending there that holds one
+// name more than operators.
+// REQUIRES: `end` ends a subtree of a valid postfix `topology`.
+std::size_t subtree_start(const std::string& topology, std::size_t end);
+
+// Why `topology` cannot start a run over `modules`, in one phrase fit for a diagnostic (see
+// printable); nothing when it can. It must be a postfix expression over 3 to 35 distinct
+// names, each borne by a module.
+std::optional<std::string> topology_fault(const std::string& topology, node* const* modules);
+
+#endif  // FLOORPLAN_TOPOLOGY_H_
