@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <locale>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
+
+#include "line_scanner.h"
 
 namespace {
 
@@ -23,22 +24,18 @@ std::string describe_character(char character) {
 // How a module is called in a diagnostic: by its name where it prints, else by its code.
 std::string describe_module(char name) { return "module " + quoted_name(name); }
 
-// Walks the module file item by item with formatted extraction, keeping count of the line
-// each item stands on so that every warning can point at it. CR, LF and CR LF each end a line.
+// Reads the module file item by item, each module a name and two numbers, from a scanner that
+// keeps count of the line each item stands on, so that every warning can point at it.
 class module_reader {
  public:
   module_reader(std::istream& in, std::ostream& err, const std::string& file_name)
-      : file_name_(file_name),
-        in_(in),
-        err_(err),
-        locale_(in.getloc()),
-        ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
+      : file_name_(file_name), scanner_(in), err_(err) {}
 
   module_reading read_into(module_table& modules) {
     module_reading reading;
     errno = 0;
     read_modules_into(modules, reading.lines);
-    if (in_.bad()) {
+    if (scanner_.lost()) {
       // The stream keeps no reason of its own; errno still holds the one the read failed for.
       const int code = errno;
       reading.read_error = code != 0 ? std::strerror(code) : "the stream failed";
@@ -53,9 +50,9 @@ class module_reader {
     if (ended) return;
     std::unordered_map<char, std::uint64_t> line_of_name;
     std::uint64_t previous_end = 0;  // the line of the previous module's last item
-    while (pending_name || skip_space()) {
-      const std::uint64_t name_line = line_;
-      const char name = pending_name ? *pending_name : static_cast<char>(in_.get());
+    while (pending_name || scanner_.skip_space()) {
+      const std::uint64_t name_line = scanner_.line();
+      const char name = pending_name ? *pending_name : scanner_.get();
       pending_name.reset();
       if (modules.size() == module_table::CAPACITY) {
         warn(name_line, name,
@@ -71,10 +68,11 @@ class module_reader {
           !read_number(name_line, name, "aspect ratio", ratio, ratio_line)) {
         return;
       }
-      const bool more = skip_space();
+      const bool more = scanner_.skip_space();
       // A read that fails part way leaves the module unread: what came in is not the file.
-      if (in_.bad()) return;
-      check_lines(name, {previous_end, name_line, area_line, ratio_line}, more ? line_ : 0);
+      if (scanner_.lost()) return;
+      check_lines(name, {previous_end, name_line, area_line, ratio_line},
+                  more ? scanner_.line() : 0);
       previous_end = ratio_line;
 
       const auto earlier = line_of_name.find(name);
@@ -99,31 +97,20 @@ class module_reader {
   // there (a second byte of the mark cannot begin a number).
   std::optional<char> skip_byte_order_mark(bool& ended) {
     ended = false;
-    if (in_.peek() != 0xef) return std::nullopt;
-    const char first = static_cast<char>(in_.get());
-    if (in_.peek() != 0xbb) return first;
-    in_.get();
-    if (in_.peek() == 0xbf) {
-      in_.get();
-      return std::nullopt;
+    char first = 0;
+    switch (scanner_.skip_byte_order_mark(first)) {
+      case line_scanner::byte_order_mark::none:
+      case line_scanner::byte_order_mark::whole:
+        return std::nullopt;
+      case line_scanner::byte_order_mark::cut_short:
+        return first;
+      case line_scanner::byte_order_mark::broken:
+        break;
     }
-    warn(line_, first,
+    warn(scanner_.line(), first,
          "its area is not a number; the module and the rest of the file are left out");
     ended = true;
     return std::nullopt;
-  }
-
-  // Skips whitespace as formatted extraction does, counting line ends; false at the end.
-  bool skip_space() {
-    for (;;) {
-      const int next = in_.peek();
-      if (next == std::char_traits<char>::eof()) return false;
-      if (!ctype_.is(std::ctype_base::space, static_cast<char>(next))) return true;
-      // A CR ends a line; an LF ends one unless it completes a CR LF.
-      if (next == '\r' || (next == '\n' && !after_carriage_return_)) ++line_;
-      after_carriage_return_ = next == '\r';
-      in_.get();
-    }
   }
 
   // Extracts one number of a module into `value` and the line it stands on into `line`; false,
@@ -131,31 +118,27 @@ class module_reader {
   // line of the module's name, one that cannot be read where it stands.
   bool read_number(std::uint64_t name_line, char name, const std::string& what, long double& value,
                    std::uint64_t& line) {
-    if (!skip_space()) {
-      if (in_.bad()) return false;
+    if (!scanner_.skip_space()) {
+      if (scanner_.lost()) return false;
       warn(name_line, name, "the input ends before its " + what + "; the module is left out");
       return false;
     }
-    line = line_;
-    after_carriage_return_ = false;
-    in_ >> value;
-    if (in_.bad()) return false;
-    if (in_.fail()) {
+    line = scanner_.line();
+    const bool extracted = scanner_.extract(value);
+    if (scanner_.lost()) return false;
+    if (!extracted) {
       // Extraction gives the largest value, with the failure, for a number beyond the range.
       const bool beyond = std::fabs(value) == std::numeric_limits<long double>::max();
-      warn(line_, name,
+      warn(scanner_.line(), name,
            "its " + what + (beyond ? " is out of range" : " is not a number") +
                "; the module and the rest of the file are left out");
       return false;
     }
-    const int next = in_.peek();
-    if (next != std::char_traits<char>::eof() &&
-        !ctype_.is(std::ctype_base::space, static_cast<char>(next))) {
+    if (const std::optional<char> next = scanner_.glued()) {
       std::ostringstream message;
       message << "its " << what << " " << value << " is directly followed by "
-              << describe_character(static_cast<char>(next))
-              << "; what follows is read as further items";
-      warn(line_, name, message.str());
+              << describe_character(*next) << "; what follows is read as further items";
+      warn(scanner_.line(), name, message.str());
     }
     return true;
   }
@@ -200,13 +183,8 @@ class module_reader {
   }
 
   const std::string& file_name_;
-  std::istream& in_;
+  line_scanner scanner_;
   std::ostream& err_;
-  // The facet lives as long as the locale that holds it.
-  std::locale locale_;
-  const std::ctype<char>& ctype_;
-  std::uint64_t line_ = 1;
-  bool after_carriage_return_ = false;
 };
 
 }  // namespace

@@ -224,11 +224,22 @@ class thorough_search {
     current_cost_ = move_to(current_);
   }
 
+  // The whole search: the shuffled start, the stages as they cool, the last stage around the
+  // best floorplan, and the report of the best.
   void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
-    const std::string topology = shuffled(start_topology, draw_);
+    const int names = start(shuffled(start_topology, draw_), out, observer);
+    int step = 0;
+    const long double temperature = run_stages(names, step, observer);
+    run_last_stage(names, temperature, step, observer);
+    finish(out, observer);
+  }
+
+ private:
+  // Stands on the shuffled `topology`, the best so far, and reports it. Returns its number of
+  // names.
+  int start(const std::string& topology, std::ostream& out, run_observer* observer) {
     std::size_t names = 0;
     for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
-
     stand_on(topology);
     best_ = current_;
     best_cost_ = current_cost_;
@@ -237,11 +248,15 @@ class thorough_search {
       const placement initial = curves_.place();
       observer->started({nullptr, &initial, current_, current_cost_});
     }
+    return static_cast<int>(names);
+  }
 
-    long double temperature = start_temperature(static_cast<int>(names));
+  // The stages, each cooler than the one before, until the search freezes. Returns the
+  // temperature where they ended.
+  long double run_stages(int names, int& step, run_observer* observer) {
+    long double temperature = start_temperature(names);
     move_to(current_);  // back from the walk
-    const int moves = THOROUGH_MOVES_PER_MODULE * static_cast<int>(names);
-    int step = 0;
+    const int moves = THOROUGH_MOVES_PER_MODULE * names;
     for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
       const int accepted = run_stage(moves, temperature, step, observer);
@@ -255,15 +270,22 @@ class thorough_search {
         break;
       }
     }
-    // The last stage: back to the best floorplan, to search around it at the temperature
-    // where the stages ended, each cut taken either way.
+    return temperature;
+  }
+
+  // The last stage: back to the best floorplan, to search around it at the temperature where
+  // the stages ended, each cut taken either way.
+  void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
     keep_if_best(current_cost_);
-    run_stage(THOROUGH_POLISH_PER_MODULE * static_cast<int>(names), temperature, step, observer);
+    run_stage(THOROUGH_POLISH_PER_MODULE * names, temperature, step, observer);
     active_ = &curves_;
+  }
 
+  // Reports the best floorplan seen.
+  void finish(std::ostream& out, run_observer* observer) {
     write_ending_report(out, best_, best_cost_);
     if (observer != nullptr) {
       [[maybe_unused]] const long double cost = evaluate(best_);
@@ -273,7 +295,6 @@ class thorough_search {
     }
   }
 
- private:
   // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
   // topology it stands on has operators that mean nothing but where the cuts are.
   [[nodiscard]] bool either_way() const { return active_ == &either_curves_; }
@@ -321,85 +342,121 @@ class thorough_search {
     return -mean / std::log(THOROUGH_START_ACCEPTANCE);
   }
 
+  // How a stage evaluates its moves, set at its start.
+  struct stage_mode {
+    // An observer that reads each candidate is told its cost and shape: every move is then
+    // evaluated whole, in place.
+    bool tells_candidates;
+    // A move evaluated beside the current floorplan and taken is evaluated again in its place:
+    // that pays while most moves are turned down, as the last stage's were.
+    bool beside_when_possible;
+  };
+
+  // One move of a stage: what was drawn, what it costs and whether it was taken. The move
+  // itself is in candidate_.
+  struct trial {
+    move_made made;
+    int repeats = 0;            // the candidate's repeated cuts
+    long double allowance = 0;  // how far its cost may rise for it to be taken
+    long double cost = 0;       // without end when refused
+    bool beside = false;        // evaluated beside the current floorplan
+    bool refused = false;       // its curves grow too long
+    bool taken = false;
+  };
+
   // `moves` moves at `temperature` under the Metropolis rule, the best seen kept. Returns the
   // number of accepted moves that changed the cost.
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
-    int accepted = 0;
-    // An observer that reads each candidate is told its cost and shape: every move is then
-    // evaluated whole, in place.
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
-    // A move evaluated beside the current floorplan and taken is evaluated again in its place:
-    // that pays while most moves are turned down, as the last stage's were.
-    const bool beside_when_possible = !tells_candidates && 2 * taken_ < last_moves_;
+    const stage_mode mode{tells_candidates, !tells_candidates && 2 * taken_ < last_moves_};
     taken_ = 0;
     last_moves_ = moves;
+    int accepted = 0;
     for (int move = 0; move < moves; ++move) {
-      std::string& candidate = candidate_;
-      move_made made;
-      int repeats = 0;
-      if (!either_way()) {
-        repeats = thorough_move(current_, current_repeats_, draw_, candidate, &made);
-      } else if (!exchange_move(current_, draw_, candidate, made)) {
-        candidate = current_;
-      }
-      // Metropolis: a move is taken when its rise of cost is at most temperature * ln(1 / u),
-      // u drawn uniformly from [0, 1], so always when it costs no more. The draw comes first,
-      // and the evaluation gives up on a move that is sure to rise further. With an observer
-      // that reads every candidate's cost and shape, it never does; the same moves are taken
-      // either way.
-      const long double chance = uniform_draw(draw_);
-      const long double allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
-      // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
-      // it then leaves as it stands.
-      const bool beside = beside_when_possible && made.kind != move_made::other;
-      const long double bound = tells_candidates ? HUGE_VALL : current_cost_ + allowance;
-      // Taking cuts either way, curves that grow too long refuse the move.
-      bool refused = false;
-      if (!beside) {
-        refused = !active_->evaluate(candidate, bound);
-      } else if (made.kind == move_made::exchange) {
-        active_->evaluate_exchange(static_cast<std::size_t>(made.first_end),
-                                   static_cast<std::size_t>(made.second_end), bound);
-        // Beside, such curves say nothing: in place they tell.
-        if (active_->overgrown()) refused = !active_->evaluate(candidate, bound);
-      } else {
-        active_->evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
-      }
-      const long double cost = refused ? HUGE_VALL : active_->cost();
-      const long double rise = cost - current_cost_;
-      bool taken = !refused && rise <= allowance;
-      if (taken && beside) {
-        // In place, the curves may yet grow too long.
-        taken = active_->evaluate(candidate);
-        assert(!taken || active_->cost() == cost);
-      }
-      if (taken) {
-        // Moves that leave the cost as it was are taken freely and say nothing of how hot
-        // the search still is.
-        if (rise != 0) ++accepted;
-        ++taken_;
-        current_.swap(candidate);  // the candidate is now current_
-        current_repeats_ = repeats;
-        current_cost_ = cost;
-        active_->keep();
-        keep_if_best(cost);
-      }
-      if (observer != nullptr) {
-        // For an observer that reads it, the curves still hold the candidate's evaluation,
-        // unless they refused it: it has no shape then, and costs without end.
-        long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
-        std::string floorplan = taken ? current_ : candidate;
-        if (tells_candidates && !refused) {
-          const shape_point& chosen = active_->root_curve()[active_->chosen()];
-          aspect_ratio =
-              static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
-          floorplan = evaluated_floorplan(floorplan);
-        }
-        observer->stepped(
-            {temperature, cost, aspect_ratio, current_cost_, best_cost_, floorplan, ++step, taken});
-      }
+      trial tried = draw_move(temperature);
+      evaluate_move(tried, mode);
+      if (take(tried)) ++accepted;
+      tell(tried, mode, temperature, step, observer);
     }
     return accepted;
+  }
+
+  // Draws a move from the current floorplan into candidate_, then the chance that sets how far
+  // its cost may rise. Metropolis: a move is taken when its rise of cost is at most
+  // temperature * ln(1 / u), u drawn uniformly from [0, 1], so always when it costs no more.
+  // The draw comes before the evaluation, so that it can give up on a move that is sure to
+  // rise further.
+  trial draw_move(long double temperature) {
+    trial tried;
+    if (!either_way()) {
+      tried.repeats = thorough_move(current_, current_repeats_, draw_, candidate_, &tried.made);
+    } else if (!exchange_move(current_, draw_, candidate_, tried.made)) {
+      candidate_ = current_;
+    }
+    const long double chance = uniform_draw(draw_);
+    tried.allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
+    return tried;
+  }
+
+  // Evaluates the candidate and decides whether it is taken. With an observer that reads every
+  // candidate's cost and shape, the evaluation never gives up; the same moves are taken either
+  // way.
+  void evaluate_move(trial& tried, const stage_mode& mode) {
+    // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
+    // it then leaves as it stands.
+    tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
+    const long double bound = mode.tells_candidates ? HUGE_VALL : current_cost_ + tried.allowance;
+    // Taking cuts either way, curves that grow too long refuse the move.
+    if (!tried.beside) {
+      tried.refused = !active_->evaluate(candidate_, bound);
+    } else if (tried.made.kind == move_made::exchange) {
+      active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
+                                 static_cast<std::size_t>(tried.made.second_end), bound);
+      // Beside, such curves say nothing: in place they tell.
+      if (active_->overgrown()) tried.refused = !active_->evaluate(candidate_, bound);
+    } else {
+      active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
+    }
+    tried.cost = tried.refused ? HUGE_VALL : active_->cost();
+    tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
+    if (tried.taken && tried.beside) {
+      // In place, the curves may yet grow too long.
+      tried.taken = active_->evaluate(candidate_);
+      assert(!tried.taken || active_->cost() == tried.cost);
+    }
+  }
+
+  // Makes a taken candidate the current floorplan, and the best when it beats it. Returns
+  // whether it was taken and changed the cost: moves that leave the cost as it was are taken
+  // freely and say nothing of how hot the search still is.
+  bool take(const trial& tried) {
+    if (!tried.taken) return false;
+    const bool changes_cost = tried.cost - current_cost_ != 0;
+    ++taken_;
+    current_.swap(candidate_);  // the candidate is now current_
+    current_repeats_ = tried.repeats;
+    current_cost_ = tried.cost;
+    active_->keep();
+    keep_if_best(tried.cost);
+    return changes_cost;
+  }
+
+  // Tells `observer`, when there is one, of the step.
+  void tell(const trial& tried, const stage_mode& mode, long double temperature, int& step,
+            run_observer* observer) {
+    if (observer == nullptr) return;
+    // For an observer that reads it, the curves still hold the candidate's evaluation, unless
+    // they refused it: it has no shape then, and costs without end.
+    long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
+    std::string floorplan = tried.taken ? current_ : candidate_;
+    if (mode.tells_candidates && !tried.refused) {
+      const shape_point& chosen = active_->root_curve()[active_->chosen()];
+      aspect_ratio =
+          static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
+      floorplan = evaluated_floorplan(floorplan);
+    }
+    observer->stepped({temperature, tried.cost, aspect_ratio, current_cost_, best_cost_, floorplan,
+                       ++step, tried.taken});
   }
 
   shape_curves curves_;         // cuts as written
