@@ -36,10 +36,10 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
     const placed_module& module = result.modules[i];
     order += module.name;
     const node& record = *find_module(modules, module.name);
-    EXPECT_EQ(module.shape.width, record.x[module.slot]) << module.name;
-    EXPECT_EQ(module.shape.height, record.y[module.slot]) << module.name;
-    EXPECT_EQ(module.turned, module.slot == 1);
-    EXPECT_LE(module.slot, 1);
+    EXPECT_EQ(module.shape.width, record.x[module.orientation]) << module.name;
+    EXPECT_EQ(module.shape.height, record.y[module.orientation]) << module.name;
+    EXPECT_EQ(module.turned, module.orientation == 1);
+    EXPECT_LE(module.orientation, 1);
     EXPECT_TRUE(inside(module.shape, result.outline, slack)) << module.name;
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_LE(overlap(module.shape, result.modules[j].shape), area_slack)

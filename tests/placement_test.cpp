@@ -52,8 +52,8 @@ TEST(PlacementTest, SideBySideAndOneAboveTheOther) {
   const placement above = place_floorplan(*stacked);
   EXPECT_EQ(above.outline.width, 4);
   EXPECT_EQ(above.outline.height, 4);
-  EXPECT_EQ(above.modules[0].slot, 1);
-  EXPECT_EQ(above.modules[1].slot, 0);
+  EXPECT_EQ(above.modules[0].orientation, 1);
+  EXPECT_EQ(above.modules[1].orientation, 0);
   EXPECT_EQ(above.modules[1].shape.y, 2);
   EXPECT_EQ(above.dead_area, 4);  // a leaves 2 by 2 free beside it
 

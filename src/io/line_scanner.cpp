@@ -15,20 +15,6 @@ line_scanner::byte_order_mark line_scanner::skip_byte_order_mark(char& first_byt
   return byte_order_mark::whole;
 }
 
-bool line_scanner::skip_space() {
-  for (;;) {
-    const int next = in_.peek();
-    if (next == std::char_traits<char>::eof()) return false;
-    if (!is_space(next)) return true;
-    // A CR ends a line; an LF ends one unless it completes a CR LF.
-    if (next == '\r' || (next == '\n' && !after_carriage_return_)) ++line_;
-    after_carriage_return_ = next == '\r';
-    in_.get();
-  }
-}
-
-char line_scanner::get() { return static_cast<char>(in_.get()); }
-
 bool line_scanner::extract(long double& value) {
   after_carriage_return_ = false;
   in_ >> value;
@@ -39,8 +25,4 @@ std::optional<char> line_scanner::glued() const {
   const int next = in_.peek();
   if (next == std::char_traits<char>::eof() || is_space(next)) return std::nullopt;
   return static_cast<char>(next);
-}
-
-bool line_scanner::is_space(int character) const {
-  return ctype_.is(std::ctype_base::space, static_cast<char>(character));
 }

@@ -8,7 +8,9 @@
 #include <istream>
 #include <locale>
 #include <optional>
+#include <string>
 
+// skip_space(), get() and is_space() are inline: the reader calls them for every byte.
 class line_scanner {
  public:
   // Scans `in`, which must outlive the scanner, from line 1.
@@ -55,5 +57,23 @@ class line_scanner {
   std::uint64_t line_ = 1;
   bool after_carriage_return_ = false;
 };
+
+inline bool line_scanner::skip_space() {
+  for (;;) {
+    const int next = in_.peek();
+    if (next == std::char_traits<char>::eof()) return false;
+    if (!is_space(next)) return true;
+    // A CR ends a line; an LF ends one unless it completes a CR LF.
+    if (next == '\r' || (next == '\n' && !after_carriage_return_)) ++line_;
+    after_carriage_return_ = next == '\r';
+    in_.get();
+  }
+}
+
+inline char line_scanner::get() { return static_cast<char>(in_.get()); }
+
+inline bool line_scanner::is_space(int character) const {
+  return ctype_.is(std::ctype_base::space, static_cast<char>(character));
+}
 
 #endif  // FLOORPLAN_LINE_SCANNER_H_

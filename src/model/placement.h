@@ -31,7 +31,7 @@ struct rectangle {
 struct placed_module {
   char name = EMPTY_MARK;
   rectangle shape;
-  int slot = 0;         // the slot of its record that it takes
+  int orientation = 0;  // 0 as read, 1 turned: the slot of its record that it takes
   bool turned = false;  // slot 1: the module turned by a quarter turn
 };
 

@@ -7,15 +7,6 @@ bool can_name_a_leaf(char name) {
   return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
 }
 
-topology_balance scan_balance(const std::string& expression, std::size_t length) {
-  int surplus = 0;
-  for (std::size_t position = 0; position < length; ++position) {
-    surplus += is_cut_operator(expression[position]) ? -1 : 1;
-    if (surplus <= 0) return {position, surplus};
-  }
-  return {length, surplus};
-}
-
 std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
   return scan_balance(expression, length).unbalanced;
 }

@@ -30,7 +30,15 @@ struct topology_balance {
   std::size_t unbalanced;
   int surplus;
 };
-topology_balance scan_balance(const std::string& expression, std::size_t length);
+// Inline: the tree builder scans every expression it is given, the moves every exchange.
+inline topology_balance scan_balance(const std::string& expression, std::size_t length) {
+  int surplus = 0;
+  for (std::size_t position = 0; position < length; ++position) {
+    surplus += is_cut_operator(expression[position]) ? -1 : 1;
+    if (surplus <= 0) return {position, surplus};
+  }
+  return {length, surplus};
+}
 
 // The first position of `expression` (below `length`) at which the characters so far hold no
 // more module names than operators; `length` when every prefix holds more. A postfix

@@ -179,8 +179,7 @@ shape_curves::shape_curves(node* const* modules, cut_ways ways) : ways_(ways) {
 }
 
 void shape_curves::restore() {
-  free_slots_.insert(free_slots_.end(), taken_slots_.begin(), taken_slots_.end());
-  taken_slots_.clear();
+  store_.give_back_taken();
   if (whole_) {
     topology_.swap(saved_characters_);
     vertices_.swap(saved_stretch_);
@@ -263,7 +262,7 @@ bool shape_curves::resolve(std::size_t position, double outside) {
     const curve& leaf = leaf_curves_[static_cast<unsigned char>(character)];
     if (leaf.empty()) return false;
     here.at = &leaf;
-    here.slot = -1;
+    here.cell = -1;
     here.least = here.area;
     return true;
   }
@@ -283,7 +282,7 @@ bool shape_curves::resolve(std::size_t position, double outside) {
         vertex& copy = vertices_[start + k];
         const vertex& kept = saved_stretch_[from + k];
         copy.at = kept.at;
-        copy.slot = kept.slot;
+        copy.cell = kept.cell;
         copy.least = kept.least;
       }
       return true;
@@ -298,17 +297,11 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   };
   if (changes(first) && !resolve(first, outside + held(second))) return false;
   if (changes(second) && !resolve(second, outside + vertices_[first].least)) return false;
-  if (free_slots_.empty()) {
-    free_slots_.push_back(static_cast<int>(slots_.size()));
-    slots_.emplace_back();
-  }
-  const int slot = free_slots_.back();
-  free_slots_.pop_back();
-  taken_slots_.push_back(slot);
-  curve& out = slots_[static_cast<std::size_t>(slot)];
+  const int cell = store_.take();
+  curve& out = store_.at(cell);
   here.least = combine(character, *vertices_[first].at, *vertices_[second].at, out);
   here.at = &out;
-  here.slot = slot;
+  here.cell = cell;
   if (overgrown_) return false;  // refused
   // The floorplan holds this subtree's least shape and, apart from it, what lies outside.
   return position + 1 == topology_.size() || !gives_up(here.least, outside);
@@ -533,18 +526,18 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
 
 void shape_curves::keep() {
   if (!last_valid_ || last_kept_) return;
-  // The kept evaluation's slots that the new one wrote over and did not take over go back.
-  marks_.resize(slots_.size());
+  // The kept evaluation's cells that the new one wrote over and did not take over go back.
+  marks_.resize(store_.size());
   const auto mark = [this](char value) {
     for (std::size_t position = changed_from_; position < changed_to_; ++position) {
-      const int slot = vertices_[position].slot;
-      if (slot >= 0) marks_[static_cast<std::size_t>(slot)] = value;
+      const int cell = vertices_[position].cell;
+      if (cell >= 0) marks_[static_cast<std::size_t>(cell)] = value;
     }
   };
   mark(1);
   const auto let_go = [this](const vertex& kept) {
-    if (kept.slot >= 0 && marks_[static_cast<std::size_t>(kept.slot)] == 0) {
-      free_slots_.push_back(kept.slot);
+    if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] == 0) {
+      store_.release(kept.cell);
     }
   };
   for (const vertex& kept : saved_stretch_) let_go(kept);
@@ -556,7 +549,7 @@ void shape_curves::keep() {
       kept_leaf_[static_cast<unsigned char>(topology_[position])] = static_cast<int>(position);
     }
   }
-  taken_slots_.clear();
+  store_.keep_taken();
   kept_valid_ = true;
   last_kept_ = true;
   indexed_ = false;

@@ -27,7 +27,7 @@
 #include "placement.h"
 
 // One shape of a curve, with where it comes from: the points of the operands' curves it
-// combines and how ('V' side by side, 'H' stacked), or, for a module, the slot of its record
+// combines and how ('V' side by side, 'H' stacked), or, for a module, its orientation
 // (0 as read, 1 turned) and no cut.
 struct shape_point {
   double width = 0;
@@ -112,10 +112,44 @@ class shape_curves {
 
   // How many cut curves the evaluations have made room for, in use or free: never more than
   // the cuts of the kept topology and of the last one together, however long a search runs.
-  [[nodiscard]] std::size_t curves_held() const { return slots_.size(); }
+  [[nodiscard]] std::size_t curves_held() const { return store_.size(); }
 
  private:
   using curve = std::vector<shape_point>;
+
+  // Where the cuts' curves are held: cells that never move, each free, taken by the evaluation
+  // under way, or held by the kept one.
+  class curve_store {
+   public:
+    // A free cell, now taken by the evaluation under way; a new one when none is free.
+    int take() {
+      if (free_.empty()) {
+        free_.push_back(static_cast<int>(cells_.size()));
+        cells_.emplace_back();
+      }
+      const int cell = free_.back();
+      free_.pop_back();
+      taken_.push_back(cell);
+      return cell;
+    }
+    curve& at(int cell) { return cells_[static_cast<std::size_t>(cell)]; }
+    // The evaluation under way is undone: the cells it took are free again.
+    void give_back_taken() {
+      free_.insert(free_.end(), taken_.begin(), taken_.end());
+      taken_.clear();
+    }
+    // The evaluation under way is kept: the cells it took stay held.
+    void keep_taken() { taken_.clear(); }
+    // A cell that the kept evaluation no longer holds.
+    void release(int cell) { free_.push_back(cell); }
+    // How many cells there are, free or not.
+    [[nodiscard]] std::size_t size() const { return cells_.size(); }
+
+   private:
+    std::deque<curve> cells_;  // a deque never moves what it holds
+    std::vector<int> free_;
+    std::vector<int> taken_;  // by the evaluation under way
+  };
 
   // The subtree that ends at a position of an evaluated topology.
   struct vertex {
@@ -123,7 +157,7 @@ class shape_curves {
     double area = 0;            // the area of its modules
     double least = 0;           // the least area of its curve's shapes
     std::size_t start = 0;      // where it starts
-    int slot = -1;              // the slot of slots_ that holds a cut's curve; -1 for a leaf
+    int cell = -1;              // the cell of store_ that holds a cut's curve; -1 for a leaf
   };
 
   // Puts back what the last evaluation, not kept, wrote over the kept one.
@@ -187,13 +221,11 @@ class shape_curves {
   std::array<curve, 256> leaf_curves_;                        // by name; empty: no usable module
   std::array<std::array<long double, 2>, 256> leaf_sides_{};  // by name: the sides as read
   std::array<double, 256> leaf_areas_{};                      // by name
-  std::deque<curve> slots_;  // cuts' curves; a deque never moves what it holds
-  std::vector<int> free_slots_;
-  std::vector<int> taken_slots_;  // by the last evaluation, unless it is kept
-  std::vector<char> marks_;       // by slot, for keep
-  curve room_;                    // where a cut's curve is made before it is copied out
-  curve pruned_changed_;          // a cut's operands beside the kept topology, pruned: the
-  curve pruned_kept_;             // changed one, and the kept one
+  curve_store store_;                                         // cuts' curves
+  std::vector<char> marks_;                                   // by cell of store_, for keep
+  curve room_;            // where a cut's curve is made before it is copied out
+  curve pruned_changed_;  // a cut's operands beside the kept topology, pruned: the
+  curve pruned_kept_;     // changed one, and the kept one
   // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
   // position of the kept topology: the parent (the root's: the topology's length) and the
   // least area beside.
