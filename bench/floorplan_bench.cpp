@@ -23,14 +23,20 @@ constexpr const char* EXAMPLE =
     "b 30 1.2 c 7.5 1.5 d 5 0.6 e 18 2 f 11 0.9 g 14 1.4 i 9.5 0.7 j 22 1.1 k 6.5 1.3 "
     "l 13 0.5";
 
-void fill_modules(module_table& modules) {
-  std::istringstream in(EXAMPLE);
-  read_modules(in, modules);
-}
-
 draw_function seeded_draws(std::mt19937& random) {
   return [&random] { return static_cast<int>(random() >> 1); };
 }
+
+// The example's modules and a seeded source of draws, as the benchmarks over them start.
+struct example_bench {
+  example_bench() {
+    std::istringstream in(EXAMPLE);
+    read_modules(in, modules);
+  }
+  module_table modules;
+  std::mt19937 random{1};
+  const draw_function draw = seeded_draws(random);
+};
 
 void bm_randomize(benchmark::State& state) {
   std::mt19937 random(1);
@@ -44,10 +50,9 @@ void bm_randomize(benchmark::State& state) {
 BENCHMARK(bm_randomize);
 
 void bm_build_and_evaluate(benchmark::State& state) {
-  module_table modules;
-  fill_modules(modules);
-  std::mt19937 random(1);
-  const draw_function draw = seeded_draws(random);
+  example_bench example;
+  module_table& modules = example.modules;
+  const draw_function& draw = example.draw;
   const std::string topology = shuffled(START_TOPOLOGY, draw);
   for (auto _ : state) {
     tree root;
@@ -60,10 +65,9 @@ BENCHMARK(bm_build_and_evaluate);
 
 // One annealing step: a move, a new tree built and evaluated, the test, the cooling.
 void bm_anneal_step(benchmark::State& state) {
-  module_table modules;
-  fill_modules(modules);
-  std::mt19937 random(1);
-  const draw_function draw = seeded_draws(random);
+  example_bench example;
+  module_table& modules = example.modules;
+  const draw_function& draw = example.draw;
   annealing_run run;
   start_run(run, modules.slots(), draw);
   for (auto _ : state) {
@@ -76,10 +80,9 @@ BENCHMARK(bm_anneal_step);
 
 // A whole run as floorplan performs it: the shuffle, 20713 steps and the report.
 void bm_whole_run(benchmark::State& state) {
-  module_table modules;
-  fill_modules(modules);
-  std::mt19937 random(1);
-  const draw_function draw = seeded_draws(random);
+  example_bench example;
+  module_table& modules = example.modules;
+  const draw_function& draw = example.draw;
   for (auto _ : state) {
     annealing_run run;
     std::ostringstream report;
