@@ -69,7 +69,6 @@ bool passes_cost_test(const annealing_run& run, const draw_function& draw) {
   return uniform <= probability;
 }
 
-
 }  // namespace
 
 long double area_of(const tree& root) { return root.block->x[0] * root.block->y[0]; }
@@ -112,7 +111,8 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   evaluate(run.candidate_tree.get(), run.topology, modules);
   run.candidate_cost = area_of(*run.candidate_tree);
 
-  const bool accepted = passes_cost_test(run, draw) && within_aspect_bounds(aspect_ratio_of(*run.candidate_tree));
+  const bool accepted =
+      passes_cost_test(run, draw) && within_aspect_bounds(aspect_ratio_of(*run.candidate_tree));
   if (accepted) {
     run.current_cost = run.candidate_cost;
     std::swap(run.current_tree, run.candidate_tree);

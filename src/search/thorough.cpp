@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "printable.h"
 #include "placement.h"
+#include "printable.h"
 #include "shape_curve.h"
 
 std::string thorough_fault(const std::string& topology, node* const* modules) {
