@@ -33,6 +33,7 @@ struct placed_module {
   rectangle shape;
   int orientation = 0;  // 0 as read, 1 turned: the slot of its record that it takes
   bool turned = false;  // slot 1: the module turned by a quarter turn
+  int block = -1;       // the number of the block, where the floorplan is of numbered blocks
 };
 
 struct placed_cut {

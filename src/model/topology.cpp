@@ -7,11 +7,37 @@ bool can_name_a_leaf(char name) {
   return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
 }
 
+symbols symbols_of(const std::string& topology) {
+  symbols coded(topology.size());
+  for (std::size_t position = 0; position < topology.size(); ++position) {
+    const char character = topology[position];
+    coded[position] = is_cut_operator(character) ? cut_symbol(character)
+                                                 : static_cast<unsigned char>(character);
+  }
+  return coded;
+}
+
+std::string characters_of(const symbols& topology) {
+  std::string text(topology.size(), '\0');
+  for (std::size_t position = 0; position < topology.size(); ++position) {
+    const symbol code = topology[position];
+    text[position] = is_cut_operator(code) ? cut_character(code) : static_cast<char>(code);
+  }
+  return text;
+}
+
 std::size_t first_unbalanced_prefix(const std::string& expression, std::size_t length) {
   return scan_balance(expression, length).unbalanced;
 }
 
-std::size_t subtree_start(const std::string& topology, std::size_t end) {
+std::size_t first_unbalanced_prefix(const symbols& expression, std::size_t length) {
+  return scan_balance(expression, length).unbalanced;
+}
+
+namespace {
+
+template <typename sequence>
+std::size_t start_of_subtree(const sequence& topology, std::size_t end) {
   int open = 0;
   std::size_t position = end + 1;
   do {
@@ -19,6 +45,16 @@ std::size_t subtree_start(const std::string& topology, std::size_t end) {
     open += is_cut_operator(topology[position]) ? 1 : -1;
   } while (open > -1);
   return position;
+}
+
+}  // namespace
+
+std::size_t subtree_start(const std::string& topology, std::size_t end) {
+  return start_of_subtree(topology, end);
+}
+
+std::size_t subtree_start(const symbols& topology, std::size_t end) {
+  return start_of_subtree(topology, end);
 }
 
 std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {

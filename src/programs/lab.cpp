@@ -42,6 +42,11 @@ class observers : public run_observer {
     return std::any_of(list_.begin(), list_.end(),
                        [](const run_observer* observer) { return observer->reads_candidates(); });
   }
+  [[nodiscard]] bool reads_topologies() const override {
+    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
+      return observer->reads_candidates() && observer->reads_topologies();
+    });
+  }
 
  private:
   std::vector<run_observer*> list_;

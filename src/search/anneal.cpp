@@ -10,7 +10,9 @@ namespace {
 // always an operator. The built-in topology has 39.
 int draw_modulo(const draw_function& draw, int modulus) { return draw() % modulus; }
 
-std::string exchange_operands(std::string work, int first, int second, const draw_function& draw) {
+// The moves work alike on a module file's characters and on the symbols of numbered blocks.
+template <typename sequence>
+sequence exchange_operands(sequence work, int first, int second, const draw_function& draw) {
   const int length = static_cast<int>(work.size());
   while (is_cut_operator(work[first])) first = draw_modulo(draw, length);
   // Names are distinct, so comparing characters rejects exactly the first position.
@@ -21,7 +23,8 @@ std::string exchange_operands(std::string work, int first, int second, const dra
   return work;
 }
 
-std::string complement_chain(std::string work, const draw_function& draw) {
+template <typename sequence>
+sequence complement_chain(sequence work, const draw_function& draw) {
   const int length = static_cast<int>(work.size());
   const int last = length - 1;
   int position = draw_modulo(draw, length);
@@ -29,17 +32,17 @@ std::string complement_chain(std::string work, const draw_function& draw) {
   while (position <= last && is_cut_operator(work[position])) ++position;
   while (position <= last && !is_cut_operator(work[position])) ++position;
   if (position > last) return work;
-  // Unbounded on purpose: the last chain ends at the last position, and the string's
-  // terminating null character one past it is no operator.
-  while (is_cut_operator(work[position])) {
-    work[position] = work[position] == 'H' ? 'V' : 'H';
+  // The last chain ends at the last position.
+  while (position <= last && is_cut_operator(work[position])) {
+    work[position] = other_cut(work[position]);
     ++position;
   }
   return work;
 }
 
-std::string exchange_operator_operand(std::string work, int first, int second,
-                                      const draw_function& draw) {
+template <typename sequence>
+sequence exchange_operator_operand(sequence work, int first, int second,
+                                   const draw_function& draw) {
   const int last = static_cast<int>(work.size()) - 1;
   // Only the redraws leave out the last position: a first draw of it stands, and fails the
   // scan below. With three names or more, some operator stands before the last position.
@@ -75,7 +78,10 @@ long double area_of(const tree& root) { return root.block->x[0] * root.block->y[
 
 long double aspect_ratio_of(const tree& root) { return root.block->x[0] / root.block->y[0]; }
 
-std::string randomize(std::string topology, const draw_function& draw) {
+namespace {
+
+template <typename sequence>
+sequence random_move(sequence topology, const draw_function& draw) {
   assert(topology.size() >= MIN_TOPOLOGY_LENGTH && topology.size() % 2 == 1);
   const int length = static_cast<int>(topology.size());
   // All three draws come first, whatever move they select.
@@ -92,10 +98,31 @@ std::string randomize(std::string topology, const draw_function& draw) {
   }
 }
 
-std::string shuffled(const std::string& start_topology, const draw_function& draw) {
-  std::string topology = randomize(start_topology, draw);
-  for (int move = 0; move < SHUFFLE_MOVES; ++move) topology = randomize(std::move(topology), draw);
+template <typename sequence>
+sequence shuffle(const sequence& start_topology, const draw_function& draw) {
+  sequence topology = random_move(start_topology, draw);
+  for (int move = 0; move < SHUFFLE_MOVES; ++move) {
+    topology = random_move(std::move(topology), draw);
+  }
   return topology;
+}
+
+}  // namespace
+
+std::string randomize(std::string topology, const draw_function& draw) {
+  return random_move(std::move(topology), draw);
+}
+
+symbols randomize(symbols topology, const draw_function& draw) {
+  return random_move(std::move(topology), draw);
+}
+
+std::string shuffled(const std::string& start_topology, const draw_function& draw) {
+  return shuffle(start_topology, draw);
+}
+
+symbols shuffled(const symbols& start_topology, const draw_function& draw) {
+  return shuffle(start_topology, draw);
 }
 
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {

@@ -14,6 +14,7 @@
 
 #include "aspect_bounds.h"
 #include "floorplan.h"
+#include "topology.h"
 
 // A source of random values from 0 to RAND_DIVISOR, like std::rand.
 using draw_function = std::function<int()>;
@@ -37,11 +38,14 @@ constexpr int SHUFFLE_MOVES = 1000;
 // modulo the topology's length L, the redraws of the last move modulo L - 1.
 // REQUIRES: a valid postfix expression of L = 2n - 1 characters over n >= 3 distinct names.
 std::string randomize(std::string topology, const draw_function& draw = std::rand);
+// The same move on a topology of symbols: the same draws, the same positions.
+symbols randomize(symbols topology, const draw_function& draw = std::rand);
 
 // `start_topology` after 1 + SHUFFLE_MOVES moves of randomize: the shuffle that every search
 // starts with.
 // REQUIRES: what randomize requires of `start_topology`.
 std::string shuffled(const std::string& start_topology, const draw_function& draw = std::rand);
+symbols shuffled(const symbols& start_topology, const draw_function& draw = std::rand);
 
 // The state of one run. `current_tree` is the last accepted floorplan (at first the shuffled
 // one), with its topology and its area; `topology` is the walked expression, which moves on
@@ -98,6 +102,9 @@ class run_observer {
   // spare itself the full evaluation of each move it turns down for an observer that does
   // not: then those three are not to be read.
   [[nodiscard]] virtual bool reads_candidates() const { return true; }
+  // Whether stepped() reads the candidate's topology, when it reads the candidate: a topology
+  // of hundreds of blocks on every step costs more than the step.
+  [[nodiscard]] virtual bool reads_topologies() const { return true; }
 };
 
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves and makes its floorplan current,

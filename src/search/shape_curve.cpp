@@ -116,38 +116,89 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
   return least;
 }
 
-// The number of leading characters that two topologies of the same length share, and of
-// trailing ones: a word at a time, then a character at a time.
-std::size_t shared_prefix(const std::string& a, const std::string& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t);
+// The number of leading symbols that two topologies of the same length share, and of trailing
+// ones: two symbols at a time, then one at a time.
+std::size_t shared_prefix(const symbols& a, const symbols& b) {
+  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
+  constexpr std::size_t bytes = word * sizeof(symbol);
   std::size_t shared = 0;
-  while (shared + word <= a.size() && std::memcmp(&a[shared], &b[shared], word) == 0) {
+  while (shared + word <= a.size() && std::memcmp(&a[shared], &b[shared], bytes) == 0) {
     shared += word;
   }
   while (shared < a.size() && a[shared] == b[shared]) ++shared;
   return shared;
 }
 
-std::size_t shared_suffix(const std::string& a, const std::string& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t);
+std::size_t shared_suffix(const symbols& a, const symbols& b) {
+  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
+  constexpr std::size_t bytes = word * sizeof(symbol);
   std::size_t shared = 0;
   const std::size_t length = a.size();
   while (shared + word <= length &&
-         std::memcmp(&a[length - shared - word], &b[length - shared - word], word) == 0) {
+         std::memcmp(&a[length - shared - word], &b[length - shared - word], bytes) == 0) {
     shared += word;
   }
   while (shared < length && a[length - shared - 1] == b[length - shared - 1]) ++shared;
   return shared;
 }
 
+// A leaf of the sides `width` by `height` as given, placed as given or turned; a square one
+// has one shape. REQUIRES: both positive and finite as doubles.
+leaf_shapes hard_leaf(long double width, long double height, char name) {
+  leaf_shapes leaf;
+  leaf.name = name;
+  leaf.sides = {{width, height, false}, {height, width, true}};
+  const shape_point as_read{static_cast<double>(width), static_cast<double>(height), 0, -1};
+  const shape_point turned{as_read.height, as_read.width, 1, -1};
+  leaf.area = as_read.width * as_read.height;
+  // In increasing width.
+  leaf.shapes.push_back(as_read.width <= turned.width ? as_read : turned);
+  if (as_read.width != turned.width) {
+    leaf.shapes.push_back(as_read.width < turned.width ? turned : as_read);
+  }
+  return leaf;
+}
+
+bool fits_a_double(long double length) {
+  const auto held = static_cast<double>(length);
+  return std::isfinite(held) && held > 0;
+}
+
 }  // namespace
 
 bool has_plain_shape(const node& module) {
-  const auto plain = [](long double length) {
-    const auto held = static_cast<double>(length);
-    return std::isfinite(held) && held > 0;
-  };
-  return plain(module.x[0]) && plain(module.y[0]);
+  return fits_a_double(module.x[0]) && fits_a_double(module.y[0]);
+}
+
+std::vector<leaf_shapes> module_leaves(node* const* modules) {
+  std::vector<leaf_shapes> leaves(256);
+  // A later record of a name takes the place of an earlier one.
+  for (node* const* slot = modules; *slot != nullptr; ++slot) {
+    const node& module = **slot;
+    leaf_shapes& leaf = leaves[static_cast<unsigned char>(module.name)];
+    leaf = {};
+    if (has_plain_shape(module)) leaf = hard_leaf(module.x[0], module.y[0], module.name);
+  }
+  return leaves;
+}
+
+std::string block_leaf_fault(const netlist& blocks, block_number number) {
+  const block& leaf = blocks[number];
+  if (leaf.kind == block_kind::hard && (!fits_a_double(leaf.width) || !fits_a_double(leaf.height))) {
+    return "the block '" + leaf.name + "' is too large or too small to floorplan";
+  }
+  return "";
+}
+
+std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
+  std::vector<leaf_shapes> leaves(blocks.size());
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    const block& leaf = blocks[number];
+    if (leaf.kind == block_kind::hard && block_leaf_fault(blocks, number).empty()) {
+      leaves[number] = hard_leaf(leaf.width, leaf.height, EMPTY_MARK);
+    }
+  }
+  return leaves;
 }
 
 long double aspect_penalty(long double aspect_ratio) {
@@ -157,34 +208,16 @@ long double aspect_penalty(long double aspect_ratio) {
   return beyond * beyond;
 }
 
-shape_curves::shape_curves(node* const* modules, cut_ways ways) : ways_(ways) {
-  kept_leaf_.fill(-1);
-  // A later record of a name takes the place of an earlier one.
-  for (node* const* slot = modules; *slot != nullptr; ++slot) {
-    const node& module = **slot;
-    curve& leaf = leaf_curves_[static_cast<unsigned char>(module.name)];
-    leaf.clear();
-    if (!has_plain_shape(module)) continue;
-    // In increasing width; a square module has one shape.
-    leaf_sides_[static_cast<unsigned char>(module.name)] = {module.x[0], module.y[0]};
-    const shape_point as_read{static_cast<double>(module.x[0]), static_cast<double>(module.y[0]), 0,
-                              -1};
-    const shape_point turned{as_read.height, as_read.width, 1, -1};
-    leaf_areas_[static_cast<unsigned char>(module.name)] = as_read.width * as_read.height;
-    leaf.push_back(as_read.width <= turned.width ? as_read : turned);
-    if (as_read.width != turned.width) {
-      leaf.push_back(as_read.width < turned.width ? turned : as_read);
-    }
-  }
-}
+shape_curves::shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways)
+    : leaves_(std::move(leaves)), kept_leaf_(leaves_.size(), -1), ways_(ways) {}
 
 void shape_curves::restore() {
   store_.give_back_taken();
   if (whole_) {
-    topology_.swap(saved_characters_);
+    topology_.swap(saved_symbols_);
     vertices_.swap(saved_stretch_);
   } else {
-    std::copy(saved_characters_.begin(), saved_characters_.end(),
+    std::copy(saved_symbols_.begin(), saved_symbols_.end(),
               topology_.begin() + static_cast<std::ptrdiff_t>(changed_from_));
     std::copy(saved_stretch_.begin(), saved_stretch_.end(),
               vertices_.begin() + static_cast<std::ptrdiff_t>(changed_from_));
@@ -195,24 +228,24 @@ void shape_curves::restore() {
 
 inline void shape_curves::find_start(std::size_t position) {
   vertex& here = vertices_[position];
-  const char character = topology_[position];
-  if (is_cut_operator(character)) {
+  const symbol code = topology_[position];
+  if (is_cut_operator(code)) {
     const vertex& second = vertices_[position - 1];
     const vertex& first = vertices_[first_operand(position)];
     here.start = first.start;
     here.area = first.area + second.area;
   } else {
     here.start = position;
-    here.area = leaf_areas_[static_cast<unsigned char>(character)];
+    here.area = leaf(code).area;
   }
 }
 
-bool shape_curves::evaluate(const std::string& topology, long double give_up_above) {
+bool shape_curves::evaluate(const symbols& topology, long double give_up_above) {
   if (!last_kept_) restore();
   last_kept_ = false;
   last_valid_ = false;
 
-  // Outside the changed stretch the topology has the kept one's characters in the same places,
+  // Outside the changed stretch the topology has the kept one's symbols in the same places,
   // and the evaluation is written over the kept one's stretch and its ancestors, what stood
   // there saved. A topology of another length is evaluated whole, the kept one saved whole.
   const std::size_t length = topology.size();
@@ -221,7 +254,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
   changed_to_ = length;
   saved_ancestors_.clear();
   if (whole_) {
-    topology_.swap(saved_characters_);
+    topology_.swap(saved_symbols_);
     vertices_.swap(saved_stretch_);
     topology_ = topology;
     vertices_.resize(length);
@@ -230,7 +263,7 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
     if (changed_from_ < length) changed_to_ = length - shared_suffix(topology, topology_);
     const auto from = static_cast<std::ptrdiff_t>(changed_from_);
     const auto to = static_cast<std::ptrdiff_t>(changed_to_);
-    saved_characters_.assign(topology_.begin() + from, topology_.begin() + to);
+    saved_symbols_.assign(topology_.begin() + from, topology_.begin() + to);
     saved_stretch_.assign(vertices_.begin() + from, vertices_.begin() + to);
     std::copy(topology.begin() + from, topology.begin() + to, topology_.begin() + from);
   }
@@ -257,11 +290,11 @@ bool shape_curves::evaluate(const std::string& topology, long double give_up_abo
 bool shape_curves::resolve(std::size_t position, double outside) {
   vertex& here = vertices_[position];
   const std::size_t start = here.start;
-  const char character = topology_[position];
-  if (!is_cut_operator(character)) {
-    const curve& leaf = leaf_curves_[static_cast<unsigned char>(character)];
-    if (leaf.empty()) return false;
-    here.at = &leaf;
+  const symbol code = topology_[position];
+  if (!is_cut_operator(code)) {
+    const curve& shapes = leaf(code).shapes;
+    if (shapes.empty()) return false;
+    here.at = &shapes;
     here.cell = -1;
     here.least = here.area;
     return true;
@@ -270,14 +303,16 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   // leaf this subtree starts with: its vertices' curves, which the placement reads too, are
   // copied from there. Only the stretch's saved positions can hold it, as the others hold the
   // same names as before. The stretch's ancestors are combined anew.
-  const int leaf = kept_leaf_[static_cast<unsigned char>(topology_[start])];
+  const auto start_code = static_cast<std::size_t>(topology_[start]);
+  const int first_leaf = start_code < kept_leaf_.size() ? kept_leaf_[start_code] : -1;
   const std::size_t size = position - start + 1;
-  if (position < changed_to_ && leaf >= 0 && static_cast<std::size_t>(leaf) >= changed_from_) {
-    const std::size_t from = static_cast<std::size_t>(leaf) - changed_from_;
+  if (position < changed_to_ && first_leaf >= 0 &&
+      static_cast<std::size_t>(first_leaf) >= changed_from_) {
+    const std::size_t from = static_cast<std::size_t>(first_leaf) - changed_from_;
     const std::size_t end = from + size - 1;
-    if (end < saved_characters_.size() &&
-        saved_stretch_[end].start == static_cast<std::size_t>(leaf) &&
-        std::memcmp(&saved_characters_[from], &topology_[start], size) == 0) {
+    if (end < saved_symbols_.size() &&
+        saved_stretch_[end].start == static_cast<std::size_t>(first_leaf) &&
+        std::memcmp(&saved_symbols_[from], &topology_[start], size * sizeof(symbol)) == 0) {
       for (std::size_t k = 0; k < size; ++k) {
         vertex& copy = vertices_[start + k];
         const vertex& kept = saved_stretch_[from + k];
@@ -299,7 +334,7 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   if (changes(second) && !resolve(second, outside + vertices_[first].least)) return false;
   const int cell = store_.take();
   curve& out = store_.at(cell);
-  here.least = combine(character, *vertices_[first].at, *vertices_[second].at, out);
+  here.least = combine(code, *vertices_[first].at, *vertices_[second].at, out);
   here.at = &out;
   here.cell = cell;
   if (overgrown_) return false;  // refused
@@ -307,7 +342,7 @@ bool shape_curves::resolve(std::size_t position, double outside) {
   return position + 1 == topology_.size() || !gives_up(here.least, outside);
 }
 
-double shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
+double shape_curves::combine(symbol cut, const curve& first, const curve& second, curve& out) {
   const std::size_t most = first.size() + second.size();
   if (room_.size() < 2 * most) room_.resize(2 * most);
   shape_point* const room = room_.data();
@@ -339,7 +374,7 @@ double shape_curves::combine(char cut, const curve& first, const curve& second, 
     }
     return least;
   }
-  if (cut == 'V') {
+  if (cut == SIDE_BY_SIDE_CUT) {
     shape_point* const end = combine_side_by_side(first, second, room);
     out.assign(room, end);
     return least_area(room, end);
@@ -543,10 +578,12 @@ void shape_curves::keep() {
   for (const vertex& kept : saved_stretch_) let_go(kept);
   for (const auto& ancestor : saved_ancestors_) let_go(ancestor.second);
   mark(0);
-  for (const char name : saved_characters_) kept_leaf_[static_cast<unsigned char>(name)] = -1;
+  for (const symbol code : saved_symbols_) {
+    if (!is_cut_operator(code)) kept_leaf_[static_cast<std::size_t>(code)] = -1;
+  }
   for (std::size_t position = changed_from_; position < changed_to_; ++position) {
     if (!is_cut_operator(topology_[position])) {
-      kept_leaf_[static_cast<unsigned char>(topology_[position])] = static_cast<int>(position);
+      kept_leaf_[static_cast<std::size_t>(topology_[position])] = static_cast<int>(position);
     }
   }
   store_.keep_taken();
@@ -566,13 +603,13 @@ placement shape_curves::place() const {
 void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
                          placement& result) const {
   const shape_point& shape = (*vertices_[position].at)[point];
-  const char character = topology_[position];
-  if (!is_cut_operator(character)) {
-    // The module's sides as read, which the curve holds as closely as a double can.
-    const std::array<long double, 2>& sides = leaf_sides_[static_cast<unsigned char>(character)];
-    const bool turned = shape.first == 1;
+  const symbol code = topology_[position];
+  if (!is_cut_operator(code)) {
+    // The leaf's sides as given, which the curve holds as closely as a double can.
+    const leaf_shapes& placed = leaf(code);
+    const leaf_sides& sides = placed.sides[static_cast<std::size_t>(shape.first)];
     result.modules.push_back(
-        {character, {x, y, sides[turned ? 1 : 0], sides[turned ? 0 : 1]}, shape.first, turned});
+        {placed.name, {x, y, sides.width, sides.height}, shape.first, sides.turned, code});
     return;
   }
   const std::size_t second = position - 1;
@@ -591,17 +628,17 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
   result.dead_area += dead_area(cut);
 }
 
-std::string shape_curves::chosen_topology() const {
-  std::string topology = topology_;
+symbols shape_curves::chosen_symbols() const {
+  symbols topology = topology_;
   choose_cuts(topology_.size() - 1, chosen_, topology);
   return topology;
 }
 
 void shape_curves::choose_cuts(std::size_t position, std::size_t point,
-                               std::string& topology) const {
+                               symbols& topology) const {
   const shape_point& shape = (*vertices_[position].at)[point];
-  if (shape.cut == 0) return;  // a module
-  topology[position] = shape.cut;
+  if (shape.cut == 0) return;  // a leaf
+  topology[position] = cut_symbol(shape.cut);
   choose_cuts(first_operand(position), static_cast<std::size_t>(shape.first), topology);
   choose_cuts(position - 1, static_cast<std::size_t>(shape.second), topology);
 }

@@ -9,9 +9,12 @@
 // then a curve holds the shapes of every choice of its cuts' directions that no other beats,
 // and the choice behind the chosen shape is read back as a topology.
 //
+// A topology is a sequence of symbols (see topology.h): each leaf the number of a leaf of the
+// curves, which are held by number, so any number of blocks with any names can be evaluated.
+//
 // The curves hold their shapes in double, which a search evaluates faster than long double; the
-// cost is reckoned in long double from the root's shape, and the placement puts each module in its
-// record's own sides.
+// cost is reckoned in long double from the root's shape, and the placement puts each leaf in its
+// own sides as given.
 #ifndef FLOORPLAN_SHAPE_CURVE_H_
 #define FLOORPLAN_SHAPE_CURVE_H_
 
@@ -23,8 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "benchmark.h"
 #include "floorplan.h"
 #include "placement.h"
+#include "topology.h"
 
 // One shape of a curve, with where it comes from: the points of the operands' curves it
 // combines and how ('V' side by side, 'H' stacked), or, for a module, its orientation
@@ -36,6 +41,36 @@ struct shape_point {
   int second = -1;
   char cut = 0;
 };
+
+// What a leaf can be: its shapes in increasing width, each with the sides that the placement
+// gives it (exact, where the curve holds them as a double holds them), and the area of the
+// block. A leaf point's `first` is the index of its sides. No shapes: the leaf has no usable
+// block, and a topology that names it is refused.
+struct leaf_sides {
+  long double width = 0;
+  long double height = 0;
+  bool turned = false;  // a hard block turned by a quarter turn
+};
+struct leaf_shapes {
+  std::vector<shape_point> shapes;
+  std::vector<leaf_sides> sides;  // by the shapes' `first`
+  double area = 0;
+  char name = EMPTY_MARK;  // a module's name; EMPTY_MARK for a numbered block
+};
+
+// The leaves of a module file, by the code of their names (0 to 255): each module in both
+// orientations, a name taking the last record that bears it. A module whose shape is not
+// positive and finite as a double (see has_plain_shape) gives no shapes.
+std::vector<leaf_shapes> module_leaves(node* const* modules);
+
+// The leaves of a benchmark, by block number: each hard block in both orientations; a terminal
+// gives no shapes. A block whose sides a double cannot hold gives none either (see
+// block_leaf_fault).
+std::vector<leaf_shapes> block_leaves(const netlist& blocks);
+
+// Why the hard or soft block `number` cannot be a leaf of the curves: its sides, as a double
+// holds them, are not positive and finite. Empty when it can.
+std::string block_leaf_fault(const netlist& blocks, block_number number);
 
 // How curves take a topology's cuts: each as its operator says, or each either way.
 enum class cut_ways { as_written, either };
@@ -51,7 +86,10 @@ class shape_curves {
   // records are read here, once: their shapes as they are now are the leaves' curves. With
   // cut_ways::either, a cut's curve holds every shape of both its combinations that no other
   // beats, whichever operator the topology gives it.
-  explicit shape_curves(node* const* modules, cut_ways ways = cut_ways::as_written);
+  explicit shape_curves(node* const* modules, cut_ways ways = cut_ways::as_written)
+      : shape_curves(module_leaves(modules), ways) {}
+  // Curves over `leaves`, by number.
+  explicit shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways = cut_ways::as_written);
   shape_curves(const shape_curves&) = delete;
   shape_curves& operator=(const shape_curves&) = delete;
 
@@ -67,7 +105,11 @@ class shape_curves {
   // tells so, cost() is that bound, above `give_up_above`, and nothing else can be read. A
   // search need not know more of a move it will not take.
   // REQUIRES: a valid postfix expression.
-  bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL);
+  bool evaluate(const symbols& topology, long double give_up_above = HUGE_VALL);
+  // The same for a module file's topology.
+  bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL) {
+    return evaluate(symbols_of(topology), give_up_above);
+  }
   [[nodiscard]] bool gave_up() const { return gave_up_; }
   // Whether the last evaluation beside the kept topology made a curve of more than
   // MOST_SHAPES_EITHER_WAY shapes: it says nothing then, and only an evaluation in place can
@@ -105,7 +147,9 @@ class shape_curves {
   // own. (They may also offer one within the aspect bounds that the other directions beat.)
   // Taken as written, that is the topology itself.
   // REQUIRES: the last evaluation made in place, not refused, not given up.
-  [[nodiscard]] std::string chosen_topology() const;
+  [[nodiscard]] symbols chosen_symbols() const;
+  // The same, as a module file's topology.
+  [[nodiscard]] std::string chosen_topology() const { return characters_of(chosen_symbols()); }
 
   // Where the chosen root shape puts every module (same geometry as place_floorplan).
   [[nodiscard]] placement place() const;
@@ -185,7 +229,7 @@ class shape_curves {
                      double beside, const curve* keep_apart);
   // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves, or of both ways
   // when cuts are taken either way. Returns the least area of its shapes.
-  double combine(char cut, const curve& first, const curve& second, curve& out);
+  double combine(symbol cut, const curve& first, const curve& second, curve& out);
   // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
   // within its bound before combining them: when cuts are taken either way, whose curves are
   // long, and under a bound.
@@ -216,11 +260,15 @@ class shape_curves {
   bool resolve(std::size_t position, double outside);
   void place(std::size_t position, std::size_t point, long double x, long double y,
              placement& result) const;
-  void choose_cuts(std::size_t position, std::size_t point, std::string& topology) const;
+  void choose_cuts(std::size_t position, std::size_t point, symbols& topology) const;
+  // The leaf numbered `code`; an empty one beyond the numbers held.
+  [[nodiscard]] const leaf_shapes& leaf(symbol code) const {
+    const auto number = static_cast<std::size_t>(code);
+    return number < leaves_.size() ? leaves_[number] : no_leaf_;
+  }
 
-  std::array<curve, 256> leaf_curves_;                        // by name; empty: no usable module
-  std::array<std::array<long double, 2>, 256> leaf_sides_{};  // by name: the sides as read
-  std::array<double, 256> leaf_areas_{};                      // by name
+  std::vector<leaf_shapes> leaves_;  // by number
+  leaf_shapes no_leaf_;
   curve_store store_;                                         // cuts' curves
   std::vector<char> marks_;                                   // by cell of store_, for keep
   curve room_;            // where a cut's curve is made before it is copied out
@@ -235,22 +283,22 @@ class shape_curves {
   bool indexed_ = false;  // parent_ and beside_ hold for the kept topology
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
-  // the kept one's characters and subtrees, they stand as they were.
-  std::string topology_;
+  // the kept one's symbols and subtrees, they stand as they were.
+  symbols topology_;
   std::vector<vertex> vertices_;
-  // What it wrote over, to put the kept one back: the kept topology's characters and vertices
+  // What it wrote over, to put the kept one back: the kept topology's symbols and vertices
   // in the changed stretch, or all of them when `whole_`, and the vertices after the stretch
   // whose subtrees reach into it (the stretch's ancestors), by position.
-  std::string saved_characters_;
+  symbols saved_symbols_;
   std::vector<vertex> saved_stretch_;
   std::vector<std::pair<std::size_t, vertex>> saved_ancestors_;
   bool whole_ = false;
   bool kept_valid_ = false;           // an evaluation was kept
   bool last_valid_ = false;           // the last evaluation was not refused and did not give up
   bool last_kept_ = true;             // nothing of the last evaluation is to be put back
-  std::array<int, 256> kept_leaf_{};  // by name: a leaf's position in the kept topology, or -1
+  std::vector<int> kept_leaf_;  // by number: a leaf's position in the kept topology, or -1
   // The stretch [changed_from_, changed_to_) outside which the topology being evaluated has
-  // the kept one's characters in the same places.
+  // the kept one's symbols in the same places.
   std::size_t changed_from_ = 0;
   std::size_t changed_to_ = 0;
   std::size_t chosen_ = 0;

@@ -28,11 +28,11 @@ namespace {
 
 // Whether `right` just after `left` is a repeated cut. Equal neighbours first: they are rare,
 // so most pairs cost one comparison.
-bool repeats_cut(char left, char right) { return left == right && is_cut_operator(right); }
+bool repeats_cut(symbol left, symbol right) { return left == right && is_cut_operator(right); }
 
 }  // namespace
 
-int repeated_cuts(const std::string& topology) {
+int repeated_cuts(const symbols& topology) {
   int repeats = 0;
   for (std::size_t position = 1; position < topology.size(); ++position) {
     if (repeats_cut(topology[position - 1], topology[position])) ++repeats;
@@ -46,7 +46,7 @@ long double uniform_draw(const draw_function& draw) {
   return static_cast<long double>(draw()) / RAND_DIVISOR;
 }
 
-int subtree_start(const std::string& topology, int end) {
+int subtree_start(const symbols& topology, int end) {
   return static_cast<int>(::subtree_start(topology, static_cast<std::size_t>(end)));
 }
 
@@ -55,8 +55,8 @@ int subtree_start(const std::string& topology, int end) {
 // are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
 // `added` to the number of repeated cuts the exchange adds (less than 0: takes away), and
 // `made` to the exchange.
-bool exchange_subtrees(const std::string& topology, const draw_function& draw,
-                       std::string& exchanged, int& added, move_made& made) {
+bool exchange_subtrees(const symbols& topology, const draw_function& draw,
+                       symbols& exchanged, int& added, move_made& made) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -69,8 +69,8 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   // Before the first and after the second all stays; between, the second, what lies between
   // the two, and the first.
   exchanged.resize(topology.size());
-  const char* const in = topology.data();
-  char* out = std::copy(in, in + first_start, exchanged.data());
+  const symbol* const in = topology.data();
+  symbol* out = std::copy(in, in + first_start, exchanged.data());
   out = std::copy(in + second_start, in + second_end + 1, out);
   out = std::copy(in + first_end + 1, in + second_start, out);
   out = std::copy(in + first_start, in + first_end + 1, out);
@@ -78,12 +78,12 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
   // A subtree starts with a name, so only the characters after each subtree's last can make a
   // repeated cut with it: what lies between the two (when anything does) and what follows the
   // second (the end lies beyond the root, so something does).
-  const char first_last = topology[at(first_end)];
-  const char second_last = topology[at(second_end)];
-  const char after = topology[at(second_end + 1)];
+  const symbol first_last = topology[at(first_end)];
+  const symbol second_last = topology[at(second_end)];
+  const symbol after = topology[at(second_end + 1)];
   added = repeats_cut(first_last, after) - repeats_cut(second_last, after);
   if (first_end + 1 < second_start) {
-    const char between = topology[at(first_end + 1)];
+    const symbol between = topology[at(first_end + 1)];
     added += repeats_cut(second_last, between) - repeats_cut(first_last, between);
   }
   return true;
@@ -94,7 +94,7 @@ bool exchange_subtrees(const std::string& topology, const draw_function& draw,
 // over its diagonal, widths and heights trading places. Returns false, writing nothing, when a
 // name is drawn, as a module already offers both orientations; else sets `added` as for an
 // exchange, and `made` to the turn.
-bool turn_subtree(const std::string& topology, const draw_function& draw, std::string& turned,
+bool turn_subtree(const symbols& topology, const draw_function& draw, symbols& turned,
                   int& added, move_made& made) {
   const int end = draw() % (static_cast<int>(topology.size()) - 1);
   if (!is_cut_operator(topology[static_cast<std::size_t>(end)])) return false;
@@ -102,12 +102,12 @@ bool turn_subtree(const std::string& topology, const draw_function& draw, std::s
   const int start = subtree_start(topology, end);
   turned = topology;
   for (int position = start; position <= end; ++position) {
-    char& character = turned[static_cast<std::size_t>(position)];
-    if (is_cut_operator(character)) character = character == 'H' ? 'V' : 'H';
+    symbol& code = turned[static_cast<std::size_t>(position)];
+    if (is_cut_operator(code)) code = other_cut(code);
   }
   // Within the subtree every pair of operators turns alike, and it starts with a name: only
   // its last operator and the character after it can make a repeated cut or cease to.
-  const char after = topology[static_cast<std::size_t>(end) + 1];
+  const symbol after = topology[static_cast<std::size_t>(end) + 1];
   added = repeats_cut(turned[static_cast<std::size_t>(end)], after) -
           repeats_cut(topology[static_cast<std::size_t>(end)], after);
   return true;
@@ -118,11 +118,11 @@ bool turn_subtree(const std::string& topology, const draw_function& draw, std::s
 // among the names exchanged, or a name and an operator side by side exchanged where the
 // expression stays valid. A neighbour step that finds nothing to do falls back to the run's
 // moves.
-std::string run_or_neighbour_move(const std::string& topology, const draw_function& draw) {
+symbols run_or_neighbour_move(const symbols& topology, const draw_function& draw) {
   const int length = static_cast<int>(topology.size());
   const int kind = draw() % 4;
   if (kind >= 2) return randomize(topology, draw);
-  std::string work = topology;
+  symbols work = topology;
   if (kind == 0) {
     int first = draw() % length;
     while (is_cut_operator(work[first])) first = draw() % length;
@@ -144,8 +144,8 @@ std::string run_or_neighbour_move(const std::string& topology, const draw_functi
 
 }  // namespace
 
-int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
-                  std::string& moved, move_made* made) {
+int thorough_move(const symbols& topology, int repeats, const draw_function& draw,
+                  symbols& moved, move_made* made) {
   move_made drawn;
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
@@ -175,13 +175,13 @@ int thorough_move(const std::string& topology, int repeats, const draw_function&
   return repeats;
 }
 
-std::string thorough_move(const std::string& topology, const draw_function& draw) {
-  std::string moved;
+symbols thorough_move(const symbols& topology, const draw_function& draw) {
+  symbols moved;
   thorough_move(topology, repeated_cuts(topology), draw, moved);
   return moved;
 }
 
-bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
+bool exchange_move(const symbols& topology, const draw_function& draw, symbols& moved,
                    move_made& made) {
   for (int attempt = 0; attempt < THOROUGH_MOVE_ATTEMPTS; ++attempt) {
     int added = 0;
@@ -202,23 +202,24 @@ namespace {
 // The search's state: the walked topology and its cost, and the best seen.
 class thorough_search {
  public:
-  thorough_search(node* const* modules, const draw_function& draw)
-      : curves_(modules), either_curves_(modules, cut_ways::either), draw_(draw) {}
+  thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
+                  const draw_function& draw)
+      : curves_(leaves), either_curves_(leaves, cut_ways::either), write_(write), draw_(draw) {}
 
-  long double evaluate(const std::string& topology, long double give_up_above = HUGE_VALL) {
+  long double evaluate(const symbols& topology, long double give_up_above = HUGE_VALL) {
     active_->evaluate(topology, give_up_above);
     return active_->cost();
   }
 
   // Evaluates `topology` as the one the search now stands on: its moves are evaluated from it.
-  long double move_to(const std::string& topology) {
+  long double move_to(const symbols& topology) {
     const long double cost = evaluate(topology);
     active_->keep();
     return cost;
   }
 
   // Moves the walk to `topology`, with its repeated cuts and its cost.
-  void stand_on(const std::string& topology) {
+  void stand_on(const symbols& topology) {
     current_ = topology;
     current_repeats_ = repeated_cuts(current_);
     current_cost_ = move_to(current_);
@@ -226,7 +227,7 @@ class thorough_search {
 
   // The whole search: the shuffled start, the stages as they cool, the last stage around the
   // best floorplan, and the report of the best.
-  void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
+  void run(const symbols& start_topology, std::ostream& out, run_observer* observer) {
     const int names = start(shuffled(start_topology, draw_), out, observer);
     int step = 0;
     const long double temperature = run_stages(names, step, observer);
@@ -237,16 +238,17 @@ class thorough_search {
  private:
   // Stands on the shuffled `topology`, the best so far, and reports it. Returns its number of
   // names.
-  int start(const std::string& topology, std::ostream& out, run_observer* observer) {
+  int start(const symbols& topology, std::ostream& out, run_observer* observer) {
     std::size_t names = 0;
-    for (const char c : topology) names += is_cut_operator(c) ? 0 : 1;
+    for (const symbol code : topology) names += is_cut_operator(code) ? 0 : 1;
     stand_on(topology);
     best_ = current_;
     best_cost_ = current_cost_;
-    write_initial_report(out, current_, current_cost_);
+    const std::string written = write_(current_);
+    write_initial_report(out, written, current_cost_);
     if (observer != nullptr) {
       const placement initial = curves_.place();
-      observer->started({nullptr, &initial, current_, current_cost_});
+      observer->started({nullptr, &initial, written, current_cost_});
     }
     return static_cast<int>(names);
   }
@@ -286,12 +288,13 @@ class thorough_search {
 
   // Reports the best floorplan seen.
   void finish(std::ostream& out, run_observer* observer) {
-    write_ending_report(out, best_, best_cost_);
+    const std::string written = write_(best_);
+    write_ending_report(out, written, best_cost_);
     if (observer != nullptr) {
       [[maybe_unused]] const long double cost = evaluate(best_);
       assert(cost == best_cost_);
       const placement ending = curves_.place();
-      observer->finished({nullptr, &ending, best_, best_cost_});
+      observer->finished({nullptr, &ending, written, best_cost_});
     }
   }
 
@@ -301,8 +304,8 @@ class thorough_search {
 
   // The floorplan evaluated last in place, from `topology`: with cuts taken either way, the
   // topology with each operator the way its cut was taken.
-  [[nodiscard]] std::string evaluated_floorplan(const std::string& topology) const {
-    return either_way() ? active_->chosen_topology() : topology;
+  [[nodiscard]] symbols evaluated_floorplan(const symbols& topology) const {
+    return either_way() ? active_->chosen_symbols() : topology;
   }
 
   // Keeps the floorplan evaluated last in place, of `cost`, when it beats the best. With cuts
@@ -311,7 +314,7 @@ class thorough_search {
   // those: what it costs as written is what it is kept for.
   void keep_if_best(long double cost) {
     if (cost >= best_cost_) return;
-    std::string floorplan = evaluated_floorplan(current_);
+    symbols floorplan = evaluated_floorplan(current_);
     if (either_way()) {
       curves_.evaluate(floorplan);
       cost = curves_.cost();
@@ -324,7 +327,7 @@ class thorough_search {
   // The temperature at which the mean uphill change of a short random walk is accepted with
   // probability THOROUGH_START_ACCEPTANCE. The walk moves on from every move.
   long double start_temperature(int names) {
-    std::string topology = current_;
+    symbols topology = current_;
     long double cost = current_cost_;
     long double rises = 0;
     int uphill = 0;
@@ -448,26 +451,34 @@ class thorough_search {
     // For an observer that reads it, the curves still hold the candidate's evaluation, unless
     // they refused it: it has no shape then, and costs without end.
     long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
-    std::string floorplan = tried.taken ? current_ : candidate_;
+    const symbols* floorplan = tried.taken ? &current_ : &candidate_;
+    symbols chosen_cuts;
     if (mode.tells_candidates && !tried.refused) {
       const shape_point& chosen = active_->root_curve()[active_->chosen()];
       aspect_ratio =
           static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
-      floorplan = evaluated_floorplan(floorplan);
+      if (either_way()) {
+        chosen_cuts = active_->chosen_symbols();
+        floorplan = &chosen_cuts;
+      }
     }
-    observer->stepped({temperature, tried.cost, aspect_ratio, current_cost_, best_cost_, floorplan,
+    // Only an observer that reads the candidate's topology has it written out.
+    const std::string written =
+        mode.tells_candidates && observer->reads_topologies() ? write_(*floorplan) : std::string();
+    observer->stepped({temperature, tried.cost, aspect_ratio, current_cost_, best_cost_, written,
                        ++step, tried.taken});
   }
 
   shape_curves curves_;         // cuts as written
   shape_curves either_curves_;  // cuts either way, for the last stage
   shape_curves* active_ = &curves_;
+  const topology_writer& write_;
   const draw_function& draw_;
-  std::string current_;
+  symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
-  std::string candidate_;    // the move being tried; its storage serves every move
+  symbols candidate_;        // the move being tried; its storage serves every move
   long double current_cost_ = 0;
-  std::string best_;
+  symbols best_;
   long double best_cost_ = 0;
   int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
   int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
@@ -475,7 +486,36 @@ class thorough_search {
 
 }  // namespace
 
+void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
+                     const topology_writer& write, std::ostream& out, const draw_function& draw,
+                     run_observer* observer) {
+  thorough_search(leaves, write, draw).run(start_topology, out, observer);
+}
+
 void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,
                      const draw_function& draw, run_observer* observer) {
-  thorough_search(modules, draw).run(start_topology, out, observer);
+  const topology_writer write = [](const symbols& topology) { return characters_of(topology); };
+  anneal_thorough(symbols_of(start_topology), module_leaves(modules), write, out, draw, observer);
+}
+
+int repeated_cuts(const std::string& topology) { return repeated_cuts(symbols_of(topology)); }
+
+std::string thorough_move(const std::string& topology, const draw_function& draw) {
+  return characters_of(thorough_move(symbols_of(topology), draw));
+}
+
+int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
+                  std::string& moved, move_made* made) {
+  symbols coded_move;
+  const int moved_repeats = thorough_move(symbols_of(topology), repeats, draw, coded_move, made);
+  moved = characters_of(coded_move);
+  return moved_repeats;
+}
+
+bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
+                   move_made& made) {
+  symbols coded_move;
+  const bool found = exchange_move(symbols_of(topology), draw, coded_move, made);
+  if (found) moved = characters_of(coded_move);
+  return found;
 }

@@ -17,11 +17,15 @@
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
+#include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "shape_curve.h"
+#include "topology.h"
 
 constexpr int THOROUGH_MOVES_PER_MODULE = 20;
 constexpr int THOROUGH_WALK_PER_MODULE = 10;
@@ -36,6 +40,7 @@ constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
 // normalized: each slicing floorplan has one such topology, and the search keeps to them.
+int repeated_cuts(const symbols& topology);
 int repeated_cuts(const std::string& topology);
 
 // The search's move from `topology`, drawn again while it would add a repeated cut. Three times
@@ -46,6 +51,7 @@ int repeated_cuts(const std::string& topology);
 // operator side by side.
 // After THOROUGH_MOVE_ATTEMPTS draws of a move that each fail, `topology` comes back as it is.
 // REQUIRES: a valid postfix expression of three names or more.
+symbols thorough_move(const symbols& topology, const draw_function& draw);
 std::string thorough_move(const std::string& topology, const draw_function& draw);
 
 // What a move did, where it is a move that the shape curves evaluate beside the topology it
@@ -61,6 +67,8 @@ struct move_made {
 // repeated cuts. Returns the repeated cuts of `moved`. Unless null, `made` tells what the move
 // did.
 // REQUIRES: repeats == repeated_cuts(topology); `moved` is another string than `topology`.
+int thorough_move(const symbols& topology, int repeats, const draw_function& draw, symbols& moved,
+                  move_made* made = nullptr);
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
                   std::string& moved, move_made* made = nullptr);
 
@@ -70,6 +78,8 @@ int thorough_move(const std::string& topology, int repeats, const draw_function&
 // cut. Returns false, with nothing in `moved` to read, after THOROUGH_MOVE_ATTEMPTS draws that
 // each fail.
 // REQUIRES: a valid postfix expression of three names or more.
+bool exchange_move(const symbols& topology, const draw_function& draw, symbols& moved,
+                   move_made& made);
 bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
                    move_made& made);
 
@@ -77,9 +87,19 @@ bool exchange_move(const std::string& topology, const draw_function& draw, std::
 // a module whose shape is not positive and finite. Empty when it can.
 std::string thorough_fault(const std::string& topology, node* const* modules);
 
-// The whole thorough search from `start_topology`: the same shuffle of 1 + SHUFFLE_MOVES moves,
-// the initial report, the stages, and the ending report of the best floorplan. `observer` is
-// told of every move of the stages, as for the classic run.
+// How a search writes a topology of symbols in its report and for its observer.
+using topology_writer = std::function<std::string(const symbols&)>;
+
+// The whole thorough search from `start_topology` over numbered `leaves`, its topologies
+// written by `write`: the same shuffle of 1 + SHUFFLE_MOVES moves, the initial report, the
+// stages, and the ending report of the best floorplan. `observer` is told of every move of the
+// stages, as for the classic run.
+// REQUIRES: a valid postfix expression of three names or more, each naming a leaf with shapes.
+void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
+                     const topology_writer& write, std::ostream& out = std::cout,
+                     const draw_function& draw = std::rand, run_observer* observer = nullptr);
+
+// The same search over a module file's modules, each name standing for its character's code.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
 void anneal_thorough(const std::string& start_topology, node* const* modules,
                      std::ostream& out = std::cout, const draw_function& draw = std::rand,
