@@ -4,9 +4,14 @@
 #define FLOORPLAN_PLACEMENT_TABLE_H_
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "placement.h"
 
-void write_placement_table(const placement& layout, std::ostream& out);
+// With `block_names`, each module is named by its block's number there (a floorplan of numbered
+// blocks); else by its own name.
+void write_placement_table(const placement& layout, std::ostream& out,
+                           const std::vector<std::string>* block_names = nullptr);
 
 #endif  // FLOORPLAN_PLACEMENT_TABLE_H_

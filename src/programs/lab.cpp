@@ -14,6 +14,7 @@
 
 #include "anneal.h"
 #include "console.h"
+#include "lab_benchmark.h"
 #include "lab_options.h"
 #include "output_file.h"
 #include "placement_table.h"
@@ -52,6 +53,8 @@ class observers : public run_observer {
   std::vector<run_observer*> list_;
 };
 
+}  // namespace
+
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
   err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;
   return 1;
@@ -61,8 +64,6 @@ int usage_failure(std::ostream& err, const std::string& why) {
   err << LAB_NAME << ": " << why << " (see " << LAB_NAME << " --help)" << std::endl;
   return 2;
 }
-
-}  // namespace
 
 std::string chain_of_all_modules(node* const* modules, std::string& fault) {
   std::string names;
@@ -209,8 +210,8 @@ class lab_outputs {
   observers observers_;
 };
 
-// The seed that `settings` gives, else the clock's seconds, told on `err` so that the run can
-// be repeated.
+}  // namespace
+
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err) {
   if (settings.seed) return *settings.seed;
   const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
@@ -218,8 +219,6 @@ std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err) {
       << std::endl;
   return seed;
 }
-
-}  // namespace
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
              std::ostream& err) {
@@ -230,6 +229,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     return command.status;
   }
   const lab_settings& settings = command.settings;
+  if (!settings.blocks.empty()) return run_benchmark(settings, out, err);
 
   lab_input input;
   if (auto failure = open_input(settings, in, input, err)) return *failure;

@@ -4,6 +4,7 @@
 #ifndef FLOORPLAN_LAB_H_
 #define FLOORPLAN_LAB_H_
 
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +20,16 @@ constexpr const char* LAB_NAME = "floorplan-lab";
 // modules cannot make one: fewer than 3 or more than 35, a repeated name, or a name that
 // cannot stand in a topology.
 std::string chain_of_all_modules(node* const* modules, std::string& fault);
+
+// A file that cannot be read or written, told on `err` with the system's reason: status 1.
+int file_failure(std::ostream& err, const std::string& path, const std::string& why);
+// A usage error, one line on `err` that points to --help: status 2.
+int usage_failure(std::ostream& err, const std::string& why);
+
+struct lab_settings;
+// The seed that `settings` gives, else the clock's seconds, told on `err` so that the run can
+// be repeated.
+std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err);
 
 // The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
 // `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be

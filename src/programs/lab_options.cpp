@@ -69,8 +69,21 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                    "start from every module of the input in file order, side by side")
           ->disable_flag_override();
   topology_option->excludes(all_modules_option);
+  app.add_option("--blocks", settings.blocks,
+                 "floorplan the benchmark of the Bookshelf blocks file FILE with the thorough "
+                 "search, instead of a module file")
+      ->type_name("FILE");
+  app.add_option("--nets", settings.nets,
+                 "with --blocks: the benchmark's nets file; the report adds their wirelength")
+      ->type_name("FILE");
+  app.add_option("--pl", settings.positions,
+                 "with --blocks: a placement file giving the terminals' positions")
+      ->type_name("FILE");
+  app.add_flag("--trace-topology", settings.trace_topology,
+               "with --blocks and --trace: write each step's topology too (large)")
+      ->disable_flag_override();
   std::string search = "classic";
-  app.add_option("--search", search,
+  auto* search_option = app.add_option("--search", search,
                  "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
                  "schedule set by the modules, and the best floorplan seen")
       ->type_name("SEARCH")
@@ -101,6 +114,23 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   }
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";
+  if (settings.blocks.empty()) {
+    for (const char* option : {"--nets", "--pl", "--trace-topology"}) {
+      if (app.count(option) > 0) return usage_error(program, std::string(option) + " needs --blocks");
+    }
+  } else {
+    if (search_option->count() > 0 && !settings.thorough) {
+      return usage_error(program,
+                         "--search classic cannot run a benchmark: the classic run is defined "
+                         "on one-character module names; --blocks runs the thorough search");
+    }
+    for (const char* option : {"--input", "--all-modules"}) {
+      if (app.count(option) > 0) {
+        return usage_error(program, std::string(option) + " does not go with --blocks");
+      }
+    }
+    settings.thorough = true;
+  }
   lab_command command;
   command.run = true;
   command.settings = settings;

@@ -17,6 +17,12 @@ struct lab_settings {
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
   bool thorough = false;                 // the thorough search instead of the classic run
+  // A benchmark instead of a module file: its blocks file, and optionally its nets and the
+  // positions of its terminals. Its topology names are separated by spaces.
+  std::string blocks;
+  std::string nets;
+  std::string positions;
+  bool trace_topology = false;  // a benchmark's trace writes each step's topology
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after

@@ -159,6 +159,44 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
   return leaf;
 }
 
+// A soft block's leaf: shapes along its area's hyperbola from its greatest ratio of height to
+// width to its least, and the same turned by a quarter turn, in increasing width. Between two
+// neighbours whose ratios differ by the factor q, the least rectangle that holds a shape of a
+// ratio in between is at most sqrt(q) times the block's area; with q at most SOFT_RATIO_STEP, a
+// chosen shape costs less than half a percent of the block in dead space wherever the best
+// shape lies. Turned shapes too keep the leaf's curve the same under a turn of its subtree,
+// as the search's turns of subtrees require.
+constexpr long double SOFT_RATIO_STEP = 1.00995L;
+
+leaf_shapes soft_leaf(const block& soft) {
+  const long double span = soft.max_ratio / soft.min_ratio;
+  const auto steps = static_cast<int>(std::ceil(std::log(span) / std::log(SOFT_RATIO_STEP)));
+  std::vector<leaf_sides> sides;
+  for (int k = 0; k <= steps; ++k) {
+    const long double exponent = steps == 0 ? 0 : -static_cast<long double>(k) / steps;
+    const block_sides shape = soft_sides(soft, soft.max_ratio * std::pow(span, exponent));
+    sides.push_back({shape.width, shape.height, false});
+    sides.push_back({shape.height, shape.width, true});
+  }
+  std::sort(sides.begin(), sides.end(), [](const leaf_sides& a, const leaf_sides& b) {
+    return static_cast<double>(a.width) < static_cast<double>(b.width);
+  });
+  // Shapes of one width as a double are one shape of the curve.
+  sides.erase(std::unique(sides.begin(), sides.end(),
+                          [](const leaf_sides& a, const leaf_sides& b) {
+                            return static_cast<double>(a.width) == static_cast<double>(b.width);
+                          }),
+              sides.end());
+  leaf_shapes leaf;
+  leaf.area = static_cast<double>(soft.area);
+  leaf.sides = sides;
+  for (std::size_t k = 0; k < sides.size(); ++k) {
+    leaf.shapes.push_back({static_cast<double>(sides[k].width), static_cast<double>(sides[k].height),
+                           static_cast<int>(k), -1});
+  }
+  return leaf;
+}
+
 bool fits_a_double(long double length) {
   const auto held = static_cast<double>(length);
   return std::isfinite(held) && held > 0;
@@ -184,19 +222,26 @@ std::vector<leaf_shapes> module_leaves(node* const* modules) {
 
 std::string block_leaf_fault(const netlist& blocks, block_number number) {
   const block& leaf = blocks[number];
-  if (leaf.kind == block_kind::hard && (!fits_a_double(leaf.width) || !fits_a_double(leaf.height))) {
-    return "the block '" + leaf.name + "' is too large or too small to floorplan";
+  bool fits = true;
+  if (leaf.kind == block_kind::hard) {
+    fits = fits_a_double(leaf.width) && fits_a_double(leaf.height);
+  } else if (leaf.kind == block_kind::soft) {
+    // Its most slender shapes, either way.
+    const block_sides tall = soft_sides(leaf, leaf.max_ratio);
+    const block_sides wide = soft_sides(leaf, leaf.min_ratio);
+    fits = fits_a_double(tall.width) && fits_a_double(tall.height) && fits_a_double(wide.width) &&
+           fits_a_double(wide.height) && fits_a_double(leaf.area);
   }
-  return "";
+  return fits ? "" : "the block '" + leaf.name + "' is too large or too small to floorplan";
 }
 
 std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
   std::vector<leaf_shapes> leaves(blocks.size());
   for (block_number number = 0; number < blocks.size(); ++number) {
     const block& leaf = blocks[number];
-    if (leaf.kind == block_kind::hard && block_leaf_fault(blocks, number).empty()) {
-      leaves[number] = hard_leaf(leaf.width, leaf.height, EMPTY_MARK);
-    }
+    if (leaf.kind == block_kind::terminal || !block_leaf_fault(blocks, number).empty()) continue;
+    leaves[number] =
+        leaf.kind == block_kind::hard ? hard_leaf(leaf.width, leaf.height, EMPTY_MARK) : soft_leaf(leaf);
   }
   return leaves;
 }

@@ -63,8 +63,10 @@ struct leaf_shapes {
 // positive and finite as a double (see has_plain_shape) gives no shapes.
 std::vector<leaf_shapes> module_leaves(node* const* modules);
 
-// The leaves of a benchmark, by block number: each hard block in both orientations; a terminal
-// gives no shapes. A block whose sides a double cannot hold gives none either (see
+// The leaves of a benchmark, by block number: each hard block in both orientations, each soft
+// block in shapes along its area's hyperbola within its bounds, close enough that the dead space
+// a shape between two of them costs is below half a percent of the block; a terminal gives no
+// shapes. A block whose sides a double cannot hold gives none either (see
 // block_leaf_fault).
 std::vector<leaf_shapes> block_leaves(const netlist& blocks);
 

@@ -1,0 +1,303 @@
+#include "lab_benchmark.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "bookshelf.h"
+#include "bookshelf_placement.h"
+#include "console.h"
+#include "lab.h"
+#include "output_file.h"
+#include "placement_table.h"
+#include "printable.h"
+#include "run_record.h"
+#include "shape_curve.h"
+#include "svg.h"
+#include "thorough.h"
+#include "trace.h"
+#include "wirelength.h"
+
+std::string spaced_topology(const netlist& blocks, const symbols& topology) {
+  std::string text;
+  for (const symbol code : topology) {
+    if (!text.empty()) text += ' ';
+    if (is_cut_operator(code)) {
+      text += cut_character(code);
+    } else {
+      text += blocks[static_cast<block_number>(code)].name;
+    }
+  }
+  return text;
+}
+
+symbols parse_spaced_topology(const netlist& blocks, const std::string& text, std::string& fault) {
+  symbols topology;
+  std::vector<bool> named(blocks.size(), false);
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (word == "H" || word == "V") {
+      topology.push_back(cut_symbol(word[0]));
+      continue;
+    }
+    const std::optional<block_number> number = blocks.find_block(word);
+    if (!number) {
+      fault = "the topology names '" + printable(word) + "', which no block of the benchmark bears";
+      return {};
+    }
+    if (blocks[*number].kind == block_kind::terminal) {
+      fault = "the topology names the terminal '" + printable(word) + "', which is not floorplanned";
+      return {};
+    }
+    if (named[*number]) {
+      fault = "the topology repeats the name '" + printable(word) + "'";
+      return {};
+    }
+    named[*number] = true;
+    topology.push_back(static_cast<symbol>(*number));
+  }
+  const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
+  std::size_t names = 0;
+  for (const symbol code : topology) names += is_cut_operator(code) ? 0 : 1;
+  if (topology.empty() || unbalanced < topology.size() || 2 * names != topology.size() + 1) {
+    fault = "the topology is not a postfix expression of names and the cuts H and V";
+    return {};
+  }
+  if (names < MIN_TOPOLOGY_NAMES) {
+    fault = "the topology needs " + std::to_string(MIN_TOPOLOGY_NAMES) + " names at least";
+    return {};
+  }
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (!named[number] && blocks[number].kind != block_kind::terminal) {
+      fault = "the topology leaves out the block '" + printable(blocks[number].name) + "'";
+      return {};
+    }
+  }
+  return topology;
+}
+
+symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
+  symbols chain;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind == block_kind::terminal) continue;
+    chain.push_back(static_cast<symbol>(number));
+    if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
+  }
+  const std::size_t names = (chain.size() + 1) / 2;
+  if (names < MIN_TOPOLOGY_NAMES) {
+    fault = "the benchmark has " + std::to_string(names) + " blocks to floorplan; the search needs " +
+            std::to_string(MIN_TOPOLOGY_NAMES) + " at least";
+    return {};
+  }
+  return chain;
+}
+
+namespace {
+
+// Reads one file of the benchmark with `read`. Returns the exit status when it cannot be opened
+// or has an error.
+template <typename reader>
+std::optional<int> read_file(const std::string& path, std::ostream& err, const reader& read) {
+  errno = 0;
+  std::ifstream file(path);
+  if (!file.is_open()) {
+    const int code = errno;
+    return file_failure(
+        err, path,
+        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+  }
+  if (!read(file, printable(path)).ok()) {
+    return file_failure(err, path, "cannot use it: it has errors (see above)");
+  }
+  return std::nullopt;
+}
+
+// Reads the files that `settings` names into `blocks`.
+std::optional<int> read_benchmark(const lab_settings& settings, netlist& blocks,
+                                  std::ostream& err) {
+  if (auto failure = read_file(settings.blocks, err, [&](std::istream& in, const std::string& name) {
+        return read_blocks(in, blocks, err, name);
+      })) {
+    return failure;
+  }
+  if (!settings.nets.empty()) {
+    if (auto failure = read_file(settings.nets, err, [&](std::istream& in, const std::string& name) {
+          return read_nets(in, blocks, err, name);
+        })) {
+      return failure;
+    }
+  }
+  if (!settings.positions.empty()) {
+    if (auto failure =
+            read_file(settings.positions, err, [&](std::istream& in, const std::string& name) {
+              return read_placement(in, blocks, err, name);
+            })) {
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+// The topology the run starts from: the user's own, else every block side by side.
+std::optional<int> choose_start(const lab_settings& settings, const netlist& blocks,
+                                symbols& start, std::ostream& err) {
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    const std::string fault = block_leaf_fault(blocks, number);
+    if (!fault.empty()) return usage_failure(err, "--blocks: " + fault);
+  }
+  std::string fault;
+  start = settings.topology ? parse_spaced_topology(blocks, *settings.topology, fault)
+                            : chain_of_all_blocks(blocks, fault);
+  if (fault.empty()) return std::nullopt;
+  return usage_failure(err, (settings.topology ? "--topology: " : "--blocks: ") + fault);
+}
+
+// Whether `path` ends with `extension`.
+bool ends_with(const std::string& path, const std::string& extension) {
+  return path.size() >= extension.size() &&
+         path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+// Keeps the placement of the floorplan that the ending report names.
+class ending_keeper : public run_observer {
+ public:
+  void finished(const floorplan_view& ending) override { layout_ = *ending.layout; }
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+  [[nodiscard]] const placement& layout() const { return layout_; }
+
+ private:
+  placement layout_;
+};
+
+// Tells every output of the run, in order.
+class observer_list : public run_observer {
+ public:
+  void add(run_observer* observer) { list_.push_back(observer); }
+  void started(const floorplan_view& initial) override {
+    for (auto* observer : list_) observer->started(initial);
+  }
+  void stepped(const step_record& step) override {
+    for (auto* observer : list_) observer->stepped(step);
+  }
+  void finished(const floorplan_view& ending) override {
+    for (auto* observer : list_) observer->finished(ending);
+  }
+  [[nodiscard]] bool reads_candidates() const override {
+    for (const auto* observer : list_) {
+      if (observer->reads_candidates()) return true;
+    }
+    return false;
+  }
+  [[nodiscard]] bool reads_topologies() const override {
+    for (const auto* observer : list_) {
+      if (observer->reads_candidates() && observer->reads_topologies()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<run_observer*> list_;
+};
+
+// The blocks where a placement of the curves puts them.
+std::vector<placed_block> placed_blocks(const placement& layout) {
+  std::vector<placed_block> placed;
+  placed.reserve(layout.modules.size());
+  for (const placed_module& module : layout.modules) {
+    placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
+                      module.shape.width, module.shape.height,
+                      module.turned ? orientation::E : orientation::N});
+  }
+  return placed;
+}
+
+// The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
+void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
+                            const std::vector<placed_block>& placed, const placement& layout,
+                            std::ostream& out, std::ostream& err) {
+  const long double outline = layout.outline.width * layout.outline.height;
+  const long double dead = outline > 0 ? 100 * (outline - blocks.block_area()) / outline : 0;
+  out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
+      << std::setprecision(6) << std::endl;
+  if (settings.nets.empty()) return;
+  const wirelength length = half_perimeter_wirelength(blocks, placed);
+  out << "Wirelength (HPWL): " << length.total << std::endl;
+  for (const block_number terminal : length.terminals_left_out) {
+    err << LAB_NAME << ": note: the terminal '" << printable(blocks[terminal].name)
+        << "' has no position (give it with --pl), so the wirelength leaves it out of its nets"
+        << std::endl;
+  }
+}
+
+}  // namespace
+
+int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
+  if (!settings.placement.empty() && !ends_with(settings.placement, ".pl") &&
+      !ends_with(settings.placement, ".csv")) {
+    return usage_failure(err, "--placement: with --blocks, FILE ends in .pl (a Bookshelf "
+                              "placement) or .csv");
+  }
+  netlist blocks;
+  if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
+  symbols start;
+  if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
+
+  std::vector<std::unique_ptr<output_file>> files;
+  const auto open_output = [&files](const std::string& path) -> output_file* {
+    if (path.empty()) return nullptr;
+    files.push_back(std::make_unique<output_file>(path));
+    return files.back().get();
+  };
+  output_file* trace_file = open_output(settings.trace);
+  output_file* placement_file = open_output(settings.placement);
+  output_file* svg_file = open_output(settings.svg);
+  for (const auto& output : files) {
+    if (!output->error().empty()) return file_failure(err, output->path(), output->error());
+  }
+  observer_list observers;
+  ending_keeper ending;
+  observers.add(&ending);
+  std::unique_ptr<trace_writer> trace;
+  if (trace_file != nullptr) {
+    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology);
+    observers.add(trace.get());
+  }
+  run_recorder record;
+  if (svg_file != nullptr) observers.add(&record);
+
+  const std::uint32_t seed = choose_seed(settings, err);
+  std::srand(seed);
+  const topology_writer write = [&blocks](const symbols& topology) {
+    return spaced_topology(blocks, topology);
+  };
+  anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers);
+
+  const std::vector<placed_block> placed = placed_blocks(ending.layout());
+  write_benchmark_report(blocks, settings, placed, ending.layout(), out, err);
+  if (placement_file != nullptr) {
+    if (ends_with(settings.placement, ".pl")) {
+      write_bookshelf_placement(blocks, placed, placement_file->stream());
+    } else {
+      std::vector<std::string> names;
+      for (const block& each : blocks.blocks()) names.push_back(each.name);
+      write_placement_table(ending.layout(), placement_file->stream(), &names);
+    }
+  }
+  if (svg_file != nullptr) {
+    write_svg(record,
+              std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
+                  printable(settings.blocks),
+              svg_file->stream());
+  }
+  int status = report_written(out, LAB_NAME, err) ? 0 : 1;
+  for (const auto& output : files) {
+    if (!output->close()) status = file_failure(err, output->path(), output->error());
+  }
+  return status;
+}
