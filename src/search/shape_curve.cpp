@@ -254,7 +254,11 @@ long double aspect_penalty(long double aspect_ratio) {
 }
 
 shape_curves::shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways)
-    : leaves_(std::move(leaves)), kept_leaf_(leaves_.size(), -1), ways_(ways) {}
+    : leaves_(std::move(leaves)), kept_leaf_(leaves_.size(), -1), ways_(ways) {
+  exact_sums_ = std::any_of(leaves_.begin(), leaves_.end(), [](const leaf_shapes& each) {
+    return each.name == EMPTY_MARK && !each.shapes.empty();
+  });
+}
 
 void shape_curves::restore() {
   store_.give_back_taken();
@@ -641,12 +645,13 @@ placement shape_curves::place() const {
   placement result;
   const shape_point& shape = root_curve()[chosen_];
   result.outline = region_of(0, 0, shape);
-  place(topology_.size() - 1, chosen_, 0, 0, result);
+  const rectangle extent = place(topology_.size() - 1, chosen_, 0, 0, result);
+  if (exact_sums_) result.outline = extent;
   return result;
 }
 
-void shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
-                         placement& result) const {
+rectangle shape_curves::place(std::size_t position, std::size_t point, long double x,
+                              long double y, placement& result) const {
   const shape_point& shape = (*vertices_[position].at)[point];
   const symbol code = topology_[position];
   if (!is_cut_operator(code)) {
@@ -655,22 +660,27 @@ void shape_curves::place(std::size_t position, std::size_t point, long double x,
     const leaf_sides& sides = placed.sides[static_cast<std::size_t>(shape.first)];
     result.modules.push_back(
         {placed.name, {x, y, sides.width, sides.height}, shape.first, sides.turned, code});
-    return;
+    return exact_sums_ ? rectangle{x, y, sides.width, sides.height} : region_of(x, y, shape);
   }
   const std::size_t second = position - 1;
   const std::size_t first = first_operand(position);
-  const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
   const std::size_t index = result.cuts.size();
   result.cuts.push_back({shape.cut, 0, region_of(x, y, shape), {}, {}});
-  place(first, static_cast<std::size_t>(shape.first), x, y, result);
-  const rectangle first_region = region_of(x, y, first_shape);
+  const rectangle first_region = place(first, static_cast<std::size_t>(shape.first), x, y, result);
   const corner at = second_operand_corner(shape.cut, first_region);
-  const shape_point& second_shape = (*vertices_[second].at)[static_cast<std::size_t>(shape.second)];
-  place(second, static_cast<std::size_t>(shape.second), at.x, at.y, result);
+  const rectangle second_region =
+      place(second, static_cast<std::size_t>(shape.second), at.x, at.y, result);
   placed_cut& cut = result.cuts[index];
   cut.first = first_region;
-  cut.second = region_of(at.x, at.y, second_shape);
+  cut.second = second_region;
+  if (exact_sums_) {
+    cut.region.width = std::max(first_region.x + first_region.width,
+                                second_region.x + second_region.width) - x;
+    cut.region.height = std::max(first_region.y + first_region.height,
+                                 second_region.y + second_region.height) - y;
+  }
   result.dead_area += dead_area(cut);
+  return cut.region;
 }
 
 symbols shape_curves::chosen_symbols() const {

@@ -260,8 +260,12 @@ class shape_curves {
   // the rest of the floorplan takes beside the subtree.
   // REQUIRES: changes(position).
   bool resolve(std::size_t position, double outside);
-  void place(std::size_t position, std::size_t point, long double x, long double y,
-             placement& result) const;
+  // Places the subtree at `position` in its curve's shape `point` from (x, y). Returns the
+  // region it takes: its curve's shape for a module file's, whose placements stand as they
+  // always have; for numbered blocks the box of the sides placed, summed in long double, so
+  // that the rounding of the curves' doubles never makes two blocks overlap.
+  rectangle place(std::size_t position, std::size_t point, long double x, long double y,
+                  placement& result) const;
   void choose_cuts(std::size_t position, std::size_t point, symbols& topology) const;
   // The leaf numbered `code`; an empty one beyond the numbers held.
   [[nodiscard]] const leaf_shapes& leaf(symbol code) const {
@@ -270,6 +274,7 @@ class shape_curves {
   }
 
   std::vector<leaf_shapes> leaves_;  // by number
+  bool exact_sums_ = false;          // numbered blocks: see place()
   leaf_shapes no_leaf_;
   curve_store store_;                                         // cuts' curves
   std::vector<char> marks_;                                   // by cell of store_, for keep

@@ -1,0 +1,265 @@
+// floorplan-lab on a Bookshelf benchmark: its topologies of spaced names, the floorplan it
+// writes (every block once, inside the outline, none overlapping, each with its own sides or
+// area and bounds), the wirelength it prints against the placement it wrote, and its usage
+// errors.
+#include "lab_benchmark.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bookshelf.h"
+#include "process.h"
+#include "test_support.h"
+#include "wirelength.h"
+
+namespace {
+
+const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
+
+netlist read_small(bool with_positions) {
+  netlist blocks;
+  std::ostringstream err;
+  std::ifstream blocks_in(SMALL + ".blocks");
+  std::ifstream nets_in(SMALL + ".nets");
+  std::ifstream pl_in(SMALL + ".pl");
+  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
+  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
+  if (with_positions) {
+    EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
+  }
+  return blocks;
+}
+
+std::string value_after(const std::string& report, const std::string& head) {
+  for (const std::string& line : lines_of(report)) {
+    if (line.rfind(head, 0) == 0) return line.substr(head.size());
+  }
+  return "";
+}
+
+TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
+  const netlist blocks = read_small(false);
+  std::string fault;
+  const symbols chain = chain_of_all_blocks(blocks, fault);
+  ASSERT_EQ(fault, "");
+  const std::string text = spaced_topology(blocks, chain);
+  EXPECT_EQ(text.substr(0, 19), "cpu fpu V cache_l1 ");
+  EXPECT_EQ(parse_spaced_topology(blocks, "  " + text + "\n", fault), chain);
+  EXPECT_EQ(fault, "");
+}
+
+TEST(SpacedTopologyTest, RefusesWhatCannotStart) {
+  const netlist blocks = read_small(false);
+  std::string fault;
+  const std::string every = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
+  const struct {
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {"", "not a postfix expression"},
+      {"cpu fpu V V", "not a postfix expression"},
+      {"cpu fpu", "not a postfix expression"},
+      {"V " + every, "not a postfix expression"},
+      {every + " nosuch V", "'nosuch', which no block"},
+      {every + " clk V", "the terminal 'clk'"},
+      {every + " cpu V", "repeats the name 'cpu'"},
+      {every.substr(0, every.rfind(" control")), "leaves out the block 'control'"},
+      {"CPU fpu V", "'CPU', which no block"},  // names are case-sensitive
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string found;
+    EXPECT_TRUE(parse_spaced_topology(blocks, c.text, found).empty());
+    EXPECT_NE(found.find(c.fault), std::string::npos) << found;
+  }
+}
+
+// A block as the floorplan wrote it: where the .pl puts it, with the sides the table gives.
+struct written_block {
+  long double x = 0;
+  long double y = 0;
+  long double width = 0;
+  long double height = 0;
+  bool turned = false;
+};
+
+class LabBenchmarkTest : public ProcessTest {
+ protected:
+  program_output lab(const std::vector<std::string>& arguments) const {
+    return run(FLOORPLAN_LAB_EXE, arguments);
+  }
+
+  // The blocks of a table written with --placement FILE.csv, by name.
+  static std::map<std::string, written_block> read_table(const std::string& text) {
+    std::map<std::string, written_block> table;
+    std::vector<std::string> rows = lines_of(text);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+      std::istringstream row(rows[k]);
+      std::string name;
+      std::string field;
+      std::getline(row, name, ',');
+      written_block& at = table[name];
+      long double* numbers[] = {&at.x, &at.y, &at.width, &at.height};
+      for (long double* number : numbers) {
+        std::getline(row, field, ',');
+        *number = std::strtold(field.c_str(), nullptr);
+      }
+      std::getline(row, field, ',');
+      at.turned = field == "1";
+    }
+    return table;
+  }
+};
+
+// One seeded run on the example benchmark, written both ways: the floorplan is sound, the
+// .pl reads back to the table's floorplan, and the wirelength printed is the one reckoned
+// again from the written placement.
+TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne) {
+  const std::vector<std::string> common = {"--blocks", SMALL + ".blocks", "--nets",
+                                           SMALL + ".nets", "--pl", SMALL + ".pl", "--seed", "5"};
+  std::vector<std::string> as_pl = common;
+  as_pl.insert(as_pl.end(), {"--placement", "out.pl"});
+  std::vector<std::string> as_csv = common;
+  as_csv.insert(as_csv.end(), {"--placement", "out.csv"});
+  const program_output pl_run = lab(as_pl);
+  const program_output csv_run = lab(as_csv);
+  ASSERT_EQ(pl_run.status, 0) << pl_run.err;
+  EXPECT_EQ(pl_run.err, "");
+  EXPECT_EQ(pl_run.out, csv_run.out);  // the same seed, the same run
+
+  netlist blocks = read_small(true);
+  std::ostringstream diagnostics;
+  std::ifstream written(work_dir() / "out.pl");
+  const placement_reading reading = read_placement(written, blocks, diagnostics, "out.pl");
+  ASSERT_TRUE(reading.ok()) << diagnostics.str();
+  const std::map<std::string, written_block> table =
+      read_table(read_file(work_dir() / "out.csv"));
+
+  std::vector<placed_block> placed;
+  long double outline_width = 0;
+  long double outline_height = 0;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    const block& each = blocks[number];
+    SCOPED_TRACE(each.name);
+    if (each.kind == block_kind::terminal) {
+      ASSERT_TRUE(reading.positions[number].has_value());  // given, so written
+      continue;
+    }
+    ASSERT_TRUE(reading.positions[number].has_value());
+    ASSERT_EQ(table.count(each.name), 1U);
+    const block_position& at = *reading.positions[number];
+    const written_block& row = table.at(each.name);
+    EXPECT_EQ(at.x, row.x);
+    EXPECT_EQ(at.y, row.y);
+    EXPECT_EQ(is_turned(at.facing), row.turned);
+    if (each.kind == block_kind::hard) {
+      EXPECT_EQ(row.width, row.turned ? each.height : each.width);
+      EXPECT_EQ(row.height, row.turned ? each.width : each.height);
+    } else {
+      EXPECT_LE(std::fabs(row.width * row.height - each.area), each.area * 1e-12L);
+      const long double ratio = row.turned ? row.width / row.height : row.height / row.width;
+      EXPECT_GE(ratio, each.min_ratio * (1 - 1e-12L));
+      EXPECT_LE(ratio, each.max_ratio * (1 + 1e-12L));
+    }
+    EXPECT_GE(row.x, 0);
+    EXPECT_GE(row.y, 0);
+    outline_width = std::max(outline_width, row.x + row.width);
+    outline_height = std::max(outline_height, row.y + row.height);
+    placed.push_back({number, row.x, row.y, row.width, row.height, at.facing});
+  }
+  EXPECT_EQ(table.size(), placed.size());  // every block once
+  for (std::size_t a = 0; a < placed.size(); ++a) {
+    for (std::size_t b = a + 1; b < placed.size(); ++b) {
+      const placed_block& p = placed[a];
+      const placed_block& q = placed[b];
+      const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x ||
+                         p.y + p.height <= q.y || q.y + q.height <= p.y;
+      EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
+    }
+  }
+  // The outline is the ending floorplan: its area is the Ending Cost within printing.
+  const long double ending = std::strtold(value_after(pl_run.out, "Ending Cost: ").c_str(), nullptr);
+  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-5L);
+  std::ostringstream dead;
+  dead.setf(std::ios::fixed);
+  dead.precision(2);
+  dead << 100 * (1 - blocks.block_area() / (outline_width * outline_height)) << " %";
+  EXPECT_EQ(value_after(pl_run.out, "Dead space: "), dead.str());
+
+  std::ostringstream again;
+  again << half_perimeter_wirelength(blocks, placed).total;
+  EXPECT_EQ(value_after(pl_run.out, "Wirelength (HPWL): "), again.str());
+}
+
+TEST_F(LabBenchmarkTest, TerminalsWithoutPositionsAreLeftOutWithANote) {
+  const program_output result = lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                     "--seed", "1", "--placement", "out.pl"});
+  ASSERT_EQ(result.status, 0);
+  for (const char* terminal : {"'clk'", "'rst'", "'din'", "'dout'"}) {
+    EXPECT_NE(result.err.find(std::string("the terminal ") + terminal), std::string::npos);
+  }
+  EXPECT_NE(value_after(result.out, "Wirelength (HPWL): "), "");
+  // No terminal has a position to write.
+  EXPECT_EQ(read_file(work_dir() / "out.pl").find("clk"), std::string::npos);
+  // Without nets, no wirelength.
+  const program_output bare = lab({"--blocks", SMALL + ".blocks", "--seed", "1"});
+  EXPECT_EQ(bare.out.find("Wirelength"), std::string::npos);
+  EXPECT_NE(value_after(bare.out, "Dead space: "), "");
+}
+
+TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
+  const std::string blocks = SMALL + ".blocks";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{"--blocks", blocks, "--search", "classic"}, "defined on one-character module names"},
+      {{"--nets", SMALL + ".nets"}, "--nets needs --blocks"},
+      {{"--pl", SMALL + ".pl"}, "--pl needs --blocks"},
+      {{"--blocks", blocks, "--input", "x"}, "--input does not go with --blocks"},
+      {{"--blocks", blocks, "--all-modules"}, "--all-modules does not go with --blocks"},
+      {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
+      {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+  // A file that does not open, or has errors, stops the run with status 1.
+  write_file(work_dir() / "bad.blocks", "UCSC blocks 1.0\nx hardrectilinear 4 (0, 0)\n");
+  for (const std::string& path : {std::string("missing.blocks"), std::string("bad.blocks")}) {
+    const program_output result = lab({"--blocks", path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(path), std::string::npos);
+  }
+}
+
+TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
+  const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
+  std::vector<std::string> plain = run;
+  plain.push_back("plain.csv");
+  std::vector<std::string> full = run;
+  full.insert(full.end(), {"full.csv", "--trace-topology"});
+  const program_output first = lab(plain);
+  const program_output second = lab(full);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, second.out);
+  const std::vector<std::string> plain_rows = lines_of(read_file(work_dir() / "plain.csv"));
+  const std::vector<std::string> full_rows = lines_of(read_file(work_dir() / "full.csv"));
+  ASSERT_EQ(plain_rows.size(), full_rows.size());
+  ASSERT_GT(plain_rows.size(), 2U);
+  EXPECT_NE(plain_rows[1].find(",,"), std::string::npos);
+  EXPECT_NE(full_rows[1].find(" V"), std::string::npos);
+}
+
+}  // namespace
