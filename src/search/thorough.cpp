@@ -282,7 +282,8 @@ class thorough_search {
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
     keep_if_best(current_cost_);
-    run_stage(THOROUGH_POLISH_PER_MODULE * names, temperature, step, observer);
+    const int polished = std::min(names, THOROUGH_POLISH_MOST_MODULES);
+    run_stage(THOROUGH_POLISH_PER_MODULE * polished, temperature, step, observer);
     active_ = &curves_;
   }
 

@@ -10,7 +10,8 @@
 // THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
 // THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage of
-// THOROUGH_POLISH_PER_MODULE moves per module goes back to the best floorplan and searches
+// THOROUGH_POLISH_PER_MODULE moves per module (as many as for THOROUGH_POLISH_MOST_MODULES
+// modules at most: beyond, each move costs more and the stage would outlast the rest) goes back to the best floorplan and searches
 // around it at the temperature where the stages ended, with curves that take each cut either
 // way: a floorplan's curve holds the shapes of every choice of its cuts' directions. Its moves
 // exchange subtrees, as turns and the other moves mostly change only directions.
@@ -36,6 +37,7 @@ constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
 constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
+constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 
 // The number of places where an operator follows the same operator. A topology without any is
