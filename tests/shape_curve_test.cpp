@@ -527,4 +527,70 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_EQ(latest.root_curve().front().width * latest.root_curve().front().height, 8);
 }
 
+// A soft block's leaf: shapes of its area along the hyperbola, either way round within its
+// bounds, in increasing width, close enough that the least rectangle holding a shape between
+// two neighbours wastes under half a percent; a hard block's two orientations; a terminal none.
+TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
+  netlist blocks;
+  blocks.add_block(soft_block("wide_range", 900, 0.25L, 4));
+  blocks.add_block(soft_block("one_way", 600, 2, 3));  // turned: 1/3 to 1/2
+  blocks.add_block(soft_block("fixed", 800, 1, 1));
+  blocks.add_block(hard_block("hard", 30, 20));
+  blocks.add_block(terminal_block("pad"));
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  ASSERT_EQ(leaves.size(), blocks.size());
+  for (block_number number = 0; number < 3; ++number) {
+    const block& soft = blocks[number];
+    const leaf_shapes& leaf = leaves[number];
+    SCOPED_TRACE(soft.name);
+    ASSERT_FALSE(leaf.shapes.empty());
+    ASSERT_EQ(leaf.sides.size(), leaf.shapes.size());
+    for (std::size_t k = 0; k < leaf.shapes.size(); ++k) {
+      const leaf_sides& sides = leaf.sides[static_cast<std::size_t>(leaf.shapes[k].first)];
+      EXPECT_LE(std::fabs(sides.width * sides.height - soft.area), soft.area * 1e-12L);
+      const long double ratio = sides.turned ? sides.width / sides.height
+                                             : sides.height / sides.width;
+      EXPECT_GE(ratio, soft.min_ratio * (1 - 1e-12L));
+      EXPECT_LE(ratio, soft.max_ratio * (1 + 1e-12L));
+      if (k == 0) continue;
+      const shape_point& before = leaf.shapes[k - 1];
+      const shape_point& after = leaf.shapes[k];
+      EXPECT_LT(before.width, after.width);
+      // Neighbours with no gap between the bounds and their turned image: the box of the wider
+      // one's width and the narrower one's height holds every shape between them.
+      const bool same_way = leaf.sides[static_cast<std::size_t>(before.first)].turned ==
+                            leaf.sides[static_cast<std::size_t>(after.first)].turned;
+      if (same_way || (soft.min_ratio <= 1 && soft.max_ratio >= 1)) {
+        EXPECT_LT(after.width * before.height, 1.005 * static_cast<double>(soft.area));
+      }
+    }
+    // Every ratio within its bounds, as given or turned, lies close to a shape of the curve:
+    // none it may take is far from one the search weighs.
+    std::vector<double> placed;
+    for (const shape_point& each : leaf.shapes) placed.push_back(each.height / each.width);
+    for (int k = 0; k <= 200; ++k) {
+      const auto wanted = static_cast<double>(
+          soft.min_ratio * std::pow(soft.max_ratio / soft.min_ratio, k / 200.0L));
+      for (const double ratio : {wanted, 1 / wanted}) {
+        double nearest = HUGE_VAL;
+        for (const double each : placed) {
+          nearest = std::min(nearest, std::max(each / ratio, ratio / each));
+        }
+        EXPECT_LE(nearest, 1.0101) << ratio;
+      }
+    }
+    // And turned, as a turn of its subtree needs: the curve is its own mirror image.
+    for (std::size_t k = 0; k < leaf.shapes.size(); ++k) {
+      const shape_point& point = leaf.shapes[k];
+      const shape_point& mirror = leaf.shapes[leaf.shapes.size() - 1 - k];
+      EXPECT_NEAR(point.width, mirror.height, point.width * 1e-9);
+    }
+  }
+  EXPECT_EQ(leaves[2].shapes.size(), 1U);  // a square of fixed shape
+  ASSERT_EQ(leaves[3].shapes.size(), 2U);
+  EXPECT_EQ(leaves[3].shapes[0].width, 20);
+  EXPECT_EQ(leaves[3].shapes[1].width, 30);
+  EXPECT_TRUE(leaves[4].shapes.empty());
+}
+
 }  // namespace

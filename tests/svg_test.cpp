@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "anneal.h"
 #include "floorplan.h"
@@ -81,6 +82,32 @@ TEST_F(SvgFileTest, FloorplanWithoutShapeSaysSo) {
   write_file(work_dir() / "run.svg", picture.str());
   const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+// Named blocks, one large and one a sliver: each rectangle carries its name as a tooltip, the
+// label stands only where it fits, and a long topology is cut short.
+TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
+  placement layout;
+  layout.outline = {0, 0, 100, 50};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, 99, 50}, 0, false, 0});
+  layout.modules.push_back({EMPTY_MARK, {99, 0, 1, 50}, 0, false, 1});
+  const std::string topology = "wide_block a_sliver_with_a_long_name V" + std::string(80, ' ') + "x";
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, topology, 5000});
+  recorder.finished({nullptr, &layout, topology, 5000});
+  const std::vector<std::string> names = {"wide_block", "a_sliver_with_a_long_name"};
+  std::ostringstream picture;
+  write_svg(recorder, "blocks", picture, &names);
+  const std::string svg = picture.str();
+  write_file(work_dir() / "blocks.svg", svg);
+  const std::string check = "xmllint --noout '" + (work_dir() / "blocks.svg").string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << svg;
+  EXPECT_NE(svg.find("<title>wide_block</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>a_sliver_with_a_long_name</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">wide_block</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">a_sliver_with_a_long_name</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(" x<"), std::string::npos);  // the topology's end is cut off
+  EXPECT_NE(svg.find("Topology: wide_block a_sliver_with_a_long_name V"), std::string::npos);
 }
 
 }  // namespace

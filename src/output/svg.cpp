@@ -78,7 +78,8 @@ const char* const FILLS[] = {"#8ecae6", "#ffb703", "#a7c957", "#f4a261", "#cdb4d
                              "#f9c74f", "#83c5be", "#e5989b", "#b5e48c", "#ffd6a5", "#a0c4ff"};
 
 void write_floorplan(const recorded_floorplan& floorplan, double left, double scale,
-                     const char* heading, std::ostream& out) {
+                     const char* heading, std::ostream& out,
+                     const std::vector<std::string>* block_names) {
   const placement& layout = floorplan.layout;
   const double bottom = PANEL_TOP + PANEL_HEIGHT;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
@@ -101,13 +102,31 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
       const double w = static_cast<double>(module.shape.width) * scale;
       const double h = static_cast<double>(module.shape.height) * scale;
       const double y = bottom - static_cast<double>(module.shape.y) * scale - h;
-      element(out, "rect",
-              {{"x", number(x)},
-               {"y", number(y)},
-               {"width", number(w)},
-               {"height", number(h)},
-               {"fill", FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])]},
-               {"class", "module"}});
+      const char* fill = FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])];
+      const std::string name = block_names != nullptr
+                                   ? (*block_names)[static_cast<std::size_t>(module.block)]
+                                   : std::string(1, module.name);
+      if (block_names != nullptr) {
+        // Named blocks, maybe hundreds: the name shows on hovering, and as a label only where
+        // it fits.
+        const std::string tooltip = "<title>" + xml_escaped(name) + "</title>";
+        element(out, "rect",
+                {{"x", number(x)},
+                 {"y", number(y)},
+                 {"width", number(w)},
+                 {"height", number(h)},
+                 {"fill", fill},
+                 {"class", "module"}},
+                &tooltip);
+      } else {
+        element(out, "rect",
+                {{"x", number(x)},
+                 {"y", number(y)},
+                 {"width", number(w)},
+                 {"height", number(h)},
+                 {"fill", fill},
+                 {"class", "module"}});
+      }
       if (module.turned) {
         const double mark = std::min({10.0, w / 3, h / 3});
         element(out, "path",
@@ -116,7 +135,9 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
                  {"class", "turned"}});
       }
       const double font = std::clamp(std::min(w, h) * 0.55, 7.0, 18.0);
-      const std::string label = xml_escaped(std::string(1, module.name));
+      const std::string label = xml_escaped(name);
+      const double label_width = 0.6 * font * static_cast<double>(name.size());
+      if (block_names != nullptr && (label_width > w * 0.9 || font > h * 0.9)) continue;
       element(out, "text",
               {{"x", number(x + w / 2)},
                {"y", number(y + h / 2 + font * 0.35)},
@@ -131,11 +152,18 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
   // the rest is the program's own text.
   const double dead_share =
       outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+  // A topology of hundreds of names would run far off the page: its start stands for it.
+  constexpr std::size_t LONGEST_TOPOLOGY = 56;
+  const std::string shown = block_names != nullptr && floorplan.topology.size() > LONGEST_TOPOLOGY
+                                ? floorplan.topology.substr(0, LONGEST_TOPOLOGY) + " …"
+                                : floorplan.topology;
   const std::string lines[] = {
-      "Topology: " + xml_escaped(floorplan.topology),
+      "Topology: " + xml_escaped(shown),
       "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
       "Area: " + readable(outline_area) + ", of which dead space " + number(dead_share, 1) + " %" +
-          (floorplan.area == outline_area || std::isnan(floorplan.area)
+          (floorplan.area == outline_area || std::isnan(floorplan.area) ||
+                   (block_names != nullptr &&
+                    std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area)
                ? std::string()
                : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty")};
   double y = CAPTION_TOP;
@@ -363,7 +391,8 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 
 }  // namespace
 
-void write_svg(const run_recorder& run, const std::string& title, std::ostream& out) {
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const std::vector<std::string>* block_names) {
   // One scale for both floorplans: the larger of them fills its panel.
   double scale = std::numeric_limits<double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
@@ -384,9 +413,25 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   out << DEFINITIONS;
   text_element(
       out, MARGIN, 28, "heading",
-      escaped_title + " — hatched: dead space; a black corner: a module turned by a quarter turn");
-  write_floorplan(run.initial(), MARGIN, scale, "Initial floorplan", out);
-  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, scale, "Ending floorplan", out);
+      escaped_title + (block_names != nullptr
+                           ? " — hatched: dead space; a black corner: a block turned; each at "
+                             "its own scale"
+                           : " — hatched: dead space; a black corner: a module turned by a "
+                             "quarter turn"));
+  // Hundreds of blocks shuffled spread far: each floorplan of them fills its own panel.
+  const auto own_scale = [&scale, block_names](const recorded_floorplan& floorplan) {
+    const rectangle& outline = floorplan.layout.outline;
+    if (block_names == nullptr || !finite_positive(outline.width) ||
+        !finite_positive(outline.height)) {
+      return scale;
+    }
+    return std::min(PANEL_WIDTH / static_cast<double>(outline.width),
+                    PANEL_HEIGHT / static_cast<double>(outline.height));
+  };
+  write_floorplan(run.initial(), MARGIN, own_scale(run.initial()), "Initial floorplan", out,
+                  block_names);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, own_scale(run.ending()),
+                  "Ending floorplan", out, block_names);
   write_chart(run.curve(), out);
   out << "</svg>\n";
 }

@@ -8,11 +8,15 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "run_record.h"
 
-// `title` heads the picture (the input's name, say).
-void write_svg(const run_recorder& run, const std::string& title, std::ostream& out);
+// `title` heads the picture (the input's name, say). With `block_names`, each module is a
+// numbered block named there: its name is its rectangle's tooltip (<title>) and its label only
+// where the label fits, and a long topology is cut short in the caption.
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const std::vector<std::string>* block_names = nullptr);
 
 // `text` with the five characters that XML reserves written as references.
 std::string xml_escaped(const std::string& text);

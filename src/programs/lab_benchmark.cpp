@@ -279,13 +279,13 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers);
 
   const std::vector<placed_block> placed = placed_blocks(ending.layout());
+  std::vector<std::string> names;
+  for (const block& each : blocks.blocks()) names.push_back(each.name);
   write_benchmark_report(blocks, settings, placed, ending.layout(), out, err);
   if (placement_file != nullptr) {
     if (ends_with(settings.placement, ".pl")) {
       write_bookshelf_placement(blocks, placed, placement_file->stream());
     } else {
-      std::vector<std::string> names;
-      for (const block& each : blocks.blocks()) names.push_back(each.name);
       write_placement_table(ending.layout(), placement_file->stream(), &names);
     }
   }
@@ -293,7 +293,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     write_svg(record,
               std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
                   printable(settings.blocks),
-              svg_file->stream());
+              svg_file->stream(), &names);
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {
