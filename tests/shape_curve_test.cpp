@@ -586,7 +586,9 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
       EXPECT_NEAR(point.width, mirror.height, point.width * 1e-9);
     }
   }
-  EXPECT_EQ(leaves[2].shapes.size(), 1U);  // a square of fixed shape
+  // A square of fixed shape: one shape, or its two mirror images where rounding leaves its
+  // sides apart (as valgrind's arithmetic does).
+  EXPECT_LE(leaves[2].shapes.size(), 2U);
   ASSERT_EQ(leaves[3].shapes.size(), 2U);
   EXPECT_EQ(leaves[3].shapes[0].width, 20);
   EXPECT_EQ(leaves[3].shapes[1].width, 30);

@@ -178,15 +178,22 @@ leaf_shapes soft_leaf(const block& soft) {
     sides.push_back({shape.width, shape.height, false});
     sides.push_back({shape.height, shape.width, true});
   }
-  std::sort(sides.begin(), sides.end(), [](const leaf_sides& a, const leaf_sides& b) {
-    return static_cast<double>(a.width) < static_cast<double>(b.width);
+  // As doubles, in increasing width and then height; a shape that one before it beats in
+  // both dimensions (the same shape either way round, or a tie of rounding) is left out. The
+  // shapes are their own mirror image, so what is left is too.
+  const auto as_held = [](const leaf_sides& each) {
+    return std::make_pair(static_cast<double>(each.width), static_cast<double>(each.height));
+  };
+  std::sort(sides.begin(), sides.end(), [&as_held](const leaf_sides& a, const leaf_sides& b) {
+    return as_held(a) < as_held(b);
   });
-  // Shapes of one width as a double are one shape of the curve.
-  sides.erase(std::unique(sides.begin(), sides.end(),
-                          [](const leaf_sides& a, const leaf_sides& b) {
-                            return static_cast<double>(a.width) == static_cast<double>(b.width);
-                          }),
-              sides.end());
+  std::size_t kept = 0;
+  for (const leaf_sides& each : sides) {
+    if (kept == 0 || as_held(each).second < as_held(sides[kept - 1]).second) {
+      sides[kept++] = each;
+    }
+  }
+  sides.resize(kept);
   leaf_shapes leaf;
   leaf.area = static_cast<double>(soft.area);
   leaf.sides = sides;
