@@ -27,6 +27,8 @@ run: build
 picture: build
 	mkdir -p docs
 	build/floorplan-lab --seed 7 --input examples/input_file.txt --svg docs/example-run.svg >/dev/null
+	build/floorplan-lab --seed 7 --blocks examples/small.blocks --nets examples/small.nets \
+	  --pl examples/small.pl --svg docs/small-benchmark.svg >/dev/null
 
 test: test-debug test-sanitize
 

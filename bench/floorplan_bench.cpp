@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "console.h"
 #include "floorplan.h"
 #include "lab.h"
+#include "lab_benchmark.h"
+#include "lab_options.h"
 #include "thorough.h"
 
 namespace {
@@ -202,6 +205,45 @@ void bm_read_bookshelf_300(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
+
+// The lab's run on a set of bench/sets (100, 300 or 49 blocks), area only: the median dead space
+// over seeds 1 to 5 as the counter "dead_space_percent", and the median time of one run as
+// "seconds_per_run".
+void bm_benchmark_quality(benchmark::State& state) {
+  const std::string set = "hard" + std::to_string(state.range(0));
+  std::vector<double> dead_spaces;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    dead_spaces.clear();
+    seconds.clear();
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+      lab_settings settings;
+      settings.blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set + ".blocks";
+      settings.seed = seed;
+      std::ostringstream report;
+      std::ostringstream diagnostics;
+      const auto start = std::chrono::steady_clock::now();
+      if (run_benchmark(settings, report, diagnostics) != 0) {
+        state.SkipWithError(("the run on " + set + " failed").c_str());
+        return;
+      }
+      seconds.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      const std::string text = report.str();
+      dead_spaces.push_back(std::stod(text.substr(text.find("Dead space: ") + 12)));
+    }
+  }
+  std::sort(dead_spaces.begin(), dead_spaces.end());
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["dead_space_percent"] = dead_spaces[2];
+  state.counters["seconds_per_run"] = seconds[2];
+}
+BENCHMARK(bm_benchmark_quality)
+    ->Arg(49)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

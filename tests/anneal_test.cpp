@@ -83,10 +83,11 @@ TEST(RandomizeTest, ScriptedMovesOnTheStartingTopology) {
 }
 
 // The caller's topology cannot change: randomize works on a copy of its own.
-static_assert(std::is_same_v<decltype(static_cast<std::string (*)(std::string, const draw_function&)>(
-                                   &randomize)),
-                             std::string (*)(std::string, const draw_function&)>,
-              "randomize must take the topology by value");
+static_assert(
+    std::is_same_v<
+        decltype(static_cast<std::string (*)(std::string, const draw_function&)>(&randomize)),
+        std::string (*)(std::string, const draw_function&)>,
+    "randomize must take the topology by value");
 
 // Long walks with draws from the whole range of the generator: every result stays a valid
 // topology over the same names, and each move keeps its draw count and its promise.

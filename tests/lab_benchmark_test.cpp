@@ -122,8 +122,8 @@ class LabBenchmarkTest : public ProcessTest {
 // .pl reads back to the table's floorplan, and the wirelength printed is the one reckoned
 // again from the written placement.
 TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne) {
-  const std::vector<std::string> common = {"--blocks", SMALL + ".blocks", "--nets",
-                                           SMALL + ".nets", "--pl", SMALL + ".pl", "--seed", "5"};
+  const std::vector<std::string> common = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                           "--pl",     SMALL + ".pl",     "--seed", "5"};
   std::vector<std::string> as_pl = common;
   as_pl.insert(as_pl.end(), {"--placement", "out.pl"});
   std::vector<std::string> as_csv = common;
@@ -139,8 +139,7 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   std::ifstream written(work_dir() / "out.pl");
   const placement_reading reading = read_placement(written, blocks, diagnostics, "out.pl");
   ASSERT_TRUE(reading.ok()) << diagnostics.str();
-  const std::map<std::string, written_block> table =
-      read_table(read_file(work_dir() / "out.csv"));
+  const std::map<std::string, written_block> table = read_table(read_file(work_dir() / "out.csv"));
 
   std::vector<placed_block> placed;
   long double outline_width = 0;
@@ -179,13 +178,14 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
     for (std::size_t b = a + 1; b < placed.size(); ++b) {
       const placed_block& p = placed[a];
       const placed_block& q = placed[b];
-      const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x ||
-                         p.y + p.height <= q.y || q.y + q.height <= p.y;
+      const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
+                         q.y + q.height <= p.y;
       EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
     }
   }
   // The outline is the ending floorplan: its area is the Ending Cost within printing.
-  const long double ending = std::strtold(value_after(pl_run.out, "Ending Cost: ").c_str(), nullptr);
+  const long double ending =
+      std::strtold(value_after(pl_run.out, "Ending Cost: ").c_str(), nullptr);
   EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-5L);
   std::ostringstream dead;
   dead.setf(std::ios::fixed);

@@ -548,8 +548,8 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
     for (std::size_t k = 0; k < leaf.shapes.size(); ++k) {
       const leaf_sides& sides = leaf.sides[static_cast<std::size_t>(leaf.shapes[k].first)];
       EXPECT_LE(std::fabs(sides.width * sides.height - soft.area), soft.area * 1e-12L);
-      const long double ratio = sides.turned ? sides.width / sides.height
-                                             : sides.height / sides.width;
+      const long double ratio =
+          sides.turned ? sides.width / sides.height : sides.height / sides.width;
       EXPECT_GE(ratio, soft.min_ratio * (1 - 1e-12L));
       EXPECT_LE(ratio, soft.max_ratio * (1 + 1e-12L));
       if (k == 0) continue;

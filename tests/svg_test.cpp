@@ -91,7 +91,8 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
   layout.outline = {0, 0, 100, 50};
   layout.modules.push_back({EMPTY_MARK, {0, 0, 99, 50}, 0, false, 0});
   layout.modules.push_back({EMPTY_MARK, {99, 0, 1, 50}, 0, false, 1});
-  const std::string topology = "wide_block a_sliver_with_a_long_name V" + std::string(80, ' ') + "x";
+  const std::string topology =
+      "wide_block a_sliver_with_a_long_name V" + std::string(80, ' ') + "x";
   run_recorder recorder;
   recorder.started({nullptr, &layout, topology, 5000});
   recorder.finished({nullptr, &layout, topology, 5000});

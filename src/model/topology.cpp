@@ -11,8 +11,8 @@ symbols symbols_of(const std::string& topology) {
   symbols coded(topology.size());
   for (std::size_t position = 0; position < topology.size(); ++position) {
     const char character = topology[position];
-    coded[position] = is_cut_operator(character) ? cut_symbol(character)
-                                                 : static_cast<unsigned char>(character);
+    coded[position] =
+        is_cut_operator(character) ? cut_symbol(character) : static_cast<unsigned char>(character);
   }
   return coded;
 }

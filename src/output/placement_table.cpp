@@ -11,8 +11,8 @@ void write_placement_table(const placement& layout, std::ostream& out,
     const std::string name = block_names != nullptr
                                  ? (*block_names)[static_cast<std::size_t>(module.block)]
                                  : std::string(1, module.name);
-    out << csv_field(name) << ',' << csv_number(module.shape.x) << ','
-        << csv_number(module.shape.y) << ',' << csv_number(module.shape.width) << ','
-        << csv_number(module.shape.height) << ',' << (module.turned ? 1 : 0) << '\n';
+    out << csv_field(name) << ',' << csv_number(module.shape.x) << ',' << csv_number(module.shape.y)
+        << ',' << csv_number(module.shape.width) << ',' << csv_number(module.shape.height) << ','
+        << (module.turned ? 1 : 0) << '\n';
   }
 }

@@ -8,7 +8,8 @@ trace_writer::trace_writer(std::ostream& out, bool with_topology)
 }
 
 void trace_writer::stepped(const step_record& step) {
-  out_ << step.step << ',' << csv_number(step.temperature) << ',' << (with_topology_ ? csv_field(step.topology) : std::string()) << ','
+  out_ << step.step << ',' << csv_number(step.temperature) << ','
+       << (with_topology_ ? csv_field(step.topology) : std::string()) << ','
        << csv_number(step.area) << ',' << csv_number(step.aspect_ratio) << ','
        << (step.accepted ? 1 : 0) << ',' << csv_number(step.current_area) << '\n';
 }

@@ -52,7 +52,8 @@ symbols parse_spaced_topology(const netlist& blocks, const std::string& text, st
       return {};
     }
     if (blocks[*number].kind == block_kind::terminal) {
-      fault = "the topology names the terminal '" + printable(word) + "', which is not floorplanned";
+      fault =
+          "the topology names the terminal '" + printable(word) + "', which is not floorplanned";
       return {};
     }
     if (named[*number]) {
@@ -91,8 +92,9 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
   }
   const std::size_t names = (chain.size() + 1) / 2;
   if (names < MIN_TOPOLOGY_NAMES) {
-    fault = "the benchmark has " + std::to_string(names) + " blocks to floorplan; the search needs " +
-            std::to_string(MIN_TOPOLOGY_NAMES) + " at least";
+    fault = "the benchmark has " + std::to_string(names) +
+            " blocks to floorplan; the search needs " + std::to_string(MIN_TOPOLOGY_NAMES) +
+            " at least";
     return {};
   }
   return chain;
@@ -121,15 +123,17 @@ std::optional<int> read_file(const std::string& path, std::ostream& err, const r
 // Reads the files that `settings` names into `blocks`.
 std::optional<int> read_benchmark(const lab_settings& settings, netlist& blocks,
                                   std::ostream& err) {
-  if (auto failure = read_file(settings.blocks, err, [&](std::istream& in, const std::string& name) {
-        return read_blocks(in, blocks, err, name);
-      })) {
+  if (auto failure =
+          read_file(settings.blocks, err, [&](std::istream& in, const std::string& name) {
+            return read_blocks(in, blocks, err, name);
+          })) {
     return failure;
   }
   if (!settings.nets.empty()) {
-    if (auto failure = read_file(settings.nets, err, [&](std::istream& in, const std::string& name) {
-          return read_nets(in, blocks, err, name);
-        })) {
+    if (auto failure =
+            read_file(settings.nets, err, [&](std::istream& in, const std::string& name) {
+              return read_nets(in, blocks, err, name);
+            })) {
       return failure;
     }
   }
@@ -145,8 +149,8 @@ std::optional<int> read_benchmark(const lab_settings& settings, netlist& blocks,
 }
 
 // The topology the run starts from: the user's own, else every block side by side.
-std::optional<int> choose_start(const lab_settings& settings, const netlist& blocks,
-                                symbols& start, std::ostream& err) {
+std::optional<int> choose_start(const lab_settings& settings, const netlist& blocks, symbols& start,
+                                std::ostream& err) {
   for (block_number number = 0; number < blocks.size(); ++number) {
     const std::string fault = block_leaf_fault(blocks, number);
     if (!fault.empty()) return usage_failure(err, "--blocks: " + fault);
@@ -240,8 +244,9 @@ void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
   if (!settings.placement.empty() && !ends_with(settings.placement, ".pl") &&
       !ends_with(settings.placement, ".csv")) {
-    return usage_failure(err, "--placement: with --blocks, FILE ends in .pl (a Bookshelf "
-                              "placement) or .csv");
+    return usage_failure(err,
+                         "--placement: with --blocks, FILE ends in .pl (a Bookshelf "
+                         "placement) or .csv");
   }
   netlist blocks;
   if (auto failure = read_benchmark(settings, blocks, err)) return *failure;

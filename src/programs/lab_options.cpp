@@ -83,12 +83,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                "with --blocks and --trace: write each step's topology too (large)")
       ->disable_flag_override();
   std::string search = "classic";
-  auto* search_option = app.add_option("--search", search,
-                 "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
-                 "schedule set by the modules, and the best floorplan seen")
-      ->type_name("SEARCH")
-      ->check(CLI::IsMember({"classic", "thorough"}))
-      ->capture_default_str();
+  auto* search_option =
+      app.add_option("--search", search,
+                     "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
+                     "schedule set by the modules, and the best floorplan seen")
+          ->type_name("SEARCH")
+          ->check(CLI::IsMember({"classic", "thorough"}))
+          ->capture_default_str();
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
 
   try {
@@ -116,7 +117,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   settings.thorough = search == "thorough";
   if (settings.blocks.empty()) {
     for (const char* option : {"--nets", "--pl", "--trace-topology"}) {
-      if (app.count(option) > 0) return usage_error(program, std::string(option) + " needs --blocks");
+      if (app.count(option) > 0)
+        return usage_error(program, std::string(option) + " needs --blocks");
     }
   } else {
     if (search_option->count() > 0 && !settings.thorough) {

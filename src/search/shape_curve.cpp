@@ -198,8 +198,8 @@ leaf_shapes soft_leaf(const block& soft) {
   leaf.area = static_cast<double>(soft.area);
   leaf.sides = sides;
   for (std::size_t k = 0; k < sides.size(); ++k) {
-    leaf.shapes.push_back({static_cast<double>(sides[k].width), static_cast<double>(sides[k].height),
-                           static_cast<int>(k), -1});
+    leaf.shapes.push_back({static_cast<double>(sides[k].width),
+                           static_cast<double>(sides[k].height), static_cast<int>(k), -1});
   }
   return leaf;
 }
@@ -247,8 +247,8 @@ std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
   for (block_number number = 0; number < blocks.size(); ++number) {
     const block& leaf = blocks[number];
     if (leaf.kind == block_kind::terminal || !block_leaf_fault(blocks, number).empty()) continue;
-    leaves[number] =
-        leaf.kind == block_kind::hard ? hard_leaf(leaf.width, leaf.height, EMPTY_MARK) : soft_leaf(leaf);
+    leaves[number] = leaf.kind == block_kind::hard ? hard_leaf(leaf.width, leaf.height, EMPTY_MARK)
+                                                   : soft_leaf(leaf);
   }
   return leaves;
 }
@@ -657,8 +657,8 @@ placement shape_curves::place() const {
   return result;
 }
 
-rectangle shape_curves::place(std::size_t position, std::size_t point, long double x,
-                              long double y, placement& result) const {
+rectangle shape_curves::place(std::size_t position, std::size_t point, long double x, long double y,
+                              placement& result) const {
   const shape_point& shape = (*vertices_[position].at)[point];
   const symbol code = topology_[position];
   if (!is_cut_operator(code)) {
@@ -681,10 +681,10 @@ rectangle shape_curves::place(std::size_t position, std::size_t point, long doub
   cut.first = first_region;
   cut.second = second_region;
   if (exact_sums_) {
-    cut.region.width = std::max(first_region.x + first_region.width,
-                                second_region.x + second_region.width) - x;
-    cut.region.height = std::max(first_region.y + first_region.height,
-                                 second_region.y + second_region.height) - y;
+    cut.region.width =
+        std::max(first_region.x + first_region.width, second_region.x + second_region.width) - x;
+    cut.region.height =
+        std::max(first_region.y + first_region.height, second_region.y + second_region.height) - y;
   }
   result.dead_area += dead_area(cut);
   return cut.region;
@@ -696,8 +696,7 @@ symbols shape_curves::chosen_symbols() const {
   return topology;
 }
 
-void shape_curves::choose_cuts(std::size_t position, std::size_t point,
-                               symbols& topology) const {
+void shape_curves::choose_cuts(std::size_t position, std::size_t point, symbols& topology) const {
   const shape_point& shape = (*vertices_[position].at)[point];
   if (shape.cut == 0) return;  // a leaf
   topology[position] = cut_symbol(shape.cut);

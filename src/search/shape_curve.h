@@ -276,11 +276,11 @@ class shape_curves {
   std::vector<leaf_shapes> leaves_;  // by number
   bool exact_sums_ = false;          // numbered blocks: see place()
   leaf_shapes no_leaf_;
-  curve_store store_;                                         // cuts' curves
-  std::vector<char> marks_;                                   // by cell of store_, for keep
-  curve room_;            // where a cut's curve is made before it is copied out
-  curve pruned_changed_;  // a cut's operands beside the kept topology, pruned: the
-  curve pruned_kept_;     // changed one, and the kept one
+  curve_store store_;        // cuts' curves
+  std::vector<char> marks_;  // by cell of store_, for keep
+  curve room_;               // where a cut's curve is made before it is copied out
+  curve pruned_changed_;     // a cut's operands beside the kept topology, pruned: the
+  curve pruned_kept_;        // changed one, and the kept one
   // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
   // position of the kept topology: the parent (the root's: the topology's length) and the
   // least area beside.
@@ -300,9 +300,9 @@ class shape_curves {
   std::vector<vertex> saved_stretch_;
   std::vector<std::pair<std::size_t, vertex>> saved_ancestors_;
   bool whole_ = false;
-  bool kept_valid_ = false;           // an evaluation was kept
-  bool last_valid_ = false;           // the last evaluation was not refused and did not give up
-  bool last_kept_ = true;             // nothing of the last evaluation is to be put back
+  bool kept_valid_ = false;     // an evaluation was kept
+  bool last_valid_ = false;     // the last evaluation was not refused and did not give up
+  bool last_kept_ = true;       // nothing of the last evaluation is to be put back
   std::vector<int> kept_leaf_;  // by number: a leaf's position in the kept topology, or -1
   // The stretch [changed_from_, changed_to_) outside which the topology being evaluated has
   // the kept one's symbols in the same places.

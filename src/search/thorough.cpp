@@ -55,8 +55,8 @@ int subtree_start(const symbols& topology, int end) {
 // are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
 // `added` to the number of repeated cuts the exchange adds (less than 0: takes away), and
 // `made` to the exchange.
-bool exchange_subtrees(const symbols& topology, const draw_function& draw,
-                       symbols& exchanged, int& added, move_made& made) {
+bool exchange_subtrees(const symbols& topology, const draw_function& draw, symbols& exchanged,
+                       int& added, move_made& made) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -94,8 +94,8 @@ bool exchange_subtrees(const symbols& topology, const draw_function& draw,
 // over its diagonal, widths and heights trading places. Returns false, writing nothing, when a
 // name is drawn, as a module already offers both orientations; else sets `added` as for an
 // exchange, and `made` to the turn.
-bool turn_subtree(const symbols& topology, const draw_function& draw, symbols& turned,
-                  int& added, move_made& made) {
+bool turn_subtree(const symbols& topology, const draw_function& draw, symbols& turned, int& added,
+                  move_made& made) {
   const int end = draw() % (static_cast<int>(topology.size()) - 1);
   if (!is_cut_operator(topology[static_cast<std::size_t>(end)])) return false;
   made = {move_made::turn, end, -1};
@@ -144,8 +144,8 @@ symbols run_or_neighbour_move(const symbols& topology, const draw_function& draw
 
 }  // namespace
 
-int thorough_move(const symbols& topology, int repeats, const draw_function& draw,
-                  symbols& moved, move_made* made) {
+int thorough_move(const symbols& topology, int repeats, const draw_function& draw, symbols& moved,
+                  move_made* made) {
   move_made drawn;
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it

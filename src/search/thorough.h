@@ -11,10 +11,11 @@
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
 // THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage of
 // THOROUGH_POLISH_PER_MODULE moves per module (as many as for THOROUGH_POLISH_MOST_MODULES
-// modules at most: beyond, each move costs more and the stage would outlast the rest) goes back to the best floorplan and searches
-// around it at the temperature where the stages ended, with curves that take each cut either
-// way: a floorplan's curve holds the shapes of every choice of its cuts' directions. Its moves
-// exchange subtrees, as turns and the other moves mostly change only directions.
+// modules at most: beyond, each move costs more and the stage would outlast the rest) goes back to
+// the best floorplan and searches around it at the temperature where the stages ended, with curves
+// that take each cut either way: a floorplan's curve holds the shapes of every choice of its cuts'
+// directions. Its moves exchange subtrees, as turns and the other moves mostly change only
+// directions.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
