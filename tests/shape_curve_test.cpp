@@ -62,6 +62,13 @@ void add_random_modules(std::mt19937& random, const std::string& names, module_t
   for (const char name : names) modules.add().set(name, ratio(random), area(random));
 }
 
+// The penalty factor beyond the aspect bounds, as the README states it: the square of the
+// factor by which the ratio lies beyond the nearer bound.
+long double penalty_of(long double ratio) {
+  const long double beyond = ratio > 2 ? ratio / 2 : ratio < 0.5L ? 0.5L / ratio : 1;
+  return beyond * beyond;
+}
+
 // The cost over the root shapes `front`: the least area of those within the aspect bounds, or,
 // when none lies within them, the least penalised area.
 struct front_cost {
@@ -77,7 +84,7 @@ front_cost cost_over(const std::set<shape>& front) {
     if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
       if (bounded.cost < 0 || a < bounded.cost) bounded.cost = a;
     }
-    const long double penalty = a * aspect_penalty(r);
+    const long double penalty = a * penalty_of(r);
     if (penalised.cost < 0 || penalty < penalised.cost) penalised.cost = penalty;
   }
   return bounded.cost >= 0 ? bounded : penalised;
@@ -460,7 +467,7 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostIn
         const long double ratio = static_cast<long double>(point.width) / point.height;
         if (ratio < MIN_ASPECT_RATIO || ratio > MAX_ASPECT_RATIO) {
           least_beyond =
-              std::min(least_beyond, area_of(point.width, point.height) * aspect_penalty(ratio));
+              std::min(least_beyond, area_of(point.width, point.height) * penalty_of(ratio));
         }
       }
       long double beyond_bound = HUGE_VALL;
@@ -488,6 +495,40 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostIn
     if (names.size() > 10) {
       EXPECT_GT(refused, 10);
     }
+  }
+}
+
+TEST(ShapeCurveTest, PenaltyBeyondTheBoundsIsTheSquareOfTheFactorBeyond) {
+  struct penalty_case {
+    long double ratio;
+    long double penalty;
+  };
+  const penalty_case cases[] = {
+      {1, 1}, {0.5L, 1}, {2, 1}, {4, 4}, {0.25L, 4}, {3, 2.25L}, {1.0L / 3, 2.25L}, {8, 16},
+  };
+  for (const penalty_case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.ratio));
+    EXPECT_DOUBLE_EQ(static_cast<double>(aspect_penalty(c.ratio)), static_cast<double>(c.penalty));
+  }
+
+  // Unit squares in a row or a column: n by 1 costs its area n times the penalty.
+  module_table squares;
+  for (const char name : std::string("abcd")) squares.add().set(name, 1, 1);
+  struct cost_case {
+    const char* topology;
+    long double cost;
+  };
+  const cost_case costs[] = {
+      {"abV", 2},         {"abcVV", 3 * 2.25L}, {"abcHH", 3 * 2.25L}, {"abcdVVV", 4 * 4},
+      {"abcdHHH", 4 * 4}, {"abVcdVH", 4},       {"abcdVVH", 6},  // a row of three on a: 3 by 2,
+                                                                 // dead space and all, within the
+                                                                 // bounds
+  };
+  shape_curves curves(squares.slots());
+  for (const cost_case& c : costs) {
+    SCOPED_TRACE(c.topology);
+    ASSERT_TRUE(curves.evaluate(c.topology));
+    EXPECT_DOUBLE_EQ(static_cast<double>(curves.cost()), static_cast<double>(c.cost));
   }
 }
 
