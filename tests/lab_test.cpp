@@ -12,6 +12,7 @@
 
 #include "anneal.h"
 #include "console.h"
+#include "floorplan.h"
 #include "lab_options.h"
 #include "process.h"
 #include "test_support.h"
@@ -214,11 +215,29 @@ TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
   EXPECT_EQ(full.err, "floorplan-lab: the report could not be written to standard output\n");
 }
 
-TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
+// The area and the aspect ratio of the floorplan of `topology`, evaluated afresh.
+struct evaluated_shape {
+  long double area;
+  long double aspect_ratio;
+};
+evaluated_shape evaluate_afresh(const std::string& topology, node* const* modules) {
+  tree root;
+  create_tree(&root, topology, modules);
+  cost(&root, topology, modules);
+  return {root.block->x[0] * root.block->y[0], root.block->x[0] / root.block->y[0]};
+}
+
+// Each row against the run: the candidate's area and aspect ratio are its topology's evaluated
+// again, the temperature cools by the factor at each step, an accepted row's current area is its
+// own and lies within the bounds, a turned-down row keeps the current area, and the last row
+// accepted is the ending report.
+TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   write_input(example_);
+  module_table modules;
+  std::istringstream in(example_);
+  read_modules(in, modules);
   const program_output result = lab({"--seed", "5", "--trace", "trace.csv"});
   ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, library_report(example_, 5));
   const auto rows = lines_of(read_file(work_dir() / "trace.csv"));
   ASSERT_EQ(rows.size(), 1u + 20713u);
   EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
@@ -228,6 +247,7 @@ TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
       std::strtold(value_after(result.out, "Initial Cost: ").c_str(), nullptr);
   const long double printed_initial = current_area;
   int accepted_rows = 0;
+  int rejected_smaller = 0;
   std::string accepted_topology;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
@@ -235,26 +255,32 @@ TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0], std::to_string(i));
     EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), temperature);
-    EXPECT_TRUE(is_valid_topology(fields[2]));
+    ASSERT_TRUE(is_valid_topology(fields[2]));
+    const evaluated_shape candidate = evaluate_afresh(fields[2], modules.slots());
     const long double area = std::strtold(fields[3].c_str(), nullptr);
+    const long double ratio = std::strtold(fields[4].c_str(), nullptr);
+    EXPECT_EQ(area, candidate.area);
+    EXPECT_EQ(ratio, candidate.aspect_ratio);
     const long double row_current = std::strtold(fields[6].c_str(), nullptr);
     if (fields[5] == "1") {
       ++accepted_rows;
       accepted_topology = fields[2];
       EXPECT_EQ(row_current, area);
-      const long double ratio = std::strtold(fields[4].c_str(), nullptr);
       EXPECT_GE(ratio, MIN_ASPECT_RATIO);
       EXPECT_LE(ratio, MAX_ASPECT_RATIO);
     } else {
       ASSERT_EQ(fields[5], "0");
-      if (i > 1) {
-        EXPECT_EQ(row_current, current_area);
-      }
+      EXPECT_EQ(row_current, current_area);
+      const bool within = ratio >= MIN_ASPECT_RATIO && ratio <= MAX_ASPECT_RATIO;
+      // A smaller floorplan within the bounds is always accepted.
+      EXPECT_FALSE(area < current_area && within);
+      if (area < current_area) ++rejected_smaller;
     }
     current_area = row_current;
     temperature *= COOLING_FACTOR;
   }
-  EXPECT_GT(accepted_rows, 0);
+  EXPECT_GT(accepted_rows, 100);
+  EXPECT_GT(rejected_smaller, 0);  // turned down for their aspect ratio alone
   EXPECT_NE(current_area, printed_initial);
   std::ostringstream ending;
   ending << current_area;
