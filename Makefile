@@ -34,6 +34,7 @@ test-debug:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require libxml2-utils command xmllint
+	scripts/require libxml2-dev command xml2-config
 	scripts/require valgrind command valgrind
 	cmake -S . -B build/debug $(TEST_FLAGS)
 	cmake --build build/debug -j $(NPROC)
@@ -43,6 +44,7 @@ test-sanitize:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require libxml2-utils command xmllint
+	scripts/require libxml2-dev command xml2-config
 	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/sanitize -j $(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
