@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
@@ -13,6 +15,7 @@
 #include "geometry.h"
 #include "process.h"
 #include "run_record.h"
+#include "shape_curve.h"
 #include "test_support.h"
 
 namespace {
@@ -206,6 +209,124 @@ TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
   EXPECT_EQ(read.str(), unobserved.str());
   EXPECT_EQ(recorded.str(), unobserved.str());
   EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
+}
+
+// Every step of a run as the observer is told it.
+struct recorded_step {
+  long double temperature;
+  long double area;
+  long double current_area;
+  long double best_area;
+  std::string topology;
+  bool accepted;
+};
+
+struct step_recorder : run_observer {
+  void started(const floorplan_view& initial) override { initial_area = initial.area; }
+  void stepped(const step_record& step) override {
+    steps.push_back({step.temperature, step.area, step.current_area, step.best_area, step.topology,
+                     step.accepted});
+  }
+  long double initial_area = 0;
+  std::vector<recorded_step> steps;
+};
+
+// The stretches of steps at one temperature, in order: [first, end) each.
+std::vector<std::pair<std::size_t, std::size_t>> stages_of(
+    const std::vector<recorded_step>& steps) {
+  std::vector<std::pair<std::size_t, std::size_t>> stages;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i == 0 || steps[i].temperature != steps[i - 1].temperature) stages.emplace_back(i, i);
+    stages.back().second = i + 1;
+  }
+  return stages;
+}
+
+// The seven modules of examples/own_modules.txt, all of them side by side.
+const char* const OWN_MODULES =
+    "A 40 1.0\nB 25 2.0\nC 18 0.5\nD 30 1.5\nE 12 0.75\nF 22 1.2\nG 16 0.6\n";
+const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
+
+// The schedule read off the steps of a small run: a rise of the start walk's mean size is
+// accepted with probability 0.95 at the first temperature; stages of 20 moves per module, each
+// a tenth cooler than the one before; the stages stop at the first that accepts almost no
+// change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
+// then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
+// improve it: the report names the best of all.
+TEST(ThoroughTest, ScheduleAndLastStageReadOffTheSteps) {
+  module_table modules;
+  std::istringstream in(OWN_MODULES);
+  read_modules(in, modules);
+  const int names = 7;
+  for (const unsigned seed : {1U, 17U}) {
+    SCOPED_TRACE(seed);
+    step_recorder record;
+    std::ostringstream out;
+    std::srand(seed);
+    anneal_thorough(OWN_CHAIN, modules.slots(), out, std::rand, &record);
+    const auto& steps = record.steps;
+    const auto stages = stages_of(steps);
+    ASSERT_GE(stages.size(), 3u);
+
+    // The start walk, made again: the shuffle, then 10 moves per module, each moving on.
+    std::srand(seed);
+    std::string topology = randomize(OWN_CHAIN);
+    for (int move = 0; move < SHUFFLE_MOVES; ++move) topology = randomize(topology);
+    EXPECT_EQ(value_after(out.str(), "Initial Topology: "), topology);
+    shape_curves curves(modules.slots());
+    ASSERT_TRUE(curves.evaluate(topology));
+    long double cost = curves.cost();
+    long double rises = 0;
+    int uphill = 0;
+    for (int move = 0; move < 10 * names; ++move) {
+      topology = thorough_move(topology, std::rand);
+      ASSERT_TRUE(curves.evaluate(topology));
+      if (curves.cost() > cost) {
+        rises += curves.cost() - cost;
+        ++uphill;
+      }
+      cost = curves.cost();
+    }
+    ASSERT_GT(uphill, 0);
+    const long double first_temperature = steps.front().temperature;
+    EXPECT_NEAR(static_cast<double>(std::exp(-rises / uphill / first_temperature)), 0.95, 1e-12);
+
+    // Stages of 20 moves per module, each a tenth cooler; the last stage a tenth cooler again.
+    for (std::size_t stage = 0; stage + 1 < stages.size(); ++stage) {
+      SCOPED_TRACE(stage);
+      EXPECT_EQ(stages[stage].second - stages[stage].first, 20u * names);
+      EXPECT_EQ(steps[stages[stage + 1].first].temperature,
+                steps[stages[stage].first].temperature * 0.9L);
+    }
+    EXPECT_EQ(stages.back().second - stages.back().first, 6000u * names);
+
+    // The stop rule, stage by stage: only the last of the stages meets it.
+    long double current = record.initial_area;
+    long double best = record.initial_area;
+    int still = 0;
+    for (std::size_t stage = 0; stage + 1 < stages.size(); ++stage) {
+      int changes = 0;
+      for (std::size_t i = stages[stage].first; i < stages[stage].second; ++i) {
+        if (steps[i].accepted && steps[i].area != current) ++changes;
+        current = steps[i].current_area;
+      }
+      const long double best_after = steps[stages[stage].second - 1].best_area;
+      still = best_after < best ? 0 : still + 1;
+      best = best_after;
+      const double acceptance = static_cast<double>(changes) / (20 * names);
+      const bool stops = acceptance < 0.002 || (still >= 20 && acceptance < 0.02);
+      EXPECT_EQ(stops, stage + 2 == stages.size())
+          << "stage " << stage << ": acceptance " << acceptance << ", " << still
+          << " stages without a better floorplan";
+    }
+
+    // The best of all, found in the last stage, is the one the report names.
+    const long double ending = steps.back().best_area;
+    EXPECT_LT(ending, best);
+    std::ostringstream printed;
+    printed << ending;
+    EXPECT_EQ(value_after(out.str(), "Ending Cost: "), printed.str());
+  }
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
