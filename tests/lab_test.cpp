@@ -547,4 +547,76 @@ TEST_F(ThoroughLabTest, SearchesRepeatAndTheClassicOneIsTheDefault) {
             "floorplan-lab --help)");
 }
 
+// The seven modules of examples/own_modules.txt.
+const char* const OWN_MODULES =
+    "A 40 1.0\nB 25 2.0\nC 18 0.5\nD 30 1.5\nE 12 0.75\nF 22 1.2\nG 16 0.6\n";
+
+// Reports pinned for the seed and the input: the example, seven modules of the lab's own (their
+// ending has repeated cuts, written by the last stage as its curves took them), and three thin
+// modules that no floorplan fits within the aspect bounds, so that the penalty decides. A change
+// of the search that changes one says so.
+TEST_F(ThoroughLabTest, PinnedRunsPrintTheirReports) {
+  struct pinned_case {
+    std::string input;
+    std::vector<std::string> arguments;
+    const char* report;
+  };
+  const std::string example = read_file(FLOORPLAN_EXAMPLE);
+  const pinned_case cases[] = {
+      {example,
+       {"--seed", "1"},
+       "\nInitial Topology: i681Vja75V2VVHHHegd34cVkVbHHVfHHlHV9VVH\nInitial Cost: 639.803\n\n"
+       "Ending Topology: f8V9cVVlk6HV5HgjHVHb3VHea2V7i4Vd1VHHHHV\nEnding Cost: 267.805\n\n"},
+      {example,
+       {"--seed", "2"},
+       "\nInitial Topology: bik948gHHHVHdHV1V5f6a2VVVcV7eHVlHj3VVVV\nInitial Cost: 1234.88\n\n"
+       "Ending Topology: 6fHcH95Vb7VHVliHVa3Hj2k4HVHd1H8gHVeHVVH\nEnding Cost: 266.863\n\n"},
+      {OWN_MODULES,
+       {"--seed", "1", "--all-modules"},
+       "\nInitial Topology: BCDEVVGHFAVVH\nInitial Cost: 281.231\n\n"
+       "Ending Topology: BAVDGFHVCEVHH\nEnding Cost: 174.512\n\n"},
+      {"a 1 100\nb 2 100\nc 3 100\n",
+       {"--seed", "1", "--all-modules"},
+       "\nInitial Topology: baHcH\nInitial Cost: 248.363\n\n"
+       "Ending Topology: cbVaH\nEnding Cost: 174.205\n\n"},
+  };
+  for (const pinned_case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    write_input(c.input);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--search", "thorough"});
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.report);
+  }
+}
+
+// The placement and the picture of one pinned run, byte for byte. The picture is the file
+// tests/data/thorough-own-modules-seed-1.svg; a change that means to change it writes it anew:
+// in a folder whose input_file.txt holds examples/own_modules.txt,
+// floorplan-lab --seed 1 --search thorough --all-modules --svg thorough-own-modules-seed-1.svg
+TEST_F(ThoroughLabTest, PinnedRunDrawsAndPlacesItsEndingFloorplan) {
+  write_input(OWN_MODULES);
+  const program_output result = lab({"--seed", "1", "--search", "thorough", "--all-modules",
+                                     "--placement", "placement.csv", "--svg", "run.svg"});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(
+      read_file(work_dir() / "placement.csv"),
+      "name,x,y,width,height,turned\n"
+      "B,0,0,3.535533905932737622,7.0710678118654752443,1\n"
+      "A,3.5355339059327377527,0,6.324555320336758664,6.324555320336758664,0\n"
+      "D,0,7.0710678118654755053,4.472135954999579393,6.708203932499369089,1\n"
+      "G,4.47213595499957961,7.0710678118654755053,5.1639777949432225136,3.098386676965933508,"
+      "1\n"
+      "F,4.47213595499957961,10.1694544888314091224,5.138093031466051608,4.28174419288837634,"
+      "0\n"
+      "C,0,14.451198681719785277,6,3,1\n"
+      "E,6,14.451198681719785277,4,3,1\n");
+  const std::string pinned = read_file(FLOORPLAN_TEST_DATA "/thorough-own-modules-seed-1.svg");
+  ASSERT_FALSE(pinned.empty());
+  EXPECT_TRUE(read_file(work_dir() / "run.svg") == pinned)
+      << "the picture differs from tests/data/thorough-own-modules-seed-1.svg";
+}
+
 }  // namespace
