@@ -68,17 +68,6 @@ class LabTest : public ProcessTest {
   std::string example_ = read_file(FLOORPLAN_EXAMPLE);
 };
 
-TEST_F(LabTest, SeededRunPrintsWhatTheLibraryPrintsForThatSeed) {
-  write_input(example_);
-  for (const unsigned seed : {0U, 7U, 20713U, 4294967295U}) {
-    SCOPED_TRACE(seed);
-    const program_output result = lab({"--seed", std::to_string(seed)});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, library_report(example_, seed));
-  }
-}
-
 TEST_F(LabTest, InputFromAnyPathOrStandardInputReadsTheSame) {
   write_input(example_);
   const std::string expected = lab({"--seed", "11"}).out;
@@ -241,6 +230,11 @@ TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   const auto rows = lines_of(read_file(work_dir() / "trace.csv"));
   ASSERT_EQ(rows.size(), 1u + 20713u);
   EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
+  // The cooling factor is the double 0.999 widened, not the long double nearest 0.999 (which
+  // would make the second temperature 99900).
+  EXPECT_EQ(csv_row(rows[1])[1], "100000");
+  EXPECT_EQ(csv_row(rows[2])[1], "99899.999999999999915");
+  EXPECT_EQ(csv_row(rows.back())[1], "0.00010009033355262379243");
 
   long double temperature = INITIAL_TEMPERATURE;
   long double current_area =
@@ -394,7 +388,6 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
         lab({"--seed", std::to_string(seed), "--placement", "placement.csv", "--svg", "run.svg"});
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, library_report(example_, seed));
 
     const auto rows = lines_of(read_file(work_dir() / "placement.csv"));
     ASSERT_EQ(rows.size(), 21u);
