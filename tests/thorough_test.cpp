@@ -258,7 +258,14 @@ TEST(ThoroughTest, ScheduleAndLastStageReadOffTheSteps) {
   std::istringstream in(OWN_MODULES);
   read_modules(in, modules);
   const int names = 7;
-  for (const unsigned seed : {1U, 17U}) {
+  struct schedule_case {
+    unsigned seed;
+    bool last_stage_improves;
+  };
+  // Seed 108 ends its stages by patience: the 20th stage in a row without a better floorplan
+  // accepts 2 of its 140 moves, less than 2 % but more than 0.2 %.
+  const schedule_case cases[] = {{1, true}, {17, true}, {108, false}};
+  for (const auto& [seed, last_stage_improves] : cases) {
     SCOPED_TRACE(seed);
     step_recorder record;
     std::ostringstream out;
@@ -322,7 +329,11 @@ TEST(ThoroughTest, ScheduleAndLastStageReadOffTheSteps) {
 
     // The best of all, found in the last stage, is the one the report names.
     const long double ending = steps.back().best_area;
-    EXPECT_LT(ending, best);
+    if (last_stage_improves) {
+      EXPECT_LT(ending, best);
+    } else {
+      EXPECT_EQ(ending, best);
+    }
     std::ostringstream printed;
     printed << ending;
     EXPECT_EQ(value_after(out.str(), "Ending Cost: "), printed.str());
