@@ -250,6 +250,8 @@ struct picture_case {
   bool thorough;
 };
 
+void PrintTo(const picture_case& run_case, std::ostream* out) { *out << run_case.label; }
+
 std::vector<picture_case> picture_cases() {
   const std::string example = read_file(FLOORPLAN_EXAMPLE);
   const std::string own = read_file(FLOORPLAN_OWN_MODULES);

@@ -253,7 +253,7 @@ const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
 // change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
 // then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
 // improve it: the report names the best of all.
-TEST(ThoroughTest, ScheduleAndLastStageReadOffTheSteps) {
+TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
   module_table modules;
   std::istringstream in(OWN_MODULES);
   read_modules(in, modules);
