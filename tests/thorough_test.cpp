@@ -215,6 +215,7 @@ TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
 struct recorded_step {
   long double temperature;
   long double area;
+  long double aspect_ratio;
   long double current_area;
   long double best_area;
   std::string topology;
@@ -224,8 +225,8 @@ struct recorded_step {
 struct step_recorder : run_observer {
   void started(const floorplan_view& initial) override { initial_area = initial.area; }
   void stepped(const step_record& step) override {
-    steps.push_back({step.temperature, step.area, step.current_area, step.best_area, step.topology,
-                     step.accepted});
+    steps.push_back({step.temperature, step.area, step.aspect_ratio, step.current_area,
+                     step.best_area, step.topology, step.accepted});
   }
   long double initial_area = 0;
   std::vector<recorded_step> steps;
@@ -252,7 +253,8 @@ const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
 // a tenth cooler than the one before; the stages stop at the first that accepts almost no
 // change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
 // then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
-// improve it: the report names the best of all.
+// improve it: the report names the best of all. Every step tells its floorplan's own cost and
+// aspect ratio.
 TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
   module_table modules;
   std::istringstream in(OWN_MODULES);
@@ -325,6 +327,23 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
       EXPECT_EQ(stops, stage + 2 == stages.size())
           << "stage " << stage << ": acceptance " << acceptance << ", " << still
           << " stages without a better floorplan";
+    }
+
+    // Each step's cost and aspect ratio are its floorplan's, evaluated afresh: as written in the
+    // stages, each cut either way in the last stage. A step taken is the current floorplan.
+    shape_curves as_written(modules.slots());
+    shape_curves either_way(modules.slots(), cut_ways::either);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(steps[i].topology);
+      shape_curves& fresh = i < stages.back().first ? as_written : either_way;
+      ASSERT_TRUE(fresh.evaluate(steps[i].topology));
+      EXPECT_EQ(steps[i].area, fresh.cost());
+      const shape_point& chosen = fresh.root_curve()[fresh.chosen()];
+      EXPECT_EQ(steps[i].aspect_ratio,
+                static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height));
+      if (steps[i].accepted) {
+        EXPECT_EQ(steps[i].current_area, steps[i].area);
+      }
     }
 
     // The best of all, found in the last stage, is the one the report names.
