@@ -266,43 +266,41 @@ std::vector<picture_case> picture_cases() {
 // puts it, y flipped to the page, with its name and its turn; each outline around its modules.
 void expect_modules_where_placed(const picture_case& c, const lab_run& result,
                                  const std::vector<element>& elements) {
+  module_table modules;
+  std::istringstream in(c.input);
+  read_modules(in, modules);
+  const placement layouts[] = {
+      placement_of(value_after(result.report, "Initial Topology: "), modules.slots(), c.thorough),
+      read_placement(result.placement_table)};
+  double scale = std::numeric_limits<double>::infinity();
+  for (const placement& layout : layouts) {
+    scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.outline.width),
+                      PANEL_HEIGHT / static_cast<double>(layout.outline.height)});
+  }
+  const std::vector<drawn_module> drawn = drawn_modules(elements);
+  const auto outlines = of_class(elements, "rect", "outline");
+  ASSERT_EQ(outlines.size(), 2u);
+  ASSERT_EQ(drawn.size(), layouts[0].modules.size() + layouts[1].modules.size());
+  const auto split = drawn.begin() + static_cast<std::ptrdiff_t>(layouts[0].modules.size());
   {
-    module_table modules;
-    std::istringstream in(c.input);
-    read_modules(in, modules);
-    const placement layouts[] = {
-        placement_of(value_after(result.report, "Initial Topology: "), modules.slots(), c.thorough),
-        read_placement(result.placement_table)};
-    double scale = std::numeric_limits<double>::infinity();
-    for (const placement& layout : layouts) {
-      scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.outline.width),
-                        PANEL_HEIGHT / static_cast<double>(layout.outline.height)});
-    }
-    const std::vector<drawn_module> drawn = drawn_modules(elements);
-    const auto outlines = of_class(elements, "rect", "outline");
-    ASSERT_EQ(outlines.size(), 2u);
-    ASSERT_EQ(drawn.size(), layouts[0].modules.size() + layouts[1].modules.size());
-    const auto split = drawn.begin() + static_cast<std::ptrdiff_t>(layouts[0].modules.size());
-    {
-      SCOPED_TRACE("initial");
-      expect_panel(layouts[0], PANEL_LEFTS[0], scale, {drawn.begin(), split}, *outlines[0]);
-    }
-    {
-      SCOPED_TRACE("ending");
-      expect_panel(layouts[1], PANEL_LEFTS[1], scale, {split, drawn.end()}, *outlines[1]);
-    }
-    // The dead space is hatched inside each outline.
-    const auto dead = of_class(elements, "rect", "dead");
-    ASSERT_EQ(dead.size(), 2u);
-    for (int panel = 0; panel < 2; ++panel) {
-      for (const char* attribute : {"x", "y", "width", "height"}) {
-        EXPECT_EQ(dead[panel]->get(attribute), outlines[panel]->get(attribute)) << attribute;
-      }
+    SCOPED_TRACE("initial");
+    expect_panel(layouts[0], PANEL_LEFTS[0], scale, {drawn.begin(), split}, *outlines[0]);
+  }
+  {
+    SCOPED_TRACE("ending");
+    expect_panel(layouts[1], PANEL_LEFTS[1], scale, {split, drawn.end()}, *outlines[1]);
+  }
+  // The dead space is hatched inside each outline.
+  const auto dead = of_class(elements, "rect", "dead");
+  ASSERT_EQ(dead.size(), 2u);
+  for (int panel = 0; panel < 2; ++panel) {
+    for (const char* attribute : {"x", "y", "width", "height"}) {
+      EXPECT_EQ(dead[panel]->get(attribute), outlines[panel]->get(attribute)) << attribute;
     }
   }
 }
 
-// The least of `values` from `from` up to `to`, and the largest.
+// The least and the largest current area of the rows from `from` up to `to`.
 std::pair<double, double> extent(const std::vector<trace_row>& rows, std::size_t from,
                                  std::size_t to) {
   double least = std::numeric_limits<double>::infinity();
@@ -314,124 +312,157 @@ std::pair<double, double> extent(const std::vector<trace_row>& rows, std::size_t
   return {least, largest};
 }
 
-// The chart's frame holds the run's steps from left to right, the current area from 0 at the
-// bottom to its largest at the top, and the temperature on a logarithmic axis from its least at
-// the bottom to its highest at the top. Each curve is read back at its points: the current
-// area's least and largest over each column of steps, the least area accepted up to the end of
-// the column, and the temperature of the column's first step.
-void expect_chart_of_trace(const picture_case& c, const lab_run& result,
-                           const std::vector<element>& elements) {
-  {
-    const std::vector<trace_row> rows = read_trace(result.trace);
-    ASSERT_FALSE(rows.empty());
-    const auto frames = of_class(elements, "rect", "frame");
-    ASSERT_EQ(frames.size(), 1u);
-    const double left = frames[0]->number("x");
-    const double width = frames[0]->number("width");
-    const double bottom = frames[0]->number("y") + frames[0]->number("height");
-    const double height = frames[0]->number("height");
-
-    const double initial_area =
-        std::strtod(value_after(result.report, "Initial Cost: ").c_str(), nullptr);
-    const double largest_area = extent(rows, 0, rows.size()).second;
-    double least_log = std::log10(rows.front().temperature);
-    double highest_log = least_log;
+// The chart's axes as the trace sets them: its frame holds the run's steps from left to right,
+// the current area from 0 at the bottom to its largest at the top, and the temperature on a
+// logarithmic axis from its least at the bottom to its highest at the top.
+class chart_axes {
+ public:
+  chart_axes(const element& frame, const std::vector<trace_row>& rows)
+      : rows_(rows),
+        left_(frame.number("x")),
+        width_(frame.number("width")),
+        height_(frame.number("height")),
+        bottom_(frame.number("y") + height_),
+        largest_area_(extent(rows, 0, rows.size()).second) {
+    least_log_ = highest_log_ = std::log10(rows.front().temperature);
     for (const trace_row& row : rows) {
-      least_log = std::min(least_log, std::log10(row.temperature));
-      highest_log = std::max(highest_log, std::log10(row.temperature));
-    }
-    const double steps = rows.back().step;
-    const auto area_y = [&](double area) { return bottom - height * area / largest_area; };
-    const auto temperature_y = [&](double temperature) {
-      return bottom - height * (std::log10(temperature) - least_log) / (highest_log - least_log);
-    };
-    // A column starts at the step that its x shows; steps are 1000 / 20713 of a pixel apart,
-    // ten times the rounding of x.
-    const auto row_at = [&](double x) {
-      const auto step = static_cast<int>(std::lround((x - left) / width * steps));
-      EXPECT_GE(step, 1);
-      EXPECT_LE(step, rows.back().step);
-      return static_cast<std::size_t>(std::clamp(step, 1, rows.back().step) - 1);
-    };
-    // An area's slack: the rounding of y in area units, and then some.
-    const double area_slack = 2 * PIXEL_SLACK * largest_area / height;
-
-    const auto area_lines = of_class(elements, "polyline", "area");
-    const auto best_lines = of_class(elements, "polyline", "best");
-    const auto temperature_lines = of_class(elements, "polyline", "temperature");
-    ASSERT_EQ(area_lines.size(), 1u);
-    ASSERT_EQ(best_lines.size(), 1u);
-    ASSERT_EQ(temperature_lines.size(), 1u);
-
-    // The current area: two points per column, its largest and its least.
-    const std::vector<point> area_points = points_of(*area_lines[0]);
-    ASSERT_GE(area_points.size(), 200u);
-    ASSERT_EQ(area_points.size() % 2, 0u);
-    std::vector<std::size_t> column_starts;
-    for (std::size_t i = 0; i < area_points.size(); i += 2) {
-      EXPECT_EQ(area_points[i].x, area_points[i + 1].x);
-      column_starts.push_back(row_at(area_points[i].x));
-    }
-    EXPECT_EQ(column_starts.front(), 0u);
-    for (std::size_t column = 0; column < column_starts.size(); ++column) {
-      const std::size_t end =
-          column + 1 < column_starts.size() ? column_starts[column + 1] : rows.size();
-      ASSERT_LT(column_starts[column], end);
-      const auto [least, largest] = extent(rows, column_starts[column], end);
-      SCOPED_TRACE("column from step " + std::to_string(column_starts[column] + 1));
-      EXPECT_NEAR(area_points[2 * column].y, area_y(largest), 2 * PIXEL_SLACK);
-      EXPECT_NEAR(area_points[2 * column + 1].y, area_y(least), 2 * PIXEL_SLACK);
-    }
-
-    // The best area: one point per column, where the column ends.
-    const std::vector<point> best_points = points_of(*best_lines[0]);
-    ASSERT_EQ(best_points.size(), column_starts.size());
-    double best = initial_area;
-    std::size_t next_row = 0;
-    for (std::size_t column = 0; column < column_starts.size(); ++column) {
-      EXPECT_EQ(row_at(best_points[column].x), column_starts[column]);
-      const std::size_t end =
-          column + 1 < column_starts.size() ? column_starts[column + 1] : rows.size();
-      for (; next_row < end; ++next_row) best = std::min(best, rows[next_row].current_area);
-      const double drawn_best = (bottom - best_points[column].y) / height * largest_area;
-      SCOPED_TRACE("column from step " + std::to_string(column_starts[column] + 1));
-      if (!c.thorough) {
-        EXPECT_NEAR(drawn_best, best, area_slack);
-      } else {
-        // The last stage keeps a floorplan as its cuts were taken, which may cost more than
-        // the current one: the best lies at or below the current area there.
-        EXPECT_LE(drawn_best, extent(rows, column_starts[column], end).first + area_slack);
-        if (column > 0) {
-          EXPECT_GE(best_points[column].y, best_points[column - 1].y - PIXEL_SLACK);
-        }
-      }
-    }
-
-    // The temperature: one point per column, its first step's.
-    const std::vector<point> temperature_points = points_of(*temperature_lines[0]);
-    ASSERT_EQ(temperature_points.size(), column_starts.size());
-    for (std::size_t column = 0; column < column_starts.size(); ++column) {
-      EXPECT_EQ(row_at(temperature_points[column].x), column_starts[column]);
-      EXPECT_NEAR(temperature_points[column].y,
-                  temperature_y(rows[column_starts[column]].temperature), 2 * PIXEL_SLACK);
-    }
-
-    // The axes' labels stand at their values: areas on the left, temperatures on the right.
-    const auto area_ticks = of_class(elements, "text", "axis area-axis");
-    ASSERT_GE(area_ticks.size(), 3u);
-    for (const element* tick : area_ticks) {
-      EXPECT_NEAR(tick->number("y") - 4, area_y(std::strtod(tick->text.c_str(), nullptr)),
-                  2 * PIXEL_SLACK)
-          << tick->text;
-    }
-    const auto temperature_ticks = of_class(elements, "text", "axis temperature-axis");
-    ASSERT_GE(temperature_ticks.size(), 2u);
-    for (const element* tick : temperature_ticks) {
-      EXPECT_NEAR(tick->number("y") - 4, temperature_y(std::strtod(tick->text.c_str(), nullptr)),
-                  2 * PIXEL_SLACK)
-          << tick->text;
+      least_log_ = std::min(least_log_, std::log10(row.temperature));
+      highest_log_ = std::max(highest_log_, std::log10(row.temperature));
     }
   }
+
+  [[nodiscard]] double area_y(double area) const {
+    return bottom_ - height_ * area / largest_area_;
+  }
+  [[nodiscard]] double area_at(double y) const { return (bottom_ - y) / height_ * largest_area_; }
+  [[nodiscard]] double temperature_y(double temperature) const {
+    return bottom_ - height_ * (std::log10(temperature) - least_log_) / (highest_log_ - least_log_);
+  }
+  // The row of the step that `x` shows. Steps are 1000 / 20713 of a pixel apart, ten times the
+  // rounding of x.
+  [[nodiscard]] std::size_t row_at(double x) const {
+    const int last = rows_.back().step;
+    const auto step = static_cast<int>(std::lround((x - left_) / width_ * last));
+    EXPECT_GE(step, 1);
+    EXPECT_LE(step, last);
+    return static_cast<std::size_t>(std::clamp(step, 1, last) - 1);
+  }
+  // An area's slack: the rounding of y in area units, and then some.
+  [[nodiscard]] double area_slack() const { return 2 * PIXEL_SLACK * largest_area_ / height_; }
+
+ private:
+  const std::vector<trace_row>& rows_;
+  double left_;
+  double width_;
+  double height_;
+  double bottom_;
+  double largest_area_;
+  double least_log_ = 0;
+  double highest_log_ = 0;
+};
+
+const element& the_one(const std::vector<element>& elements, const std::string& name,
+                       const std::string& style) {
+  const auto found = of_class(elements, name, style);
+  EXPECT_EQ(found.size(), 1u) << name << " of class " << style;
+  static const element none{};
+  return found.empty() ? none : *found[0];
+}
+
+// The first row of each column of steps that the current area's curve draws, after checking
+// its two points: the column's largest current area and its least.
+std::vector<std::size_t> expect_area_columns(const chart_axes& axes,
+                                             const std::vector<trace_row>& rows,
+                                             const std::vector<point>& points) {
+  std::vector<std::size_t> starts;
+  EXPECT_GE(points.size(), 200u);
+  EXPECT_EQ(points.size() % 2, 0u);
+  for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+    EXPECT_EQ(points[i].x, points[i + 1].x);
+    starts.push_back(axes.row_at(points[i].x));
+  }
+  EXPECT_EQ(starts.front(), 0u);
+  for (std::size_t column = 0; column < starts.size(); ++column) {
+    const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : rows.size();
+    SCOPED_TRACE("column from step " + std::to_string(starts[column] + 1));
+    EXPECT_LT(starts[column], end);
+    const auto [least, largest] = extent(rows, starts[column], end);
+    EXPECT_NEAR(points[2 * column].y, axes.area_y(largest), 2 * PIXEL_SLACK);
+    EXPECT_NEAR(points[2 * column + 1].y, axes.area_y(least), 2 * PIXEL_SLACK);
+  }
+  return starts;
+}
+
+// The best area's curve: one point per column, the least area so far where the column ends.
+// In a thorough run the last stage keeps a floorplan as its cuts were taken, which may cost
+// more than the current one: there the best only never rises and lies at or below the current
+// area.
+void expect_best_curve(const chart_axes& axes, const std::vector<trace_row>& rows,
+                       const std::vector<std::size_t>& starts, const std::vector<point>& points,
+                       double initial_area, bool thorough) {
+  ASSERT_EQ(points.size(), starts.size());
+  double best = initial_area;
+  std::size_t next_row = 0;
+  for (std::size_t column = 0; column < starts.size(); ++column) {
+    SCOPED_TRACE("column from step " + std::to_string(starts[column] + 1));
+    EXPECT_EQ(axes.row_at(points[column].x), starts[column]);
+    const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : rows.size();
+    for (; next_row < end; ++next_row) best = std::min(best, rows[next_row].current_area);
+    const double drawn = axes.area_at(points[column].y);
+    if (!thorough) {
+      EXPECT_NEAR(drawn, best, axes.area_slack());
+      continue;
+    }
+    EXPECT_LE(drawn, extent(rows, starts[column], end).first + axes.area_slack());
+    if (column > 0) {
+      EXPECT_GE(points[column].y, points[column - 1].y - PIXEL_SLACK);
+    }
+  }
+}
+
+// The temperature's curve: one point per column, its first step's.
+void expect_temperature_curve(const chart_axes& axes, const std::vector<trace_row>& rows,
+                              const std::vector<std::size_t>& starts,
+                              const std::vector<point>& points) {
+  ASSERT_EQ(points.size(), starts.size());
+  for (std::size_t column = 0; column < starts.size(); ++column) {
+    EXPECT_EQ(axes.row_at(points[column].x), starts[column]);
+    EXPECT_NEAR(points[column].y, axes.temperature_y(rows[starts[column]].temperature),
+                2 * PIXEL_SLACK);
+  }
+}
+
+// The labels of an axis stand at their values: each label's text, put through `y_of`, gives
+// the height of its line (its baseline lies 4 below).
+template <typename axis>
+void expect_axis_labels(const std::vector<element>& elements, const std::string& style,
+                        std::size_t fewest, const axis& y_of) {
+  const auto labels = of_class(elements, "text", style);
+  EXPECT_GE(labels.size(), fewest) << style;
+  for (const element* label : labels) {
+    EXPECT_NEAR(label->number("y") - 4, y_of(std::strtod(label->text.c_str(), nullptr)),
+                2 * PIXEL_SLACK)
+        << style << " " << label->text;
+  }
+}
+
+// Each curve of the chart read back at its points against the trace, on its axis.
+void expect_chart_of_trace(const picture_case& c, const lab_run& result,
+                           const std::vector<element>& elements) {
+  const std::vector<trace_row> rows = read_trace(result.trace);
+  ASSERT_FALSE(rows.empty());
+  const chart_axes axes(the_one(elements, "rect", "frame"), rows);
+  const std::vector<std::size_t> starts =
+      expect_area_columns(axes, rows, points_of(the_one(elements, "polyline", "area")));
+  expect_best_curve(axes, rows, starts, points_of(the_one(elements, "polyline", "best")),
+                    std::strtod(value_after(result.report, "Initial Cost: ").c_str(), nullptr),
+                    c.thorough);
+  expect_temperature_curve(axes, rows, starts,
+                           points_of(the_one(elements, "polyline", "temperature")));
+  expect_axis_labels(elements, "axis area-axis", 3,
+                     [&axes](double area) { return axes.area_y(area); });
+  expect_axis_labels(elements, "axis temperature-axis", 2,
+                     [&axes](double temperature) { return axes.temperature_y(temperature); });
 }
 
 class PictureTest : public ProcessTest, public ::testing::WithParamInterface<picture_case> {
