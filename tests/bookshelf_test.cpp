@@ -119,8 +119,37 @@ TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
 struct refused_case {
   std::string label;
   std::string lines;  // after the header
-  std::string error;  // the one error line
+  std::string error;  // the first error line
 };
+
+// Each case's file is refused with its error, and the benchmark keeps what it held.
+void expect_blocks_refused(const std::vector<refused_case>& cases) {
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    benchmark blocks;
+    blocks.add_block(hard_block("kept", 1, 1));
+    const diagnosed result = blocks_from(BLOCKS_HEADER + c.lines, blocks);
+    EXPECT_EQ(lines_with(result.err, "error"), std::vector<std::string>{c.error});
+    EXPECT_EQ(result.reading.errors, 1U);
+    ASSERT_EQ(blocks.size(), 1U);
+    EXPECT_EQ(blocks[0].name, "kept");
+  }
+}
+
+void expect_nets_refused(const std::vector<refused_case>& cases) {
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.label);
+    benchmark blocks = small_blocks();
+    blocks.nets.push_back({"kept", {}});
+    const diagnosed result = nets_from(NETS_HEADER + c.lines, blocks);
+    const std::vector<std::string> errors = lines_with(result.err, "error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), c.error);
+    EXPECT_FALSE(result.reading.ok());
+    ASSERT_EQ(blocks.nets.size(), 1U);
+    EXPECT_EQ(blocks.nets[0].name, "kept");
+  }
+}
 
 // Every way a block file can leave its content in doubt is an error naming the file and the
 // line, and the benchmark keeps what it held.
@@ -146,10 +175,6 @@ TEST(ReadBlocksTest, RefusesWhatCannotBeReadForSure) {
        "b.blocks:2: error: block 'x': its sides 0 and 2 are not positive finite lengths"},
       {"corner not a number", "x hardrectilinear 4 (0, 0) (0, 1) (1, 1y) (1, 0)\n",
        "b.blocks:2: error: block 'x': a corner's y '1y' is not a number"},
-      {"corner out of range", "x hardrectilinear 4 (0, 0) (0, 1) (1e5000, 1) (1e5000, 0)\n",
-       "b.blocks:2: error: block 'x': a corner's x '1e5000' is out of range"},
-      {"corner not finite", "x hardrectilinear 4 (0, 0) (0, inf) (1, inf) (1, 0)\n",
-       "b.blocks:2: error: block 'x': a corner's y 'inf' is not a finite number"},
       {"unclosed corner", "x hardrectilinear 4 (0, 0) (0, 1) (1, 1) (1, 0\n",
        "b.blocks:2: error: block 'x': its corners must be written '(x, y)'"},
       {"negative area", "s softrectangular -4 0.5 2\n",
@@ -176,16 +201,28 @@ TEST(ReadBlocksTest, RefusesWhatCannotBeReadForSure) {
       {"name of control characters", "a\x01z terminal x\n",
        "b.blocks:2: error: block 'a\\x01z': nothing may follow 'terminal'"},
   };
-  for (const refused_case& c : cases) {
-    SCOPED_TRACE(c.label);
-    benchmark blocks;
-    blocks.add_block(hard_block("kept", 1, 1));
-    const diagnosed result = blocks_from(BLOCKS_HEADER + c.lines, blocks);
-    EXPECT_EQ(lines_with(result.err, "error"), std::vector<std::string>{c.error});
-    EXPECT_EQ(result.reading.errors, 1U);
-    ASSERT_EQ(blocks.size(), 1U);
-    EXPECT_EQ(blocks[0].name, "kept");
-  }
+  expect_blocks_refused(cases);
+}
+
+// Numbers beyond the range of the extended long double, or that are not finite, and sizes
+// that overflow or underflow only once multiplied out.
+TEST(BookshelfRangeTest, RefusesNumbersBeyondTheRange) {
+  expect_blocks_refused({
+      {"area beyond the range",
+       "x hardrectilinear 4 (0, 0) (0, 1e3000) (1e3000, 1e3000) (1e3000, 0)\n",
+       "b.blocks:2: error: block 'x': its area inf is not a positive finite number"},
+      {"soft sides beyond the range", "s softrectangular 1e4000 1e-4000 1\n",
+       "b.blocks:2: error: block 's': at a ratio of 1e-4000 its sides inf and 0 are not positive "
+       "finite lengths"},
+      {"corner out of range", "x hardrectilinear 4 (0, 0) (0, 1) (1e5000, 1) (1e5000, 0)\n",
+       "b.blocks:2: error: block 'x': a corner's x '1e5000' is out of range"},
+      {"corner not finite", "x hardrectilinear 4 (0, 0) (0, inf) (1, inf) (1, 0)\n",
+       "b.blocks:2: error: block 'x': a corner's y 'inf' is not a finite number"},
+  });
+  expect_nets_refused({
+      {"offset not finite", "NetDegree : 2\na B\nb B : %0 -inf\n",
+       "b.nets:4: error: pin on 'b': its y offset '-inf' is not a finite number"},
+  });
 }
 
 // Any file whose first line is not the header is no blocks file: one error, nothing read.
@@ -322,8 +359,6 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
        "DX DY'"},
       {"offset not a number", "NetDegree : 2\na B\nb B : %1O %0\n",
        "b.nets:4: error: pin on 'b': its x offset '1O' is not a number"},
-      {"offset not finite", "NetDegree : 2\na B\nb B : %0 -inf\n",
-       "b.nets:4: error: pin on 'b': its y offset '-inf' is not a finite number"},
       {"net cut short by the next", "NetDegree : 3\na B\nb B\nNetDegree : 1\na B\n",
        "b.nets:2: error: the net has NetDegree 3, but 2 pins follow"},
       {"net cut short by the end", "NetDegree : 1\na B\nNetDegree : 2 last\nb I\n",
@@ -336,18 +371,7 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
        "b.nets:2: error: NetDegree needs one count: 'NetDegree : K', optionally followed by the "
        "net's name"},
   };
-  for (const refused_case& c : cases) {
-    SCOPED_TRACE(c.label);
-    benchmark blocks = small_blocks();
-    blocks.nets.push_back({"kept", {}});
-    const diagnosed result = nets_from(NETS_HEADER + c.lines, blocks);
-    const std::vector<std::string> errors = lines_with(result.err, "error");
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), c.error);
-    EXPECT_FALSE(result.reading.ok());
-    ASSERT_EQ(blocks.nets.size(), 1U);
-    EXPECT_EQ(blocks.nets[0].name, "kept");
-  }
+  expect_nets_refused(cases);
 }
 
 TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {

@@ -50,7 +50,7 @@ class diagnostics {
 };
 
 // The lines of a file that say something: blank lines and comments skipped, a UTF-8 byte order
-// mark and the CR of a CR LF dropped.
+// mark dropped. The CR of a CR LF stays, as the whitespace it is to every word of the line.
 class line_source {
  public:
   // The reason of a failed read comes from errno, which starts clear.
@@ -60,7 +60,6 @@ class line_source {
     while (std::getline(in_, line)) {
       ++number_;
       if (number_ == 1 && line.compare(0, 3, "\xef\xbb\xbf") == 0) line.erase(0, 3);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
       const auto first = std::find_if_not(line.begin(), line.end(), is_space);
       if (first != line.end() && *first != '#') return true;
     }
@@ -320,10 +319,17 @@ bool rectangle_sides(const std::vector<std::array<long double, 2>>& corners, lon
   }
   width = high[0] - low[0];
   height = high[1] - low[1];
-  if (width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)) return true;
-  why = "its sides " + number_text(width) + " and " + number_text(height) +
-        " are not positive finite lengths";
-  return false;
+  const auto plain = [](long double size) { return size > 0 && std::isfinite(size); };
+  if (!plain(width) || !plain(height)) {
+    why = "its sides " + number_text(width) + " and " + number_text(height) +
+          " are not positive finite lengths";
+    return false;
+  }
+  if (!plain(width * height)) {
+    why = "its area " + number_text(width * height) + " is not a positive finite number";
+    return false;
+  }
+  return true;
 }
 
 class blocks_reader {
@@ -420,7 +426,18 @@ class blocks_reader {
             number_text(greatest);
       return std::nullopt;
     }
-    return soft_block("", area, least, greatest);
+    block made = soft_block("", area, least, greatest);
+    // The area and a bound can each be plain and still give sides that are not.
+    for (const long double ratio : {least, greatest}) {
+      const block_sides sides = soft_sides(made, ratio);
+      if (!(sides.width > 0 && sides.height > 0 && std::isfinite(sides.width) &&
+            std::isfinite(sides.height))) {
+        why = "at a ratio of " + number_text(ratio) + " its sides " + number_text(sides.width) +
+              " and " + number_text(sides.height) + " are not positive finite lengths";
+        return std::nullopt;
+      }
+    }
+    return made;
   }
 
   void add(block made, const std::string& head) {
