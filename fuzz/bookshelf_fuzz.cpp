@@ -111,14 +111,18 @@ void check_round_trip(const benchmark& blocks, const std::vector<placed_block>& 
   }
 }
 
-// The blocks that nets and placements are read over when the blocks part is refused.
+// The blocks that nets and placements are read over when the blocks part is refused: two
+// hard blocks, a soft one and two terminals.
 benchmark fallback_blocks() {
+  std::istringstream in(
+      "UCSC blocks 1.0\n"
+      "NumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 2\nNumTerminals : 2\n"
+      "a hardrectilinear 4 (0, 0) (0, 2) (4, 2) (4, 0)\n"
+      "b hardrectilinear 4 (0, 0) (0, 2) (6, 2) (6, 0)\n"
+      "s softrectangular 9 0.5 2\np terminal\nq terminal\n");
+  std::ostringstream err;
   benchmark blocks;
-  blocks.add_block(hard_block("a", 4, 2));
-  blocks.add_block(hard_block("b", 6, 2));
-  blocks.add_block(soft_block("s", 9, 0.5L, 2));
-  blocks.add_block(terminal_block("p"));
-  blocks.add_block(terminal_block("q"));
+  check(read_blocks(in, blocks, err, "fallback.blocks").ok() && err.str().empty());
   return blocks;
 }
 
