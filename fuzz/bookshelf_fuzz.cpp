@@ -40,7 +40,7 @@ void check_diagnostics(const std::string& err, const bookshelf_reading& reading,
   check(err.empty() || err.back() == '\n');
 }
 
-void check_blocks(const benchmark& blocks) {
+void check_blocks(const netlist& blocks) {
   for (block_number i = 0; i < blocks.size(); ++i) {
     const block& each = blocks[i];
     check(blocks.find_block(each.name) == i);
@@ -64,7 +64,7 @@ void check_blocks(const benchmark& blocks) {
   }
 }
 
-void check_nets(const benchmark& blocks) {
+void check_nets(const netlist& blocks) {
   for (const net& each : blocks.nets) {
     for (const pin& at : each.pins) {
       check(at.block < blocks.size());
@@ -74,7 +74,7 @@ void check_nets(const benchmark& blocks) {
 }
 
 // The blocks of `blocks` where `read` puts them, each soft one at its least ratio.
-std::vector<placed_block> placed_as_read(const benchmark& blocks, const placement_reading& read) {
+std::vector<placed_block> placed_as_read(const netlist& blocks, const placement_reading& read) {
   std::vector<placed_block> placed;
   for (block_number i = 0; i < blocks.size(); ++i) {
     const auto& position = read.positions[i];
@@ -91,10 +91,10 @@ std::vector<placed_block> placed_as_read(const benchmark& blocks, const placemen
   return placed;
 }
 
-void check_round_trip(const benchmark& blocks, const std::vector<placed_block>& placed) {
+void check_round_trip(const netlist& blocks, const std::vector<placed_block>& placed) {
   std::ostringstream out;
   write_bookshelf_placement(blocks, placed, out);
-  benchmark again = blocks;
+  netlist again = blocks;
   std::istringstream in(out.str());
   std::ostringstream err;
   const placement_reading read = read_placement(in, again, err, "written.pl");
@@ -113,7 +113,7 @@ void check_round_trip(const benchmark& blocks, const std::vector<placed_block>& 
 
 // The blocks that nets and placements are read over when the blocks part is refused: two
 // hard blocks, a soft one and two terminals.
-benchmark fallback_blocks() {
+netlist fallback_blocks() {
   std::istringstream in(
       "UCSC blocks 1.0\n"
       "NumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 2\nNumTerminals : 2\n"
@@ -121,7 +121,7 @@ benchmark fallback_blocks() {
       "b hardrectilinear 4 (0, 0) (0, 2) (6, 2) (6, 0)\n"
       "s softrectangular 9 0.5 2\np terminal\nq terminal\n");
   std::ostringstream err;
-  benchmark blocks;
+  netlist blocks;
   check(read_blocks(in, blocks, err, "fallback.blocks").ok() && err.str().empty());
   return blocks;
 }
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  benchmark blocks = fallback_blocks();
+  netlist blocks = fallback_blocks();
   std::istringstream blocks_in(parts[0]);
   std::ostringstream blocks_err;
   const bookshelf_reading blocks_read = read_blocks(blocks_in, blocks, blocks_err, "f.blocks");

@@ -5,8 +5,8 @@
 #include "benchmark.h"
 
 // Blocks a, b (hard) and s (soft), and the terminals p and q.
-inline benchmark small_blocks() {
-  benchmark blocks;
+inline netlist small_blocks() {
+  netlist blocks;
   blocks.add_block(hard_block("a", 4, 2));
   blocks.add_block(hard_block("b", 6, 2));
   blocks.add_block(soft_block("s", 9, 0.5L, 2));

@@ -9,7 +9,7 @@ namespace {
 
 // A name belongs to one block: a second block of that name is refused and numbers nothing.
 TEST(BenchmarkTest, NumbersBlocksInOrderAndRefusesATakenName) {
-  benchmark blocks;
+  netlist blocks;
   EXPECT_EQ(blocks.add_block(hard_block("bk1", 2, 3)), 0U);
   EXPECT_EQ(blocks.add_block(soft_block("bk2", 6, 0.5L, 2)), 1U);
   EXPECT_EQ(blocks.add_block(terminal_block("bk1")), std::nullopt);
@@ -43,7 +43,7 @@ TEST(BenchmarkTest, OrientationsByNameAndTurn) {
                {"E", orientation::E, true},    {"W", orientation::W, true},
                {"FN", orientation::FN, false}, {"FS", orientation::FS, false},
                {"FE", orientation::FE, true},  {"FW", orientation::FW, true}};
-  benchmark blocks;
+  netlist blocks;
   blocks.add_block(hard_block("h", 5, 2));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

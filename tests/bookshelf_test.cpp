@@ -24,21 +24,21 @@ struct diagnosed {
   std::string err;
 };
 
-diagnosed blocks_from(const std::string& text, benchmark& into) {
+diagnosed blocks_from(const std::string& text, netlist& into) {
   std::istringstream in(text);
   std::ostringstream err;
   const bookshelf_reading reading = read_blocks(in, into, err, "b.blocks");
   return {reading, err.str()};
 }
 
-diagnosed nets_from(const std::string& text, benchmark& into) {
+diagnosed nets_from(const std::string& text, netlist& into) {
   std::istringstream in(text);
   std::ostringstream err;
   const bookshelf_reading reading = read_nets(in, into, err, "b.nets");
   return {reading, err.str()};
 }
 
-placement_reading placement_from(const std::string& text, benchmark& into, std::string& err) {
+placement_reading placement_from(const std::string& text, netlist& into, std::string& err) {
   std::istringstream in(text);
   std::ostringstream diagnostics;
   placement_reading reading = read_placement(in, into, diagnostics, "b.pl");
@@ -61,7 +61,7 @@ struct expected_block {
   long double width, height, area, min_ratio, max_ratio;
 };
 
-void expect_blocks(const benchmark& blocks, const std::vector<expected_block>& expected) {
+void expect_blocks(const netlist& blocks, const std::vector<expected_block>& expected) {
   ASSERT_EQ(blocks.size(), expected.size());
   for (block_number i = 0; i < expected.size(); ++i) {
     const block& read = blocks[i];
@@ -107,7 +107,7 @@ TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
   };
   for (const std::string& text : layouts) {
     SCOPED_TRACE(text);
-    benchmark blocks;
+    netlist blocks;
     const diagnosed result = blocks_from(text, blocks);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.reading.ok());
@@ -126,7 +126,7 @@ struct refused_case {
 void expect_blocks_refused(const std::vector<refused_case>& cases) {
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.label);
-    benchmark blocks;
+    netlist blocks;
     blocks.add_block(hard_block("kept", 1, 1));
     const diagnosed result = blocks_from(BLOCKS_HEADER + c.lines, blocks);
     EXPECT_EQ(lines_with(result.err, "error"), std::vector<std::string>{c.error});
@@ -139,7 +139,7 @@ void expect_blocks_refused(const std::vector<refused_case>& cases) {
 void expect_nets_refused(const std::vector<refused_case>& cases) {
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.label);
-    benchmark blocks = small_blocks();
+    netlist blocks = small_blocks();
     blocks.nets.push_back({"kept", {}});
     const diagnosed result = nets_from(NETS_HEADER + c.lines, blocks);
     const std::vector<std::string> errors = lines_with(result.err, "error");
@@ -238,7 +238,7 @@ TEST(ReadBlocksTest, RefusesAFileWithoutItsHeader) {
   };
   for (const auto& [text, err] : cases) {
     SCOPED_TRACE(text);
-    benchmark blocks;
+    netlist blocks;
     EXPECT_EQ(blocks_from(text, blocks).err, err);
     EXPECT_EQ(blocks.size(), 0U);
   }
@@ -265,7 +265,7 @@ TEST(ReadBlocksTest, WarnsAboutCountsThatDisagree) {
   };
   for (const auto& [counts, warnings] : cases) {
     SCOPED_TRACE(counts);
-    benchmark blocks;
+    netlist blocks;
     const diagnosed result = blocks_from(BLOCKS_HEADER + counts + blocks_text, blocks);
     EXPECT_EQ(lines_of(result.err), warnings);
     EXPECT_EQ(result.reading.warnings, warnings.size());
@@ -281,7 +281,7 @@ TEST(ReadBlocksTest, ReadsThousandsOfBlocksInFileOrder) {
     text += "m" + std::to_string(i) + " hardrectilinear 4 (0, 0) (0, 2) (" + std::to_string(i + 1) +
             ", 2) (" + std::to_string(i + 1) + ", 0)\n";
   }
-  benchmark blocks;
+  netlist blocks;
   const diagnosed result = blocks_from(text, blocks);
   EXPECT_EQ(result.err,
             "b.blocks:1: warning: the file gives no NumSoftRectangularBlocks count; "
@@ -296,7 +296,7 @@ TEST(ReadBlocksTest, ReadsThousandsOfBlocksInFileOrder) {
 
 TEST(ReadBlocksTest, ReportsAStreamThatFails) {
   std::ifstream directory(".");
-  benchmark blocks;
+  netlist blocks;
   std::ostringstream err;
   const bookshelf_reading reading = read_blocks(directory, blocks, err, "dir.blocks");
   EXPECT_FALSE(reading.ok());
@@ -321,7 +321,7 @@ void expect_pins(const net& read, const std::vector<expected_pin>& expected) {
 }
 
 TEST(ReadNetsTest, ReadsPinsWithAndWithoutOffsets) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   const diagnosed result = nets_from(NETS_HEADER +
                                          "# two nets\nNumNets : 2\nNumPins : 5\n\n"
                                          "NetDegree : 3 clock\n"
@@ -375,7 +375,7 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
 }
 
 TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   const diagnosed result = nets_from(
       NETS_HEADER + "NumNets : 3\nNumPins : 3\nNetDegree : 2\na B : %50 %-50.5\nb B\n", blocks);
   EXPECT_EQ(lines_of(result.err),
@@ -389,7 +389,7 @@ TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
 }
 
 TEST(ReadPlacementTest, ReadsCornersAndOrientations) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   std::string err;
   const placement_reading read = placement_from(PL_HEADER +
                                                     "# where they lie\n"
@@ -445,7 +445,7 @@ TEST(ReadPlacementTest, RefusesPositionsThatCannotBeReadForSure) {
   };
   for (const refused_case& c : cases) {
     SCOPED_TRACE(c.label);
-    benchmark blocks = small_blocks();
+    netlist blocks = small_blocks();
     std::string err;
     const placement_reading read = placement_from(PL_HEADER + c.lines, blocks, err);
     EXPECT_EQ(lines_with(err, "error"), std::vector<std::string>{c.error});
@@ -456,7 +456,7 @@ TEST(ReadPlacementTest, RefusesPositionsThatCannotBeReadForSure) {
 }
 
 TEST(BookshelfPlacementTest, WritesBlocksAndKnownTerminalsInNumberOrder) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   blocks.set_position(3, {-2.5L, 40});
   std::ostringstream out;
   write_bookshelf_placement(blocks,
@@ -475,7 +475,7 @@ TEST(BookshelfPlacementTest, WritesBlocksAndKnownTerminalsInNumberOrder) {
 // What the writer writes, the reader reads back to the same corners and orientations, to the
 // last bit, and with the terminals' positions.
 TEST(BookshelfPlacementTest, ReadsBackToTheSamePlacement) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   blocks.set_position(4, {1.0L / 3, 1e-30L});
   const std::vector<placed_block> placed = {
       place_hard_block(blocks, 1, 2.0L / 3, 1e6L + 0.125L, orientation::E),
@@ -485,7 +485,7 @@ TEST(BookshelfPlacementTest, ReadsBackToTheSamePlacement) {
   std::ostringstream out;
   write_bookshelf_placement(blocks, placed, out);
 
-  benchmark again = small_blocks();
+  netlist again = small_blocks();
   std::string err;
   const placement_reading read = placement_from(out.str(), again, err);
   EXPECT_EQ(err, "");
@@ -504,7 +504,7 @@ TEST(BookshelfPlacementTest, ReadsBackToTheSamePlacement) {
 }
 
 TEST(BookshelfPlacementTest, RefusesAPlacementThatIsNoFloorplan) {
-  const benchmark blocks = small_blocks();
+  const netlist blocks = small_blocks();
   const struct {
     std::vector<placed_block> placed;
     std::string message;
@@ -541,7 +541,7 @@ TEST(BookshelfFilesTest, ExamplesAndSetsReadCleanly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    benchmark blocks;
+    netlist blocks;
     std::ostringstream err;
     std::ifstream blocks_file(c.path + ".blocks");
     std::ifstream nets_file(c.path + ".nets");

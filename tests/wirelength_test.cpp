@@ -22,7 +22,7 @@ TEST(WirelengthTest, APinTurnsAndMirrorsWithItsBlock) {
       {orientation::FN, {0, 1}, {6, 2}}, {orientation::FS, {6, 1}, {0, 0}},
       {orientation::FE, {1, 0}, {0, 6}}, {orientation::FW, {1, 6}, {2, 0}},
   };
-  benchmark blocks;
+  netlist blocks;
   blocks.add_block(hard_block("b", 6, 2));
   for (const auto& c : cases) {
     SCOPED_TRACE(orientation_name(c.facing));
@@ -39,7 +39,7 @@ TEST(WirelengthTest, APinTurnsAndMirrorsWithItsBlock) {
 // Worked by hand: a (4 x 2) at the origin; b (6 x 2) turned at (5, 0), so 2 wide and 6 high;
 // s (soft) 3 x 3 at (0, 2); the terminal p at (10, 10); q's position unknown.
 TEST(WirelengthTest, SumsTheHalfPerimetersOfThePins) {
-  benchmark blocks = small_blocks();
+  netlist blocks = small_blocks();
   blocks.set_position(3, {10, 10});
   const auto pin_on = [](block_number block, long double x, long double y) {
     return pin{block, pin_direction::bidirectional, x, y};

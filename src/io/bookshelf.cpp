@@ -337,7 +337,7 @@ class blocks_reader {
   blocks_reader(std::istream& in, std::ostream& err, const std::string& file_name)
       : lines_(in), report_(err, file_name) {}
 
-  bookshelf_reading read_into(benchmark& into) {
+  bookshelf_reading read_into(netlist& into) {
     if (read_header(lines_, "UCSC blocks 1.0", "a blocks file", report_)) {
       const std::uint64_t header_line = lines_.number();
       for (std::string line; lines_.next(line);) {
@@ -454,17 +454,17 @@ class blocks_reader {
   diagnostics report_;
   announced_counts counts_{
       {"NumSoftRectangularBlocks", "NumHardRectilinearBlocks", "NumTerminals"}};
-  benchmark read_;
+  netlist read_;
   std::vector<std::uint64_t> block_lines_;  // by block number
 };
 
 class nets_reader {
  public:
-  nets_reader(std::istream& in, const benchmark& blocks, std::ostream& err,
+  nets_reader(std::istream& in, const netlist& blocks, std::ostream& err,
               const std::string& file_name)
       : lines_(in), report_(err, file_name), blocks_(blocks) {}
 
-  bookshelf_reading read_into(benchmark& into) {
+  bookshelf_reading read_into(netlist& into) {
     if (read_header(lines_, "UCLA nets 1.0", "a nets file", report_)) {
       const std::uint64_t header_line = lines_.number();
       for (std::string line; lines_.next(line);) {
@@ -574,7 +574,7 @@ class nets_reader {
   line_source lines_;
   diagnostics report_;
   announced_counts counts_{{"NumNets", "NumPins"}};
-  const benchmark& blocks_;
+  const netlist& blocks_;
   std::vector<net> nets_;
   std::uint64_t pins_ = 0;    // pin lines within nets, read or not
   std::uint64_t degree_ = 0;  // of the open net
@@ -585,14 +585,14 @@ class nets_reader {
 
 class placement_reader {
  public:
-  placement_reader(std::istream& in, const benchmark& blocks, std::ostream& err,
+  placement_reader(std::istream& in, const netlist& blocks, std::ostream& err,
                    const std::string& file_name)
       : lines_(in), report_(err, file_name), blocks_(blocks) {
     result_.positions.resize(blocks.size());
     lines_of_.resize(blocks.size(), 0);
   }
 
-  placement_reading read_into(benchmark& into) {
+  placement_reading read_into(netlist& into) {
     if (read_header(lines_, "UCLA pl 1.0", "a placement file", report_)) {
       for (std::string line; lines_.next(line);) read_position(line);
     }
@@ -667,24 +667,24 @@ class placement_reader {
 
   line_source lines_;
   diagnostics report_;
-  const benchmark& blocks_;
+  const netlist& blocks_;
   placement_reading result_;
   std::vector<std::uint64_t> lines_of_;  // by block number: the line that placed it, or 0
 };
 
 }  // namespace
 
-bookshelf_reading read_blocks(std::istream& in, benchmark& into, std::ostream& err,
+bookshelf_reading read_blocks(std::istream& in, netlist& into, std::ostream& err,
                               const std::string& file_name) {
   return blocks_reader(in, err, file_name).read_into(into);
 }
 
-bookshelf_reading read_nets(std::istream& in, benchmark& into, std::ostream& err,
+bookshelf_reading read_nets(std::istream& in, netlist& into, std::ostream& err,
                             const std::string& file_name) {
   return nets_reader(in, into, err, file_name).read_into(into);
 }
 
-placement_reading read_placement(std::istream& in, benchmark& into, std::ostream& err,
+placement_reading read_placement(std::istream& in, netlist& into, std::ostream& err,
                                  const std::string& file_name) {
   return placement_reader(in, into, err, file_name).read_into(into);
 }

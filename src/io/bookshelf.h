@@ -37,7 +37,7 @@ struct bookshelf_reading {
 //   NAME softrectangular AREA MIN_RATIO MAX_RATIO                height over width in the bounds
 //   NAME terminal
 // When the file has no error, `into` becomes its blocks, without nets; else it stays as it was.
-bookshelf_reading read_blocks(std::istream& in, benchmark& into, std::ostream& err,
+bookshelf_reading read_blocks(std::istream& in, netlist& into, std::ostream& err,
                               const std::string& file_name);
 
 // Reads a nets file over the blocks of `into`: the counts NumNets and NumPins, then each net as
@@ -45,7 +45,7 @@ bookshelf_reading read_blocks(std::istream& in, benchmark& into, std::ostream& e
 // DIRECTION one of I, O and B, optionally followed by ": DX DY", the pin's offset from the
 // block's centre in percent of its width and height (each may be written with a leading '%').
 // When the file has no error, its nets replace those of `into`; else `into` stays as it was.
-bookshelf_reading read_nets(std::istream& in, benchmark& into, std::ostream& err,
+bookshelf_reading read_nets(std::istream& in, netlist& into, std::ostream& err,
                             const std::string& file_name);
 
 // A block's place as a placement file gives it: its lower-left corner and how it lies, and
@@ -66,7 +66,7 @@ struct placement_reading : bookshelf_reading {
 // ": ORIENTATION" (N, S, E, W, FN, FS, FE or FW; N when none is given) and "/FIXED". When the
 // file has no error, every terminal it places takes that position in `into`; else `into` stays
 // as it was and no position is returned.
-placement_reading read_placement(std::istream& in, benchmark& into, std::ostream& err,
+placement_reading read_placement(std::istream& in, netlist& into, std::ostream& err,
                                  const std::string& file_name);
 
 #endif  // FLOORPLAN_BOOKSHELF_H_

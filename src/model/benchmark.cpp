@@ -71,37 +71,37 @@ std::optional<orientation> orientation_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<block_number> benchmark::add_block(block added) {
+std::optional<block_number> netlist::add_block(block added) {
   const block_number number = blocks_.size();
   if (!numbers_.emplace(added.name, number).second) return std::nullopt;
   blocks_.push_back(std::move(added));
   return number;
 }
 
-std::optional<block_number> benchmark::find_block(std::string_view name) const {
+std::optional<block_number> netlist::find_block(std::string_view name) const {
   const auto found = numbers_.find(std::string(name));
   if (found == numbers_.end()) return std::nullopt;
   return found->second;
 }
 
-void benchmark::set_position(block_number number, point position) {
+void netlist::set_position(block_number number, point position) {
   assert(blocks_[number].kind == block_kind::terminal);
   blocks_[number].position = position;
 }
 
-long double benchmark::block_area() const {
+long double netlist::block_area() const {
   long double total = 0;
   for (const block& each : blocks_) total += each.area;
   return total;
 }
 
-std::size_t benchmark::count(block_kind kind) const {
+std::size_t netlist::count(block_kind kind) const {
   std::size_t counted = 0;
   for (const block& each : blocks_) counted += each.kind == kind ? 1 : 0;
   return counted;
 }
 
-placed_block place_hard_block(const benchmark& blocks, block_number number, long double x,
+placed_block place_hard_block(const netlist& blocks, block_number number, long double x,
                               long double y, orientation facing) {
   const block& hard = blocks[number];
   assert(hard.kind == block_kind::hard);
@@ -110,7 +110,7 @@ placed_block place_hard_block(const benchmark& blocks, block_number number, long
           facing};
 }
 
-std::vector<const placed_block*> placed_by_number(const benchmark& blocks,
+std::vector<const placed_block*> placed_by_number(const netlist& blocks,
                                                   const std::vector<placed_block>& placed) {
   std::vector<const placed_block*> by_number(blocks.size(), nullptr);
   for (const placed_block& each : placed) {

@@ -1,9 +1,10 @@
-// A floorplanning benchmark: numbered blocks and the nets between them. Blocks are numbered 0 to
-// n - 1 in the order they were added (file order), and each name belongs to one block. A hard
-// block is a rectangle of fixed sides, a soft block a fixed area whose ratio of height to width
-// may be chosen within bounds, and a terminal a pad without area whose position may be given.
-// Every size here is positive and finite; the readers refuse anything else before it comes in.
-// A benchmark is only read once built, so any number of searches may share one.
+// A floorplanning benchmark, held as a `netlist` (not `benchmark`, the namespace of Google
+// Benchmark, which bench/ includes beside it): numbered blocks and the nets between them. Blocks
+// are numbered 0 to n - 1 in the order they were added (file order), and each name belongs to
+// one block. A hard block is a rectangle of fixed sides, a soft block a fixed area whose ratio of
+// height to width may be chosen within bounds, and a terminal a pad without area whose position
+// may be given. Every size here is positive and finite; the readers refuse anything else before
+// it comes in. A netlist is only read once built, so any number of searches may share one.
 #ifndef FLOORPLAN_BENCHMARK_H_
 #define FLOORPLAN_BENCHMARK_H_
 
@@ -82,7 +83,7 @@ bool is_turned(orientation facing);
 const char* orientation_name(orientation facing);
 std::optional<orientation> orientation_named(std::string_view name);
 
-class benchmark {
+class netlist {
  public:
   // Adds `added` as the next block and returns its number; none, adding nothing, when its
   // name belongs to a block already.
@@ -124,13 +125,13 @@ struct placed_block {
 // The hard block `number` of `blocks` with its lower-left corner at (x, y), lying as `facing`
 // says: its own sides, exchanged when that turns it.
 // REQUIRES: `number` is a hard block's.
-placed_block place_hard_block(const benchmark& blocks, block_number number, long double x,
+placed_block place_hard_block(const netlist& blocks, block_number number, long double x,
                               long double y, orientation facing);
 
 // The blocks of `placed` by number: null for a block it does not place. Throws
 // std::invalid_argument, naming the block, when `placed` holds a number that `blocks` does not
 // have, a terminal (terminals lie at their given positions) or a block twice.
-std::vector<const placed_block*> placed_by_number(const benchmark& blocks,
+std::vector<const placed_block*> placed_by_number(const netlist& blocks,
                                                   const std::vector<placed_block>& placed);
 
 #endif  // FLOORPLAN_BENCHMARK_H_

@@ -43,7 +43,7 @@ point pin_position(const pin& at, const placed_block& on) {
           on.y + on.height / 2 + offset.y / 100 * on.height};
 }
 
-wirelength half_perimeter_wirelength(const benchmark& blocks,
+wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed) {
   const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
   wirelength result;

@@ -25,7 +25,7 @@ struct wirelength {
 // order) and the terminals at their positions. A net with fewer than two pins left costs 0.
 // Throws std::invalid_argument, naming the block, when a block that is no terminal is placed
 // twice or, named by a net, not at all, or when `placed` holds a terminal or an unknown number.
-wirelength half_perimeter_wirelength(const benchmark& blocks,
+wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed);
 
 #endif  // FLOORPLAN_WIRELENGTH_H_

@@ -21,7 +21,7 @@ std::string coordinate(long double value) {
 
 }  // namespace
 
-void write_bookshelf_placement(const benchmark& blocks, const std::vector<placed_block>& placed,
+void write_bookshelf_placement(const netlist& blocks, const std::vector<placed_block>& placed,
                                std::ostream& out) {
   const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
   out << "UCLA pl 1.0\n\n";
