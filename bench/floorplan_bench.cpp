@@ -1,15 +1,19 @@
-// Speed of the annealing step's parts, and of a whole run, over the example's module sizes.
+// Speed of the annealing step's parts, of a whole run over the example's module sizes, and of
+// reading a benchmark of 300 blocks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "anneal.h"
+#include "benchmark.h"
+#include "bookshelf.h"
 #include "console.h"
 #include "floorplan.h"
 #include "lab.h"
@@ -173,6 +177,31 @@ void bm_thorough_run_33(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_thorough_run_33)->Unit(benchmark::kMillisecond);
+
+// Reading the 300-block set of bench/sets: its blocks, nets and terminal positions.
+void bm_read_bookshelf_300(benchmark::State& state) {
+  const auto text_of = [](const std::string& extension) {
+    std::ifstream file(FLOORPLAN_SOURCE_DIR "/bench/sets/hard300" + extension);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  const std::string blocks_text = text_of(".blocks");
+  const std::string nets_text = text_of(".nets");
+  const std::string pl_text = text_of(".pl");
+  for (auto _ : state) {
+    netlist blocks;
+    std::istringstream blocks_in(blocks_text);
+    std::istringstream nets_in(nets_text);
+    std::istringstream pl_in(pl_text);
+    const bool read = read_blocks(blocks_in, blocks, std::cerr, "hard300.blocks").ok() &&
+                      read_nets(nets_in, blocks, std::cerr, "hard300.nets").ok() &&
+                      read_placement(pl_in, blocks, std::cerr, "hard300.pl").ok();
+    if (!read || blocks.size() != 348) state.SkipWithError("the 300-block set did not read");
+    benchmark::DoNotOptimize(blocks);
+  }
+}
+BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,31 @@
+// The half-perimeter wirelength (HPWL) of a placed benchmark: each net costs half the perimeter
+// of the smallest box that holds its pins, and the wirelength is the sum over the nets. A pin
+// lies at its offset from its block's centre, turned and mirrored with the block; a terminal's
+// pins lie at its given position, and a terminal whose position is unknown is left out of every
+// net (the caller reports it).
+#ifndef FLOORPLAN_WIRELENGTH_H_
+#define FLOORPLAN_WIRELENGTH_H_
+
+#include <vector>
+
+#include "benchmark.h"
+
+// Where `on` puts the pin `at`: its offset, in percent of the block's sides as given, turned as
+// the block lies and scaled by its sides as placed, from the block's centre.
+// REQUIRES: `on` places the pin's block.
+point pin_position(const pin& at, const placed_block& on);
+
+struct wirelength {
+  long double total = 0;
+  // The terminals that nets name but that have no position, each once, by number.
+  std::vector<block_number> terminals_left_out;
+};
+
+// The HPWL of the nets of `blocks` with every hard and soft block as `placed` puts it (in any
+// order) and the terminals at their positions. A net with fewer than two pins left costs 0.
+// Throws std::invalid_argument, naming the block, when a block that is no terminal is placed
+// twice or, named by a net, not at all, or when `placed` holds a terminal or an unknown number.
+wirelength half_perimeter_wirelength(const netlist& blocks,
+                                     const std::vector<placed_block>& placed);
+
+#endif  // FLOORPLAN_WIRELENGTH_H_
