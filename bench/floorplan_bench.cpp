@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anneal.h"
@@ -17,6 +20,7 @@
 #include "console.h"
 #include "floorplan.h"
 #include "lab.h"
+#include "starts.h"
 #include "thorough.h"
 
 namespace {
@@ -202,6 +206,66 @@ void bm_read_bookshelf_300(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
+
+// Eight thorough starts of 33 spread modules, on one thread and then on eight: the wall time of
+// each ("one_thread", "eight_threads", in seconds) and their ratio ("ratio"), in one sitting.
+void bm_parallel_starts_33(benchmark::State& state) {
+  module_table modules;
+  const std::string start = load_module_set(33, modules);
+  const start_plan plan{modules.slots(), start, true};
+  const auto wall_time = [&plan](int jobs) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<start_outcome> outcomes =
+        run_starts(1, 8, jobs, [&plan](std::uint32_t seed) { return run_start(plan, seed); });
+    benchmark::DoNotOptimize(outcomes.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  };
+  double one_thread = 0;
+  double eight_threads = 0;
+  for (auto _ : state) {
+    one_thread = wall_time(1);
+    eight_threads = wall_time(8);
+  }
+  state.counters["one_thread"] = one_thread;
+  state.counters["eight_threads"] = eight_threads;
+  state.counters["ratio"] = eight_threads / one_thread;
+}
+BENCHMARK(bm_parallel_starts_33)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The best of 16 thorough starts of 33 spread modules, on every core, from base seeds 1, 17,
+// 33, 49 and 65: the median best Ending Cost over the module area ("cost_per_area", with the
+// least and the largest of the five) and the median wall time of the 16 starts ("seconds").
+void bm_best_of_16_starts_33(benchmark::State& state) {
+  module_table modules;
+  const std::string start = load_module_set(33, modules);
+  long double module_area = 0;
+  for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
+  const start_plan plan{modules.slots(), start, true};
+  const int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  std::vector<double> ratios;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    ratios.clear();
+    seconds.clear();
+    for (std::uint32_t base = 1; base <= 65; base += 16) {
+      const auto began = std::chrono::steady_clock::now();
+      const std::vector<start_outcome> outcomes =
+          run_starts(base, 16, std::min(jobs, 16),
+                     [&plan](std::uint32_t seed) { return run_start(plan, seed); });
+      seconds.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+      const start_outcome& best = outcomes[best_start(outcomes)];
+      ratios.push_back(static_cast<double>(best.ending_cost / module_area));
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["cost_per_area"] = ratios[ratios.size() / 2];
+  state.counters["least"] = ratios.front();
+  state.counters["largest"] = ratios.back();
+  state.counters["seconds"] = seconds[seconds.size() / 2];
+}
+BENCHMARK(bm_best_of_16_starts_33)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
@@ -129,6 +131,26 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
        "floorplan-lab: --topology excludes --all-modules" + help},
       {{"--trace", "trace.csv", "--seed", "1", "extra"},
        "floorplan-lab: The following argument was not expected: extra" + help},
+      {{"--starts", "0"},
+       "floorplan-lab: --starts: '0' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "-2"},
+       "floorplan-lab: --starts: '-2' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "2x"},
+       "floorplan-lab: --starts: '2x' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "1000001"},
+       "floorplan-lab: --starts: '1000001' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", ""},
+       "floorplan-lab: --starts: '' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "0"},
+       "floorplan-lab: --jobs: '0' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "-1"},
+       "floorplan-lab: --jobs: '-1' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "many"},
+       "floorplan-lab: --jobs: 'many' is not a whole number from 1 to 1000000" + help},
+      {{"--jobs", "2"}, "floorplan-lab: --jobs requires --starts" + help},
+      {{"--summary", "summary.csv"}, "floorplan-lab: --summary requires --starts" + help},
+      {{"--seed", "4294967294", "--starts", "3", "--summary", "summary.csv"},
+       "floorplan-lab: --starts: the seeds from 4294967294 would run past 4294967295" + help},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -138,6 +160,7 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
     EXPECT_EQ(result.err, c.message);
   }
   EXPECT_FALSE(fs::exists(work_dir() / "trace.csv"));
+  EXPECT_FALSE(fs::exists(work_dir() / "summary.csv"));
 }
 
 // Found by fuzzing: an argument with a line end broke the one line of a usage error, and its
@@ -164,9 +187,9 @@ TEST(LabOptionsTest, TopologyFaultIsOneLine) {
 TEST_F(LabTest, HelpAndVersion) {
   const program_output help = lab({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--seed N", "--input FILE", "--trace FILE", "--placement FILE", "--svg FILE",
-        "--topology EXPR", "--all-modules", "--version", "--help"}) {
+  for (const char* option : {"--seed N", "--input FILE", "--trace FILE", "--placement FILE",
+                             "--svg FILE", "--topology EXPR", "--all-modules", "--starts K",
+                             "--jobs N", "--summary FILE", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const program_output version = lab({"--version"});
@@ -610,6 +633,121 @@ TEST_F(ThoroughLabTest, PinnedRunDrawsAndPlacesItsEndingFloorplan) {
   ASSERT_FALSE(pinned.empty());
   EXPECT_TRUE(read_file(work_dir() / "run.svg") == pinned)
       << "the picture differs from tests/data/thorough-own-modules-seed-1.svg";
+}
+
+// Seven modules of varied shapes: runs over them are short.
+constexpr const char* SEVEN_MODULES =
+    "A 12 1.5\nB 8 0.5\nC 20 1.25\nD 6 3\nE 15 2\nF 9 1\nG 24 0.3\n";
+
+// The summary without its last column, the seconds, which no two runs share.
+std::string summary_without_seconds(const std::string& summary) {
+  std::string kept;
+  for (const std::string& line : lines_of(summary)) kept += line.substr(0, line.rfind(',')) + "\n";
+  return kept;
+}
+
+// Every output of many starts is the same byte for byte whatever the number of threads, and is
+// that of the start reported: its seed alone writes the same report, trace and placement.
+TEST_F(LabTest, StartsWriteTheSameFilesWhateverTheJobs) {
+  write_input(SEVEN_MODULES);
+  // The thorough search's trace costs it much more than the other outputs; the searches tell
+  // their outputs through the same seam.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool trace;
+  } cases[] = {
+      {"classic", {"--seed", "11", "--all-modules"}, true},
+      {"thorough", {"--seed", "0", "--search", "thorough", "--all-modules"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> files = {"placement.csv", "run.svg", "trace.csv"};
+    std::vector<std::string> outputs = {"--placement", "placement.csv", "--svg", "run.svg"};
+    if (c.trace) {
+      outputs.insert(outputs.end(), {"--trace", "trace.csv"});
+    } else {
+      files.pop_back();
+    }
+    std::vector<std::string> first;
+    for (const char* jobs : {"1", "2", "3"}) {
+      SCOPED_TRACE(jobs);
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+      arguments.insert(arguments.end(),
+                       {"--starts", "3", "--jobs", jobs, "--summary", "summary.csv"});
+      const program_output result = lab(arguments);
+      ASSERT_EQ(result.status, 0) << result.err;
+      std::vector<std::string> written = {
+          result.out, result.err, summary_without_seconds(read_file(work_dir() / "summary.csv"))};
+      for (const std::string& file : files) written.push_back(read_file(work_dir() / file));
+      if (first.empty()) {
+        first = written;
+      } else {
+        for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], first[i]) << i;
+      }
+    }
+    // The start reported, repeated alone.
+    const std::string head = "floorplan-lab: reported the start seeded with ";
+    ASSERT_EQ(first[1].rfind(head, 0), 0u) << first[1];
+    const std::string seed = first[1].substr(head.size(), first[1].find(',') - head.size());
+    std::vector<std::string> arguments = c.arguments;
+    arguments[1] = seed;
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    const program_output alone = lab(arguments);
+    ASSERT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, first[0]);
+    EXPECT_EQ(read_file(work_dir() / "placement.csv"), first[3]);
+    if (c.trace) {
+      EXPECT_EQ(read_file(work_dir() / "trace.csv"), first[5]);
+    }
+    // The picture of many starts charts them all and rings the one reported.
+    const std::string& svg = first[4];
+    std::size_t dots = 0;
+    for (std::size_t at = svg.find("class=\"start"); at != std::string::npos;
+         at = svg.find("class=\"start", at + 1)) {
+      ++dots;
+    }
+    EXPECT_EQ(dots, 3u);
+    EXPECT_NE(svg.find("the start drawn above, seed " + seed), std::string::npos);
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+}
+
+// Start i of K is the run of seed S + i alone, and the report is the one of least ending cost.
+TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
+  write_input(SEVEN_MODULES);
+  const program_output result =
+      lab({"--seed", "40", "--all-modules", "--starts", "4", "--summary", "summary.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto rows = lines_of(read_file(work_dir() / "summary.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,seconds");
+  std::string best_report;
+  long double best_cost = HUGE_VALL;
+  for (unsigned i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string report = library_report(SEVEN_MODULES, 40 + i, "ABVCVDVEVFVGV");
+    const auto fields = csv_row(rows[i + 1]);
+    ASSERT_EQ(fields.size(), 5u);
+    EXPECT_EQ(fields[0], std::to_string(40 + i));
+    const long double ending = std::strtold(fields[2].c_str(), nullptr);
+    for (const auto& [column, head] :
+         {std::pair{1, "Initial Cost: "}, std::pair{2, "Ending Cost: "}}) {
+      std::ostringstream printed;
+      printed << std::strtold(fields[static_cast<std::size_t>(column)].c_str(), nullptr);
+      EXPECT_EQ(printed.str(), value_after(report, head));
+    }
+    const long double dead = std::strtold(fields[3].c_str(), nullptr);
+    EXPECT_GT(dead, 0);
+    EXPECT_LT(dead, 1);
+    if (ending < best_cost) {
+      best_cost = ending;
+      best_report = report;
+    }
+  }
+  EXPECT_EQ(result.out, best_report);
 }
 
 }  // namespace

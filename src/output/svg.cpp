@@ -24,6 +24,10 @@ constexpr double CHART_RIGHT = PAGE_WIDTH - MARGIN - 70;
 constexpr double CHART_HEIGHT = 240;
 constexpr double PAGE_HEIGHT = CHART_TOP + CHART_HEIGHT + 48;
 constexpr int CURVE_BUCKETS = 600;
+// The chart of many starts' ending costs, under the run's.
+constexpr double STARTS_TOP = PAGE_HEIGHT + 40;
+constexpr double STARTS_HEIGHT = 130;
+constexpr double STARTS_PAGE_HEIGHT = STARTS_TOP + STARTS_HEIGHT + 48;
 
 std::string number(double value, int decimals = 2) {
   char text[64];
@@ -267,6 +271,68 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
 }
 
+// Decimals enough to tell ticks `spacing` apart.
+int decimals_for(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
+  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
+}
+
+void write_starts_chart(const starts_chart& starts, std::ostream& out) {
+  const double bottom = STARTS_TOP + STARTS_HEIGHT;
+  const double width = CHART_RIGHT - CHART_LEFT;
+  // The look of this chart's own elements; a picture of one run goes without.
+  out << "<style>\n"
+         ".start{fill:#1d4ed8;fill-opacity:0.7}\n"
+         ".reported-start{fill:#15803d;fill-opacity:1;stroke:#000;stroke-width:1}\n"
+         ".reported-legend{fill:#15803d;text-anchor:start}\n"
+         "</style>\n";
+  const std::size_t count = starts.ending_costs.size();
+  const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
+  text_element(out, CHART_LEFT, STARTS_TOP - 26, "heading",
+               "The starts: the ending cost of each, seeds " + std::to_string(starts.first_seed) +
+                   " to " + std::to_string(last_seed));
+  rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
+  range costs;
+  for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
+  costs.settle();
+  // A margin above and below, so that no dot sits on the frame.
+  const double margin = (costs.high - costs.low) * 0.08;
+  costs.low -= margin;
+  costs.high += margin;
+  const auto x_of = [&](double index) {
+    return CHART_LEFT + width * (index + 0.5) / static_cast<double>(count);
+  };
+  const auto y_of = [&](double cost) {
+    return bottom - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
+  };
+  const double radius = std::clamp(width / static_cast<double>(count) * 0.3, 1.5, 4.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto cost = static_cast<double>(starts.ending_costs[i]);
+    if (!std::isfinite(cost)) continue;
+    element(out, "circle",
+            {{"cx", number(x_of(static_cast<double>(i)))},
+             {"cy", number(y_of(cost))},
+             {"r", number(i == starts.reported ? radius + 2.5 : radius)},
+             {"class", i == starts.reported ? "start reported-start" : "start"}});
+  }
+  const std::vector<double> cost_ticks = round_ticks(costs.low, costs.high);
+  const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
+  for (const double cost : cost_ticks) {
+    text_element(out, CHART_LEFT - 6, y_of(cost) + 4, "axis area-axis", number(cost, decimals));
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
+  }
+  for (const double index : round_ticks(0, static_cast<double>(count - 1))) {
+    const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
+    text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
+  }
+  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "seed");
+  text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend", "● ending cost");
+  const std::uint32_t reported_seed =
+      starts.first_seed + static_cast<std::uint32_t>(starts.reported);
+  text_element(out, CHART_LEFT + 130, STARTS_TOP - 6, "legend reported-legend",
+               "● the start drawn above, seed " + std::to_string(reported_seed));
+}
+
 }  // namespace
 
 namespace {
@@ -363,7 +429,8 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 
 }  // namespace
 
-void write_svg(const run_recorder& run, const std::string& title, std::ostream& out) {
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const starts_chart& starts) {
   // One scale for both floorplans: the larger of them fills its panel.
   double scale = std::numeric_limits<double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
@@ -374,7 +441,8 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
     }
   }
   const std::string width = number(PAGE_WIDTH, 0);
-  const std::string height = number(PAGE_HEIGHT, 0);
+  const std::string height =
+      number(starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT, 0);
   out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
       << R"(" viewBox="0 0 )" << width << ' ' << height
@@ -388,5 +456,6 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   write_floorplan(run.initial(), MARGIN, scale, "Initial floorplan", out);
   write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, scale, "Ending floorplan", out);
   write_chart(run.curve(), out);
+  if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
   out << "</svg>\n";
 }

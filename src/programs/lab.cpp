@@ -7,17 +7,24 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anneal.h"
 #include "console.h"
+#include "draw_source.h"
 #include "lab_options.h"
 #include "output_file.h"
 #include "placement_table.h"
+#include "progress_line.h"
 #include "run_record.h"
+#include "starts.h"
+#include "summary.h"
 #include "svg.h"
 #include "thorough.h"
 #include "trace.h"
@@ -147,6 +154,7 @@ class lab_outputs {
     trace_file_ = open_output(settings.trace);
     placement_file_ = open_output(settings.placement);
     svg_file_ = open_output(settings.svg);
+    summary_file_ = open_output(settings.summary);
     for (const auto& output : files_) {
       if (!output->error().empty()) return file_failure(err, output->path(), output->error());
     }
@@ -162,8 +170,11 @@ class lab_outputs {
   // need not evaluate the moves it turns down.
   run_observer* observer() { return observers_.empty() ? nullptr : &observers_; }
 
-  // Writes the placement table and the picture of the run that was told.
-  void write(std::uint32_t seed, const std::string& input_name, std::ostream& err) {
+  // Writes the placement table and the picture of the run that was told, seeded with `seed`;
+  // after many starts from `seed`, of the one at `reported`, with the chart and the summary of
+  // them all.
+  void write(std::uint32_t seed, const std::string& input_name,
+             const std::vector<start_outcome>& outcomes, std::size_t reported, std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
       if (!record_.ending().layout.unplaced.empty()) {
@@ -173,11 +184,8 @@ class lab_outputs {
             << printable(record_.ending().layout.unplaced) << ")" << std::endl;
       }
     }
-    if (svg_file_ != nullptr) {
-      write_svg(record_,
-                std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
-                svg_file_->stream());
-    }
+    if (svg_file_ != nullptr) write_picture(seed, input_name, outcomes, reported);
+    if (summary_file_ != nullptr) write_summary(outcomes, summary_file_->stream());
   }
 
   // Closes every file. Returns 1 when one of them was lost, else `status`.
@@ -189,6 +197,24 @@ class lab_outputs {
   }
 
  private:
+  void write_picture(std::uint32_t seed, const std::string& input_name,
+                     const std::vector<start_outcome>& outcomes, std::size_t reported) {
+    if (outcomes.empty()) {
+      write_svg(record_,
+                std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
+                svg_file_->stream());
+      return;
+    }
+    std::vector<long double> ending_costs;
+    ending_costs.reserve(outcomes.size());
+    for (const start_outcome& outcome : outcomes) ending_costs.push_back(outcome.ending_cost);
+    write_svg(record_,
+              std::string(LAB_NAME) + " --seed " + std::to_string(outcomes[reported].seed) +
+                  " (the best of " + std::to_string(outcomes.size()) + " starts from " +
+                  std::to_string(seed) + "): " + input_name,
+              svg_file_->stream(), {ending_costs, reported, seed});
+  }
+
   output_file* open_output(const std::string& path) {
     if (path.empty()) return nullptr;
     files_.push_back(std::make_unique<output_file>(path));
@@ -199,6 +225,7 @@ class lab_outputs {
   output_file* trace_file_ = nullptr;
   output_file* placement_file_ = nullptr;
   output_file* svg_file_ = nullptr;
+  output_file* summary_file_ = nullptr;
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
   observers observers_;
@@ -209,9 +236,49 @@ class lab_outputs {
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err) {
   if (settings.seed) return *settings.seed;
   const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
-  err << LAB_NAME << ": seeded with " << seed << " (repeat the run with --seed " << seed << ")"
-      << std::endl;
+  err << LAB_NAME << ": seeded with " << seed << " (repeat the "
+      << (settings.starts == 0 ? "run with --seed " + std::to_string(seed)
+                               : "starts with --seed " + std::to_string(seed) + " --starts " +
+                                     std::to_string(settings.starts))
+      << ")" << std::endl;
   return seed;
+}
+
+// The starts of `plan` from `first_seed`, as many as `settings` asks for, on the threads it
+// asks for, with a progress line on a terminal.
+std::vector<start_outcome> run_many_starts(const start_plan& plan, std::uint32_t first_seed,
+                                           const lab_settings& settings, std::ostream& err) {
+  int jobs = settings.jobs;
+  if (jobs == 0) jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  jobs = std::min(jobs, settings.starts);
+  progress_line progress(err, &err == &std::cerr && progress_line::standard_error_is_terminal());
+  const std::string count = std::to_string(settings.starts);
+  std::vector<start_outcome> outcomes = run_starts(
+      first_seed, settings.starts, jobs,
+      [&plan](std::uint32_t seed) { return run_start(plan, seed); },
+      [&progress, &count](const starts_progress& now) {
+        std::ostringstream best;
+        if (now.done > 0) best << ", best ending cost " << now.best_cost;
+        progress.show(std::string(LAB_NAME) + ": " + std::to_string(now.done) + " of " + count +
+                      " starts done" + best.str());
+      });
+  progress.erase();
+  return outcomes;
+}
+
+// Prints the report of the start `best` of `count`, names its seed on `err`, and tells
+// `observer`, when given, of the same run made once more.
+void report_start(const start_plan& plan, const start_outcome& best, int count,
+                  run_observer* observer, std::ostream& out, std::ostream& err) {
+  out << best.report << std::flush;
+  err << LAB_NAME << ": reported the start seeded with " << best.seed
+      << ", the least ending cost of " << count << " starts (repeat it alone with --seed "
+      << best.seed << ")" << std::endl;
+  if (observer != nullptr) {
+    draw_source source(best.seed);
+    std::ostringstream report_again;
+    run_search(plan, report_again, source.draw(), observer);
+  }
 }
 
 }  // namespace
@@ -243,14 +310,24 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  std::srand(seed);
-  if (settings.thorough) {
-    anneal_thorough(run.start_topology, modules.slots(), out, std::rand, outputs.observer());
+  const start_plan plan{modules.slots(), run.start_topology, settings.thorough};
+  std::vector<start_outcome> outcomes;
+  std::size_t reported = 0;
+  if (settings.starts == 0) {
+    std::srand(seed);
+    run_search(plan, out, std::rand, outputs.observer());
   } else {
-    anneal(run, modules.slots(), out, std::rand, outputs.observer());
+    if (std::numeric_limits<std::uint32_t>::max() - seed <
+        static_cast<std::uint32_t>(settings.starts - 1)) {
+      return usage_failure(
+          err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
+    }
+    outcomes = run_many_starts(plan, seed, settings, err);
+    reported = best_start(outcomes);
+    report_start(plan, outcomes[reported], settings.starts, outputs.observer(), out, err);
   }
 
-  outputs.write(seed, input.name, err);
+  outputs.write(seed, input.name, outcomes, reported, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }

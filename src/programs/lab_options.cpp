@@ -23,6 +23,14 @@ std::optional<std::uint32_t> decimal_seed(const std::string& text) {
   return static_cast<std::uint32_t>(value);
 }
 
+// A count as a plain decimal number from 1 to MAX_COUNT.
+constexpr int MAX_COUNT = 1000000;
+std::optional<int> decimal_count(const std::string& text) {
+  const std::optional<std::uint32_t> value = decimal_seed(text);
+  if (!value || *value < 1 || *value > static_cast<std::uint32_t>(MAX_COUNT)) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 lab_command usage_error(const std::string& program, const std::string& what) {
   lab_command command;
   command.status = 2;
@@ -76,6 +84,22 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("SEARCH")
       ->check(CLI::IsMember({"classic", "thorough"}))
       ->capture_default_str();
+  std::string starts_text;
+  std::string jobs_text;
+  auto* starts_option =
+      app.add_option("--starts", starts_text,
+                     "make K runs, from the seeds N to N+K-1, and report the one of least ending "
+                     "cost (ties: the lower seed); every output file is of that run")
+          ->type_name("K");
+  app.add_option("--jobs", jobs_text,
+                 "run the starts on N threads (default: the number of cores, at most K); the "
+                 "outcome is the same whatever N")
+      ->type_name("N")
+      ->needs(starts_option);
+  app.add_option("--summary", settings.summary,
+                 "write one CSV row for each start to FILE (default: none)")
+      ->type_name("FILE")
+      ->needs(starts_option);
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
 
   try {
@@ -98,6 +122,28 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       return usage_error(program,
                          "--seed: '" + seed_text + "' is not a whole number from 0 to 4294967295");
     }
+  }
+  if (starts_option->count() > 0) {
+    const std::optional<int> starts = decimal_count(starts_text);
+    if (!starts) {
+      return usage_error(program, "--starts: '" + starts_text +
+                                      "' is not a whole number from 1 to " +
+                                      std::to_string(MAX_COUNT));
+    }
+    settings.starts = *starts;
+    if (settings.seed && *settings.seed > std::numeric_limits<std::uint32_t>::max() -
+                                              static_cast<std::uint32_t>(*starts - 1)) {
+      return usage_error(program, "--starts: the seeds from " + std::to_string(*settings.seed) +
+                                      " would run past 4294967295");
+    }
+  }
+  if (app.count("--jobs") > 0) {
+    const std::optional<int> jobs = decimal_count(jobs_text);
+    if (!jobs) {
+      return usage_error(program, "--jobs: '" + jobs_text + "' is not a whole number from 1 to " +
+                                      std::to_string(MAX_COUNT));
+    }
+    settings.jobs = *jobs;
   }
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";

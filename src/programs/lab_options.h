@@ -17,6 +17,9 @@ struct lab_settings {
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
   bool thorough = false;                 // the thorough search instead of the classic run
+  int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
+  int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
+  std::string summary;  // CSV of every start
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after
