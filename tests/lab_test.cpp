@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -702,15 +703,22 @@ TEST_F(LabTest, StartsWriteTheSameFilesWhateverTheJobs) {
       EXPECT_EQ(read_file(work_dir() / "trace.csv"), first[5]);
     }
     // The picture of many starts charts them all and rings the one reported.
+    // The least cost lies lowest: the ringed dot has the largest y.
     const std::string& svg = first[4];
-    std::size_t dots = 0;
-    for (std::size_t at = svg.find("class=\"start"); at != std::string::npos;
-         at = svg.find("class=\"start", at + 1)) {
-      ++dots;
+    const std::regex dot(
+        R"re(<circle cx="[0-9.]+" cy="([0-9.]+)" r="[0-9.]+" class="start( reported-start)?"/>)re");
+    std::vector<std::pair<double, bool>> dots;
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), dot);
+         match != std::sregex_iterator(); ++match) {
+      dots.emplace_back(std::stod((*match)[1]), (*match)[2].matched);
     }
-    EXPECT_EQ(dots, 3u);
+    ASSERT_EQ(dots.size(), 3u);
+    std::sort(dots.begin(), dots.end());
+    EXPECT_TRUE(dots.back().second);
+    EXPECT_FALSE(dots[0].second || dots[1].second);
     EXPECT_NE(svg.find("the start drawn above, seed " + seed), std::string::npos);
-    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    write_file(work_dir() / "starts.svg", svg);
+    const std::string check = "xmllint --noout '" + (work_dir() / "starts.svg").string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
   }
 }
