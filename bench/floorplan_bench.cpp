@@ -209,16 +209,25 @@ BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
 
 // Eight thorough starts of 33 spread modules, on one thread and then on eight: the wall time of
 // each ("one_thread", "eight_threads", in seconds) and their ratio ("ratio"), in one sitting.
+// On eight threads the longest start sets the time, so the ratio cannot fall below its share of
+// the eight starts' time on one thread ("longest_share").
 void bm_parallel_starts_33(benchmark::State& state) {
   module_table modules;
   const std::string start = load_module_set(33, modules);
   const start_plan plan{modules.slots(), start, true};
-  const auto wall_time = [&plan](int jobs) {
+  double longest_share = 0;
+  const auto wall_time = [&plan, &longest_share](int jobs) {
     const auto began = std::chrono::steady_clock::now();
     const std::vector<start_outcome> outcomes =
         run_starts(1, 8, jobs, [&plan](std::uint32_t seed) { return run_start(plan, seed); });
-    benchmark::DoNotOptimize(outcomes.data());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (jobs == 1) {
+      double longest = 0;
+      for (const start_outcome& outcome : outcomes) longest = std::max(longest, outcome.seconds);
+      longest_share = longest / seconds;
+    }
+    return seconds;
   };
   double one_thread = 0;
   double eight_threads = 0;
@@ -229,6 +238,7 @@ void bm_parallel_starts_33(benchmark::State& state) {
   state.counters["one_thread"] = one_thread;
   state.counters["eight_threads"] = eight_threads;
   state.counters["ratio"] = eight_threads / one_thread;
+  state.counters["longest_share"] = longest_share;
 }
 BENCHMARK(bm_parallel_starts_33)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
