@@ -161,7 +161,7 @@ TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
   EXPECT_EQ(out.str(),
             "seed,initial_cost,ending_cost,dead_space,seconds\n"
             "7,840.0625,396.5,0.25,0.500\n"
-            "8,1e+03,nan,nan,12.346\n");
+            "8,1000,nan,nan,12.346\n");
 }
 
 }  // namespace
