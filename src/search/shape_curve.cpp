@@ -309,6 +309,7 @@ bool shape_curves::resolve(std::size_t position, double outside) {
 
 double shape_curves::combine(char cut, const curve& first, const curve& second, curve& out) {
   const std::size_t most = first.size() + second.size();
+  shapes_combined_ += most;
   if (room_.size() < 2 * most) room_.resize(2 * most);
   shape_point* const room = room_.data();
   if (ways_ == cut_ways::either) {
