@@ -514,8 +514,8 @@ class thorough_search {
   std::string best_;
   long double best_cost_ = 0;
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
-  int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
+  int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;           // none yet: the first stage evaluates every move in place
 };
 
 }  // namespace
