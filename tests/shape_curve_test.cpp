@@ -568,4 +568,61 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_EQ(latest.root_curve().front().width * latest.root_curve().front().height, 8);
 }
 
+// The shapes that fresh curves over `modules` combine to evaluate `topology`: at each cut, the
+// lengths of its operands' curves, each from fresh curves of its own.
+std::size_t shapes_to_combine(const std::string& topology, node* const* modules, cut_ways ways) {
+  const auto curve_length = [&](std::size_t from, std::size_t to) {
+    shape_curves fresh(modules, ways);
+    EXPECT_TRUE(fresh.evaluate(topology.substr(from, to - from + 1)));
+    return fresh.root_curve().size();
+  };
+  std::vector<std::size_t> starts;  // of the subtrees read so far
+  std::size_t shapes = 0;
+  for (std::size_t end = 0; end < topology.size(); ++end) {
+    if (!is_cut_operator(topology[end])) {
+      starts.push_back(end);
+      continue;
+    }
+    const std::size_t second = starts.back();
+    starts.pop_back();
+    // The cut's subtree starts where its first operand does, which stays on the stack.
+    shapes += curve_length(starts.back(), second - 1) + curve_length(second, end - 1);
+  }
+  return shapes;
+}
+
+// The count of shapes combined measures what evaluations cost: a fresh one counts each cut's
+// operands, one that reuses the kept topology counts only the cuts it combines anew, and one
+// beside the kept topology counts what it combines too.
+TEST(ShapeCurveTest, CountsTheShapesItCombines) {
+  std::mt19937 random(11);
+  module_table modules;
+  const std::string names = "abcdefgh";
+  node* const* slots = random_modules(random, names, modules);
+  for (const cut_ways ways : {cut_ways::as_written, cut_ways::either}) {
+    SCOPED_TRACE(ways == cut_ways::either ? "either way" : "as written");
+    for (int walk = 0; walk < 20; ++walk) {
+      const std::string topology = random_topology(random, names);
+      shape_curves curves(slots, ways);
+      ASSERT_TRUE(curves.evaluate(topology));
+      EXPECT_EQ(curves.shapes_combined(), shapes_to_combine(topology, slots, ways));
+      curves.keep();
+      const std::size_t whole = curves.shapes_combined();
+      ASSERT_TRUE(curves.evaluate(topology));
+      EXPECT_EQ(curves.shapes_combined(), whole);  // nothing to combine anew
+      // The first name exchanged with the root's second operand: the cuts above the first name
+      // are combined anew, the second operand's own cuts are not.
+      std::size_t second_start = topology.size() - 1;
+      for (int need = 1; need > 0;) need += is_cut_operator(topology[--second_start]) ? 1 : -1;
+      const std::string exchanged =
+          topology.substr(second_start, topology.size() - 1 - second_start) +
+          topology.substr(1, second_start - 1) + topology.front() + topology.back();
+      const std::size_t before = curves.shapes_combined();
+      curves.evaluate_exchange(0, topology.size() - 2);
+      EXPECT_GT(curves.shapes_combined(), before);
+      EXPECT_LE(curves.shapes_combined() - before, shapes_to_combine(exchanged, slots, ways));
+    }
+  }
+}
+
 }  // namespace

@@ -159,56 +159,91 @@ TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
   EXPECT_EQ(repeats, 0);
 }
 
-// A seeded search over the example: the ending placement is sound, its outline is the best
-// floorplan's (the printed cost when it lies within the bounds), and it lies within them.
-TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
-  module_table modules;
-  std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
+// The module sets that whole searches run over: the example from the built-in topology, and
+// twelve modules of aspect ratios from 0.01 to 440 side by side, whose curves taken either way
+// grow so long that the last stage goes on with its cuts as written.
+struct search_case {
+  const char* name;
+  std::string modules;  // empty: the example
+  unsigned seed;
+};
+
+const search_case SEARCH_CASES[] = {
+    {"example", "", 3},
+    {"extreme ratios",
+     "% 28.449 131.2\no 96.396 0.2989\n7 2.034 0.5376\nI 18.595 0.01514\n| 36.433 0.01097\n"
+     "= 98.610 385.7\ne 88.589 158.6\n( 79.932 0.0219\nt 64.293 56.19\n: 46.711 0.07549\n"
+     "j 58.451 437.2\n' 19.482 130.6\n",
+     1},
+};
+
+// Reads the case's modules and returns the topology its search starts from: the built-in one,
+// or all the modules side by side in the order read.
+std::string load_case(const search_case& c, module_table& modules) {
+  std::istringstream in(c.modules.empty() ? read_file(FLOORPLAN_EXAMPLE) : c.modules);
   read_modules(in, modules);
-  ASSERT_EQ(thorough_fault(START_TOPOLOGY, modules.slots()), "");
-  run_recorder record;
-  std::ostringstream out;
-  std::srand(3);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), out, std::rand, &record);
-  const std::string ending = value_after(out.str(), "Ending Topology: ");
-  EXPECT_EQ(record.ending().topology, ending);
-  const placement& layout = record.ending().layout;
-  expect_sound_geometry(layout, ending, modules.slots());
-  const long double ratio = layout.outline.width / layout.outline.height;
-  EXPECT_GE(ratio, MIN_ASPECT_RATIO);
-  EXPECT_LE(ratio, MAX_ASPECT_RATIO);
-  std::ostringstream area;
-  area << layout.outline.width * layout.outline.height;
-  EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
-  ASSERT_FALSE(record.curve().empty());
-  EXPECT_EQ(record.curve().back().best_area, record.ending().area);
-  for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
+  if (c.modules.empty()) return START_TOPOLOGY;
+  std::string chain(1, modules.slots()[0]->name);
+  for (int i = 1; i < modules.size(); ++i) chain += std::string(1, modules.slots()[i]->name) + "V";
+  return chain;
+}
+
+// A seeded search: the ending placement is sound, its outline is the best floorplan's (the
+// printed cost when it lies within the bounds), and it lies within them.
+TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
+  for (const search_case& c : SEARCH_CASES) {
+    SCOPED_TRACE(c.name);
+    module_table modules;
+    const std::string start = load_case(c, modules);
+    ASSERT_EQ(thorough_fault(start, modules.slots()), "");
+    run_recorder record;
+    std::ostringstream out;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), out, std::rand, &record);
+    const std::string ending = value_after(out.str(), "Ending Topology: ");
+    EXPECT_EQ(record.ending().topology, ending);
+    const placement& layout = record.ending().layout;
+    expect_sound_geometry(layout, ending, modules.slots());
+    const long double ratio = layout.outline.width / layout.outline.height;
+    EXPECT_GE(ratio, MIN_ASPECT_RATIO);
+    EXPECT_LE(ratio, MAX_ASPECT_RATIO);
+    std::ostringstream area;
+    area << layout.outline.width * layout.outline.height;
+    EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
+    ASSERT_FALSE(record.curve().empty());
+    EXPECT_EQ(record.curve().back().best_area, record.ending().area);
+    for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
+  }
 }
 
 // Without an observer, or with one that reads no candidate, the search gives up evaluating
 // moves it will not take; with one that reads every candidate it evaluates them all. All take
-// the same moves and print the same report, and each observer is told of every step.
+// the same moves and print the same report, and each observer is told of every step. The work
+// done for an observer must not count towards what the last stage allows itself either: the
+// search over extreme ratios would then go on with its cuts as written at another move.
 TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
-  module_table modules;
-  std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
-  read_modules(in, modules);
-  struct every_candidate : run_observer {
-    void stepped(const step_record& /*step*/) override { ++steps; }
-    int steps = 0;
-  } reader;
-  std::ostringstream read;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), read, std::rand, &reader);
-  run_recorder record;
-  std::ostringstream recorded;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), recorded, std::rand, &record);
-  std::ostringstream unobserved;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), unobserved, std::rand);
-  EXPECT_EQ(read.str(), unobserved.str());
-  EXPECT_EQ(recorded.str(), unobserved.str());
-  EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
+  for (const search_case& c : SEARCH_CASES) {
+    SCOPED_TRACE(c.name);
+    module_table modules;
+    const std::string start = load_case(c, modules);
+    struct every_candidate : run_observer {
+      void stepped(const step_record& /*step*/) override { ++steps; }
+      int steps = 0;
+    } reader;
+    std::ostringstream read;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), read, std::rand, &reader);
+    run_recorder record;
+    std::ostringstream recorded;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), recorded, std::rand, &record);
+    std::ostringstream unobserved;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), unobserved, std::rand);
+    EXPECT_EQ(read.str(), unobserved.str());
+    EXPECT_EQ(recorded.str(), unobserved.str());
+    EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
+  }
 }
 
 // Every step of a run as the observer is told it.

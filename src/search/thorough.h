@@ -17,6 +17,7 @@
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
+#include <cstddef>
 #include <iostream>
 #include <string>
 
@@ -33,6 +34,8 @@ constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
 constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
+constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
+constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
 
 // The number of places where an operator follows the same operator. A topology without any is
 // normalized: each slicing floorplan has one such topology, and the search keeps to them.
