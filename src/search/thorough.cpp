@@ -475,8 +475,8 @@ class thorough_search {
           static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
       floorplan = evaluated_floorplan(floorplan);
     }
-    observer->stepped(
-        {temperature, cost, aspect_ratio, current_cost_, best_cost_, floorplan, ++step, tried.taken});
+    observer->stepped({temperature, cost, aspect_ratio, current_cost_, best_cost_, floorplan,
+                       ++step, tried.taken});
   }
 
   // The shapes that the curves taking cuts either way have combined for the search itself, not
