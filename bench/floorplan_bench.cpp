@@ -124,12 +124,12 @@ std::string spread_modules(unsigned seed, int count, double area_spread = 15,
 // a set of that many spread blocks; below 0, sets whose curves taken either way grow long (see
 // module_text).
 constexpr int EQUAL_SQUARES = -1;   // 35 squares of area 10
-constexpr int EXTREME_RATIOS = -2;  // bench/cases/extreme_ratios.txt: ratios 0.002 to 700
+constexpr int EXTREME_RATIOS = -2;  // bench/sets/extreme_ratios.txt: ratios 0.002 to 700
 constexpr int WIDE_SPREAD = -10;    // -11 to -19: 35 blocks, areas spread 1e4, ratios 1e-3 to 1e3
 constexpr int SMALL_WIDE_SPREAD = -20;  // -21 to -29: the same with 20 blocks
 
 std::string read_case(const std::string& name) {
-  std::ifstream in(std::string(FLOORPLAN_BENCH_CASES) + "/" + name);
+  std::ifstream in(std::string(FLOORPLAN_SOURCE_DIR "/bench/sets/") + name);
   if (!in) throw std::runtime_error("cannot read the module set " + name);
   std::ostringstream text;
   text << in.rdbuf();
