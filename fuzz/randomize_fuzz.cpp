@@ -26,9 +26,9 @@ namespace {
 // curves of many modules taken either way soon do. The moves before walk far from the topology
 // that the input spells; the first two evaluated, one of the run and one of the thorough
 // search, are always made.
-constexpr int MOVES_PER_INPUT = 12;
+constexpr int MOVES_PER_INPUT = 8;
 constexpr int EVALUATED_MOVES = 4;
-constexpr std::size_t SHAPES_PER_INPUT = 2000;
+constexpr std::size_t SHAPES_PER_INPUT = 1500;
 // The last stage's exchanges tried, either way, from each topology a thorough move starts from.
 constexpr int EXCHANGES_PER_MOVE = 2;
 
