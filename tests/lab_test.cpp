@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -756,6 +759,84 @@ TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
     }
   }
   EXPECT_EQ(result.out, best_report);
+}
+
+// Found by a new user: a run stopped by an unwritable picture left the existing trace empty.
+TEST_F(LabTest, RunThatDoesNotGoAheadTouchesNoFile) {
+  write_input(example_);
+  write_file(work_dir() / "keep.csv", "keep");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"--svg", "nodir/x.svg", "--trace", "keep.csv"}, 1},
+      {{"--trace", "keep.csv", "--placement", "nodir/p.csv"}, 1},
+      {{"--trace", "keep.csv", "--input", "missing.txt"}, 1},
+      {{"--trace", "keep.csv", "--topology", "12V"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(lab(c.arguments).status, c.status);
+    EXPECT_EQ(read_file(work_dir() / "keep.csv"), "keep");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(work_dir())) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"input_file.txt", "keep.csv"}));
+  }
+}
+
+// A write that fails part way leaves the old file whole, and says why.
+TEST_F(LabTest, FailedWritesKeepTheOldFileAndGiveTheReason) {
+  write_input(example_);
+  for (const char* option : {"--trace", "--placement", "--svg"}) {
+    SCOPED_TRACE(option);
+    write_file(work_dir() / "old", "old");
+    fs::permissions(work_dir() / "old",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    file_size_limit_ = 100;
+    // The report goes where no limit reaches it.
+    const program_output limited = lab({"--seed", "1", option, "old"}, "", "/dev/null");
+    file_size_limit_ = 0;
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.err, "floorplan-lab: old: writing it failed: File too large\n");
+    EXPECT_EQ(read_file(work_dir() / "old"), "old");
+
+    const program_output full = lab({"--seed", "1", option, "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "floorplan-lab: /dev/full: writing it failed: No space left on device\n");
+
+    // Written whole, the new file takes the old one's place and its permissions.
+    const program_output written = lab({"--seed", "1", option, "old"});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_GT(read_file(work_dir() / "old").size(), 100u);
+    EXPECT_EQ(fs::status(work_dir() / "old").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(work_dir() / "old");
+  }
+  // Through a symbolic link, the file it names is replaced and the link stays.
+  write_file(work_dir() / "real.csv", "old");
+  fs::create_symlink("real.csv", work_dir() / "link.csv");
+  EXPECT_EQ(lab({"--seed", "1", "--trace", "link.csv"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(work_dir() / "link.csv"));
+  EXPECT_EQ(read_file(work_dir() / "real.csv").rfind("step,", 0), 0u);
+
+}
+
+// A FIFO is no file to replace: the lab writes into it, and a reader gets the whole trace.
+TEST_F(LabTest, OutputThatIsNoRegularFileIsWrittenDirectly) {
+  write_input(example_);
+  const fs::path fifo = work_dir() / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const program_output result = lab({"--seed", "5", "--trace", "trace.fifo"});
+  reader.join();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(lines_of(received).size(), 1u + 20713u);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace
