@@ -761,6 +761,60 @@ TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
   EXPECT_EQ(result.out, best_report);
 }
 
+// Files the lab must never lose: two outputs into one file mixed them, an output over the
+// module file replaced it, and one into the standard output wrote over the report.
+TEST_F(LabTest, OutputsIntoOneFileTheInputOrTheReportAreRefused) {
+  write_input(example_);
+  write_file(work_dir() / "io.txt", example_);
+  write_file(work_dir() / "keep.csv", "keep");
+  fs::create_hard_link(work_dir() / "keep.csv", work_dir() / "link.csv");
+  fs::create_directory(work_dir() / "sub");
+  const std::string stdin_file = (root_ / "stdin").string();
+  const std::string help = " (see floorplan-lab --help)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--trace", "same.csv", "--placement", "same.csv"},
+       "floorplan-lab: --trace and --placement both name 'same.csv'" + help},
+      {{"--placement", "same.csv", "--svg", "sub/../same.csv"},
+       "floorplan-lab: --placement and --svg name the same file, 'same.csv' and "
+       "'sub/../same.csv'" +
+           help},
+      {{"--trace", "keep.csv", "--svg", "link.csv"},
+       "floorplan-lab: --trace and --svg name the same file, 'keep.csv' and 'link.csv'" + help},
+      {{"--input", "io.txt", "--trace", "io.txt"},
+       "floorplan-lab: --trace 'io.txt' is the module file that the run reads; writing it would "
+       "lose the modules" +
+           help},
+      {{"--input", "-", "--svg", stdin_file},
+       "floorplan-lab: --svg '" + stdin_file +
+           "' is the module file that the run reads; writing it would lose the modules" + help},
+      {{"--placement", "/dev/stdout"},
+       "floorplan-lab: --placement '/dev/stdout' is the standard output, which holds the report" +
+           help},
+      {{"--trace", "-"},
+       "floorplan-lab: --trace: '-' would be standard output, which holds the report; for a file "
+       "named -, write ./-" +
+           help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const program_output result = lab(c.arguments, example_);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(work_dir() / "io.txt"), example_);
+    EXPECT_EQ(read_file(work_dir() / "keep.csv"), "keep");
+    EXPECT_FALSE(fs::exists(work_dir() / "same.csv"));
+  }
+  // The null device loses nothing, however many outputs go there.
+  const program_output discarded =
+      lab({"--seed", "1", "--trace", "/dev/null", "--svg", "/dev/null"}, "", "/dev/null");
+  EXPECT_EQ(discarded.status, 0);
+  EXPECT_EQ(discarded.err, "");
+}
+
 // Found by a new user: a run stopped by an unwritable picture left the existing trace empty.
 TEST_F(LabTest, RunThatDoesNotGoAheadTouchesNoFile) {
   write_input(example_);

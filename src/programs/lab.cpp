@@ -20,6 +20,7 @@
 #include "draw_source.h"
 #include "lab_options.h"
 #include "output_file.h"
+#include "output_paths.h"
 #include "placement_table.h"
 #include "progress_line.h"
 #include "run_record.h"
@@ -62,6 +63,16 @@ int file_failure(std::ostream& err, const std::string& path, const std::string& 
 int usage_failure(std::ostream& err, const std::string& why) {
   err << LAB_NAME << ": " << why << " (see " << LAB_NAME << " --help)" << std::endl;
   return 2;
+}
+
+// Every output the settings ask for, with its option.
+std::vector<named_output> outputs_of(const lab_settings& settings) {
+  std::vector<named_output> outputs;
+  if (!settings.trace.empty()) outputs.push_back({"--trace", settings.trace});
+  if (!settings.placement.empty()) outputs.push_back({"--placement", settings.placement});
+  if (!settings.svg.empty()) outputs.push_back({"--svg", settings.svg});
+  if (!settings.summary.empty()) outputs.push_back({"--summary", settings.summary});
+  return outputs;
 }
 
 }  // namespace
@@ -292,6 +303,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     return command.status;
   }
   const lab_settings& settings = command.settings;
+  // Before any file is opened: a run that does not go ahead touches none.
+  if (auto conflict = output_path_conflict(outputs_of(settings), settings.input)) {
+    return usage_failure(err, *conflict);
+  }
 
   lab_input input;
   if (auto failure = open_input(settings, in, input, err)) return *failure;

@@ -101,6 +101,11 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("FILE")
       ->needs(starts_option);
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
+  app.footer(
+      "The report goes to standard output, so no FILE of --trace, --placement or --svg may be "
+      "- (write ./- for a file of that name), the input file or standard output itself. Each "
+      "is written whole or not at all: an existing file is replaced only once its successor is "
+      "complete.");
 
   try {
     app.parse(argc, argv);
