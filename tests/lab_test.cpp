@@ -876,6 +876,14 @@ TEST_F(LabTest, FailedWritesKeepTheOldFileAndGiveTheReason) {
   EXPECT_TRUE(fs::is_symlink(work_dir() / "link.csv"));
   EXPECT_EQ(read_file(work_dir() / "real.csv").rfind("step,", 0), 0u);
 
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const program_output full = lab({option}, "", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("floorplan-lab: the ") +
+                            (option[2] == 'h' ? "help" : "version") +
+                            " could not be written to standard output: No space left on device\n");
+  }
 }
 
 // A FIFO is no file to replace: the lab writes into it, and a reader gets the whole trace.
@@ -891,6 +899,24 @@ TEST_F(LabTest, OutputThatIsNoRegularFileIsWrittenDirectly) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(lines_of(received).size(), 1u + 20713u);
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Found by a new user: standard input that was a folder, or closed, ran on no modules at all.
+TEST_F(LabTest, UnreadableStandardInputFailsLikeAFile) {
+  write_input(example_);
+  stdin_path_ = work_dir().string();
+  const program_output folder = lab({"--seed", "1", "--input", "-"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "");
+  EXPECT_EQ(folder.err, "floorplan-lab: <stdin>: cannot read it: Is a directory\n");
+  stdin_path_.clear();
+  close_stdin_ = true;
+  const program_output closed = lab({"--seed", "1", "--input", "-"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(closed.err, "floorplan-lab: <stdin>: cannot open it: Bad file descriptor\n");
+  // Closed standard input means nothing to a run that reads a file.
+  EXPECT_EQ(lab({"--seed", "1"}).status, 0);
 }
 
 }  // namespace

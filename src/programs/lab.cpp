@@ -1,7 +1,11 @@
 #include "lab.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +69,34 @@ int usage_failure(std::ostream& err, const std::string& why) {
   return 2;
 }
 
+std::string system_reason(int code) { return code != 0 ? std::strerror(code) : "reason unknown"; }
+
+// Writes the help or the version, or the usage error; a text that standard output did not
+// take whole fails like the report.
+int finish_without_run(const lab_command& command, std::ostream& out, std::ostream& err) {
+  if (!command.err.empty()) {
+    err << command.err << std::endl;
+    return command.status;
+  }
+  errno = 0;
+  out << command.out << std::flush;
+  if (out) return command.status;
+  const int code = errno;
+  err << LAB_NAME << ": " << command.out_name << " could not be written to standard output"
+      << (code != 0 ? std::string(": ") + std::strerror(code) : std::string()) << std::endl;
+  return 1;
+}
+
+// Why the process's standard input cannot be read as a module file (closed, or a folder);
+// nothing when it can, or when `in` is another stream.
+std::optional<std::string> standard_input_fault(const std::istream& in) {
+  if (&in != &std::cin) return std::nullopt;
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return "cannot open it: " + system_reason(errno);
+  if (S_ISDIR(status.st_mode)) return "cannot read it: " + system_reason(EISDIR);
+  return std::nullopt;
+}
+
 // Every output the settings ask for, with its option.
 std::vector<named_output> outputs_of(const lab_settings& settings) {
   std::vector<named_output> outputs;
@@ -117,14 +149,15 @@ std::optional<int> open_input(const lab_settings& settings, std::istream& in, la
   input.path = from_standard_input ? "<stdin>" : settings.input;
   input.name = printable(input.path);
   input.stream = &in;
-  if (from_standard_input) return std::nullopt;
+  if (from_standard_input) {
+    if (auto fault = standard_input_fault(in)) return file_failure(err, input.path, *fault);
+    return std::nullopt;
+  }
   errno = 0;
   input.file.open(settings.input);
   if (!input.file.is_open()) {
     const int code = errno;
-    return file_failure(
-        err, input.path,
-        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    return file_failure(err, input.path, "cannot open it: " + system_reason(code));
   }
   input.stream = &input.file;
   return std::nullopt;
@@ -297,11 +330,7 @@ void report_start(const start_plan& plan, const start_outcome& best, int count,
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
              std::ostream& err) {
   const lab_command command = parse_lab_options(LAB_NAME, argc, argv);
-  if (!command.run) {
-    out << command.out << std::flush;
-    if (!command.err.empty()) err << command.err << std::endl;
-    return command.status;
-  }
+  if (!command.run) return finish_without_run(command, out, err);
   const lab_settings& settings = command.settings;
   // Before any file is opened: a run that does not go ahead touches none.
   if (auto conflict = output_path_conflict(outputs_of(settings), settings.input)) {
@@ -314,6 +343,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const module_reading reading = read_modules(*input.stream, modules, err, input.name);
   if (!reading.read_error.empty()) {
     return file_failure(err, input.path, "cannot read it: " + reading.read_error);
+  }
+  // Standard input keeps no bad state of its own when a read fails: the C stream does.
+  if (input.stream == &std::cin && std::ferror(stdin) != 0) {
+    return file_failure(err, input.path, "cannot read it: " + system_reason(errno));
   }
 
   annealing_run run;

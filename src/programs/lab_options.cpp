@@ -112,10 +112,12 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   } catch (const CLI::CallForHelp&) {
     lab_command command;
     command.out = app.help();
+    command.out_name = "the help";
     return command;
   } catch (const CLI::CallForVersion& version) {
     lab_command command;
     command.out = std::string(version.what()) + "\n";
+    command.out_name = "the version";
     return command;
   } catch (const CLI::ParseError& error) {
     return usage_error(program, error.what());

@@ -29,6 +29,7 @@ struct lab_command {
   lab_settings settings;
   int status = 0;
   std::string out;
+  std::string out_name;  // what `out` is, for a message when it cannot be written
   std::string err;
 };
 
