@@ -3,7 +3,6 @@
 #include "lab.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -118,9 +117,18 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
   };
   const std::string help = " (see floorplan-lab --help)\n";
   const usage_case cases[] = {
-      {{"--bogus"}, "floorplan-lab: The following argument was not expected: --bogus" + help},
-      {{"stray"}, "floorplan-lab: The following argument was not expected: stray" + help},
-      {{"--seed"}, "floorplan-lab: --seed: 1 required N missing" + help},
+      {{"--bogus"}, "floorplan-lab: unknown option '--bogus'" + help},
+      {{"--see", "7"}, "floorplan-lab: unknown option '--see'; did you mean --seed?" + help},
+      {{"--sed=7"}, "floorplan-lab: unknown option '--sed'; did you mean --seed?" + help},
+      {{"-seed", "7"}, "floorplan-lab: unknown option '-seed'; did you mean --seed?" + help},
+      {{"--topo", "abV"},
+       "floorplan-lab: unknown option '--topo'; did you mean --topology?" + help},
+      {{"--svgg", "t.svg"}, "floorplan-lab: unknown option '--svgg'; did you mean --svg?" + help},
+      {{"--inptu", "m.txt"},
+       "floorplan-lab: unknown option '--inptu'; did you mean --input?" + help},
+      {{"stray"}, "floorplan-lab: 'stray' is not an option; each option begins with --" + help},
+      {{"--trace", "trace.csv", "--seed", "1", "extra"},
+       "floorplan-lab: 'extra' is not an option; each option begins with --" + help},
       {{"--seed", "x"},
        "floorplan-lab: --seed: 'x' is not a whole number from 0 to 4294967295" + help},
       {{"--seed", "-1"},
@@ -129,12 +137,21 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
        "floorplan-lab: --seed: '4294967296' is not a whole number from 0 to 4294967295" + help},
       {{"--seed", "0x10"},
        "floorplan-lab: --seed: '0x10' is not a whole number from 0 to 4294967295" + help},
-      {{"--trace"}, "floorplan-lab: --trace: 1 required FILE missing" + help},
-      {{"--svg"}, "floorplan-lab: --svg: 1 required FILE missing" + help},
+      {{"--search", "fast"},
+       "floorplan-lab: --search: 'fast' is neither classic nor thorough" + help},
       {{"--all-modules", "--topology", "12V3V"},
-       "floorplan-lab: --topology excludes --all-modules" + help},
-      {{"--trace", "trace.csv", "--seed", "1", "extra"},
-       "floorplan-lab: The following argument was not expected: extra" + help},
+       "floorplan-lab: --topology and --all-modules each choose the starting topology; give one "
+       "of them" +
+           help},
+      {{"--all-modules=1"}, "floorplan-lab: --all-modules takes no value" + help},
+      // Every option alike, given twice.
+      {{"--seed", "1", "--seed", "2"}, "floorplan-lab: --seed is given more than once" + help},
+      {{"--all-modules", "--all-modules"},
+       "floorplan-lab: --all-modules is given more than once" + help},
+      {{"--trace", "a.csv", "--trace=b.csv"},
+       "floorplan-lab: --trace is given more than once" + help},
+      {{"--search", "classic", "--search", "classic"},
+       "floorplan-lab: --search is given more than once" + help},
       {{"--starts", "0"},
        "floorplan-lab: --starts: '0' is not a whole number from 1 to 1000000" + help},
       {{"--starts", "-2"},
@@ -167,6 +184,68 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
   EXPECT_FALSE(fs::exists(work_dir() / "summary.csv"));
 }
 
+// Found by a new user: "--svg --all-modules" wrote a picture named --all-modules, and an
+// empty file name was silently no output at all.
+TEST_F(LabTest, OptionsMissingTheirValuesAreRefused) {
+  write_input(example_);
+  const struct {
+    const char* option;
+    const char* value;
+  } options[] = {
+      {"--seed", "a whole number N from 0 to 4294967295"},
+      {"--input", "a file name"},
+      {"--trace", "a file name"},
+      {"--placement", "a file name"},
+      {"--svg", "a file name"},
+      {"--topology", "a postfix expression"},
+      {"--search", "classic or thorough"},
+  };
+  const std::string help = " (see floorplan-lab --help)\n";
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.option);
+    const std::string needs =
+        std::string("floorplan-lab: ") + option.option + " needs " + option.value;
+    const bool file = std::string(option.value) == "a file name";
+    const struct {
+      std::vector<std::string> arguments;
+      std::string message;
+    } cases[] = {
+        {{"--all-modules", option.option}, needs + help},
+        {{option.option, "--all-modules"},
+         needs + ", but '--all-modules' is an option" +
+             (file ? "; for a file of that name, write ./--all-modules" : "") + help},
+        {{option.option, "--seed=3"},
+         needs + ", but '--seed=3' is an option" +
+             (file ? "; for a file of that name, write ./--seed=3" : "") + help},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.arguments));
+      const program_output result = lab(c.arguments);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.message);
+    }
+    if (file) {
+      for (const std::vector<std::string>& empty :
+           {std::vector<std::string>{option.option, ""}, {std::string(option.option) + "="}}) {
+        const program_output result = lab(empty);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("floorplan-lab: ") + option.option +
+                                  ": the file name is empty" + help);
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(work_dir() / "--all-modules"));
+  EXPECT_FALSE(fs::exists(work_dir() / "--seed=3"));
+
+  // A file whose name begins with -- is still one, written as a path.
+  const program_output odd = lab({"--seed", "1", "--svg", "./--odd.svg", "--trace", "-t.csv"});
+  EXPECT_EQ(odd.status, 0);
+  EXPECT_EQ(odd.err, "");
+  EXPECT_TRUE(fs::exists(work_dir() / "--odd.svg"));
+  EXPECT_TRUE(fs::exists(work_dir() / "-t.csv"));
+}
+
 // Found by fuzzing: an argument with a line end broke the one line of a usage error, and its
 // control characters went to the terminal as they were.
 TEST(LabOptionsTest, UsageErrorIsOneLineWhateverTheArguments) {
@@ -175,8 +254,8 @@ TEST(LabOptionsTest, UsageErrorIsOneLineWhateverTheArguments) {
   EXPECT_FALSE(command.run);
   EXPECT_EQ(command.status, 2);
   EXPECT_EQ(command.err,
-            "floorplan-lab: The following argument was not expected: stray\\nline\\x1b[2J (see "
-            "floorplan-lab --help)");
+            "floorplan-lab: 'stray\\nline\\x1b[2J' is not an option; each option begins with -- "
+            "(see floorplan-lab --help)");
 }
 
 // Found by fuzzing: the refusal of a topology echoed its line ends.
@@ -554,9 +633,9 @@ TEST_F(ThoroughLabTest, SearchesRepeatAndTheClassicOneIsTheDefault) {
   const program_output unknown = lab({"--seed", "8", "--search", "quick"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(
-      unknown.err,
-      "floorplan-lab: --search: quick not in {classic,thorough} (see floorplan-lab --help)\n");
+  EXPECT_EQ(unknown.err,
+            "floorplan-lab: --search: 'quick' is neither classic nor thorough (see floorplan-lab "
+            "--help)\n");
 
   write_input("1 1 1\n");
   const program_output missing = lab({"--seed", "8", "--search", "thorough"});
