@@ -264,7 +264,9 @@ TEST(LabOptionsTest, TopologyFaultIsOneLine) {
   modules.add().set('a', 1, 1);
   const auto fault = topology_fault("a\nV", modules.slots());
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(*fault, "the topology \"a\\nV\" has 2 names; it needs 3 to 35");
+  EXPECT_EQ(
+      *fault,
+      "the topology \"a\\nV\" holds the character code 10 at position 2, which is not a name");
 }
 
 TEST_F(LabTest, HelpAndVersion) {
@@ -435,22 +437,44 @@ TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
   const refusal_case cases[] = {
       {abcd,
        {"--topology", "abVVc"},
-       "floorplan-lab: --topology: the topology \"abVVc\" is not a valid postfix expression: the "
-       "operator at position 3 has too few operands" +
+       "floorplan-lab: --topology: the topology \"abVVc\" is not a valid postfix expression: an "
+       "operator at position 4 has only one operand" +
+           help},
+      {abcd,
+       {"--topology", "Habc"},
+       "floorplan-lab: --topology: the topology \"Habc\" is not a valid postfix expression: an "
+       "operator at position 1 has no operands" +
+           help},
+      {abcd,
+       {"--topology", "abHc"},
+       "floorplan-lab: --topology: the topology \"abHc\" is not a valid postfix expression: 3 "
+       "names need 2 operators, found 1" +
+           help},
+      {abcd,
+       {"--topology", "ab Vc"},
+       "floorplan-lab: --topology: the topology \"ab Vc\" holds a space at position 3, which is "
+       "not a name" +
+           help},
+      {abcd,
+       {"--topology", "abV\tcH"},
+       "floorplan-lab: --topology: the topology \"abV\\tcH\" holds the character code 9 at "
+       "position 4, which is not a name" +
            help},
       {abcd,
        {"--topology", "abcV"},
        "floorplan-lab: --topology: the topology \"abcV\" is not a valid postfix expression: 3 "
-       "names for 1 operators" +
+       "names need 2 operators, found 1" +
            help},
       {abcd,
        {"--topology", "abVeH"},
-       "floorplan-lab: --topology: the topology \"abVeH\" names 'e', which no module of the "
-       "input bears" +
+       "floorplan-lab: --topology: the topology \"abVeH\" names 'e' at position 4, which no "
+       "module of the input bears" +
            help},
       {abcd,
        {"--topology", "abVaH"},
-       "floorplan-lab: --topology: the topology \"abVaH\" repeats the name 'a'" + help},
+       "floorplan-lab: --topology: the topology \"abVaH\" repeats the name 'a' at positions 1 "
+       "and 4" +
+           help},
       {abcd,
        {"--topology", "abV"},
        "floorplan-lab: --topology: the topology \"abV\" has 2 names; it needs 3 to 35" + help},
