@@ -864,6 +864,31 @@ TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
   EXPECT_EQ(result.out, best_report);
 }
 
+// Found by a new user: "A 1e617 1" was refused for having no positive finite shape, though
+// only its area overflows a double. The refusal says what is out of range. (Through the built
+// program: valgrind computes long double at double precision.)
+TEST_F(ThoroughLabTest, RefusalSaysWhatIsOutOfRange) {
+  const struct {
+    const char* module;
+    const char* fault;
+  } out_of_range[] = {
+      {"A 1e617 1",
+       "the module 'A' is 3.16228e+308 by 3.16228e+308, outside the sides it can take "
+       "(4.94066e-324 to 1.79769e+308)"},
+      {"A 1e-700 1",
+       "the module 'A' is 1e-350 by 1e-350, outside the sides it can take (4.94066e-324 to "
+       "1.79769e+308)"},
+  };
+  for (const auto& c : out_of_range) {
+    SCOPED_TRACE(c.module);
+    write_input(std::string(c.module) + "\nB 1 1\nC 1 1\n");
+    const program_output refused = lab({"--all-modules", "--search", "thorough"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(lines_of(refused.err).back(), std::string("floorplan-lab: --search thorough: ") +
+                                                c.fault + " (see floorplan-lab --help)");
+  }
+}
+
 // Files the lab must never lose: two outputs into one file mixed them, an output over the
 // module file replaced it, and one into the standard output wrote over the report.
 TEST_F(LabTest, OutputsIntoOneFileTheInputOrTheReportAreRefused) {

@@ -4,11 +4,33 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
+
+namespace {
+
+// What is wrong with a module whose shape the curves cannot hold: a side not positive, or
+// beyond what a curve's double can hold.
+std::string shape_fault(const node& module) {
+  std::ostringstream fault;
+  fault << "the module '" << printable(std::string(1, module.name)) << "' is " << module.x[0]
+        << " by " << module.y[0];
+  if (!(module.x[0] > 0 && module.y[0] > 0)) {
+    fault << ", not a positive shape";
+  } else if (std::isinf(module.x[0]) || std::isinf(module.y[0])) {
+    fault << ": a side is not finite";
+  } else {
+    fault << ", outside the sides it can take (" << std::numeric_limits<double>::denorm_min()
+          << " to " << std::numeric_limits<double>::max() << ")";
+  }
+  return fault.str();
+}
+
+}  // namespace
 
 std::string thorough_fault(const std::string& topology, node* const* modules) {
   for (const char name : topology) {
@@ -17,9 +39,7 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
     if (module == nullptr) {
       return "no module bears the name '" + printable(std::string(1, name)) + "' of the topology";
     }
-    if (!has_plain_shape(*module)) {
-      return "the module '" + printable(std::string(1, name)) + "' has no positive finite shape";
-    }
+    if (!has_plain_shape(*module)) return shape_fault(*module);
   }
   return "";
 }
