@@ -1047,4 +1047,47 @@ TEST_F(LabTest, UnreadableStandardInputFailsLikeAFile) {
   EXPECT_EQ(lab({"--seed", "1"}).status, 0);
 }
 
+// Areas far beyond a double: the report is finite, so the picture draws every module, and no
+// coordinate is NaN or infinite.
+TEST_F(LabTest, PictureOfExtremeMagnitudesDrawsEveryModule) {
+  const std::string names = "123456789abcdefgijkl";
+  const auto module_set = [&names](const std::string& area_unit, const std::string& first) {
+    std::string text = first;
+    for (std::size_t i = first.empty() ? 0 : 1; i < names.size(); ++i) {
+      text += std::string(1, names[i]) + " " + std::to_string(i % 9 + 1) + area_unit + " " +
+              std::to_string(1 + static_cast<double>(i % 3) * 0.5) + "\n";
+    }
+    return text;
+  };
+  const std::string sets[] = {module_set("e700", ""), module_set("e-4000", ""),
+                              module_set("", "1 1e4930 1\n"), module_set("e4000", "")};
+  for (const std::string& set : sets) {
+    SCOPED_TRACE(set.substr(0, 40));
+    write_input(set);
+    const program_output result = lab({"--seed", "3", "--svg", "run.svg"});
+    ASSERT_EQ(result.status, 0);
+    const std::string svg = read_file(work_dir() / "run.svg");
+    // Every attribute's value: what stands between =" and the next quote.
+    for (std::size_t at = svg.find("=\""); at != std::string::npos; at = svg.find("=\"", at)) {
+      const std::size_t end = svg.find('"', at + 2);
+      const std::string value = svg.substr(at + 2, end - at - 2);
+      EXPECT_EQ(value.find("nan"), std::string::npos) << value.substr(0, 80);
+      EXPECT_EQ(value.find("inf"), std::string::npos) << value.substr(0, 80);
+      at = end;
+    }
+    EXPECT_EQ(svg.find("no placement"), std::string::npos);
+    std::size_t modules = 0;
+    for (std::size_t at = svg.find("class=\"module\""); at != std::string::npos;
+         at = svg.find("class=\"module\"", at + 1)) {
+      ++modules;
+    }
+    EXPECT_EQ(modules, 2 * names.size());
+    EXPECT_NE(
+        svg.find("Area: " + value_after(result.out, "Ending Cost: ") + ", of which dead space"),
+        std::string::npos);
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+}
+
 }  // namespace
