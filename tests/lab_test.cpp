@@ -1090,4 +1090,16 @@ TEST_F(LabTest, PictureOfExtremeMagnitudesDrawsEveryModule) {
   }
 }
 
+// Found by a new user: a run that accepted no step said nothing of it.
+TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
+  const std::string thin = "A 1 1e-3\nB 2 1e-3\nC 3 1e-3\n";
+  write_input(thin);
+  const program_output result = lab({"--seed", "2", "--all-modules"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, library_report(thin, 2, "ABVCV"));
+  EXPECT_EQ(result.err,
+            "floorplan-lab: warning: the run accepted none of its 20713 steps: no candidate's "
+            "aspect ratio lay within 0.5 to 2, so the ending floorplan is the initial one\n");
+}
+
 }  // namespace

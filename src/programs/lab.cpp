@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -189,6 +189,37 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
   return std::nullopt;
 }
 
+// Counts what a classic run accepted, and how many candidates broke the aspect-ratio bound.
+class acceptance_tally : public run_observer {
+ public:
+  void stepped(const step_record& step) override {
+    ++steps_;
+    if (step.accepted) ++accepted_;
+    if (!(MIN_ASPECT_RATIO <= step.aspect_ratio && step.aspect_ratio <= MAX_ASPECT_RATIO)) {
+      ++out_of_bounds_;
+    }
+  }
+
+  // Warns on `err` when the run accepted no step, and why.
+  void report(std::ostream& err) const {
+    if (accepted_ > 0 || steps_ == 0) return;
+    err << LAB_NAME << ": warning: the run accepted none of its " << steps_ << " steps: ";
+    if (out_of_bounds_ == steps_) {
+      err << "no candidate's aspect ratio lay within " << MIN_ASPECT_RATIO << " to "
+          << MAX_ASPECT_RATIO;
+    } else {
+      err << out_of_bounds_ << " candidates broke the aspect-ratio bound of " << MIN_ASPECT_RATIO
+          << " to " << MAX_ASPECT_RATIO << " and the others failed the cost test";
+    }
+    err << ", so the ending floorplan is the initial one" << std::endl;
+  }
+
+ private:
+  long steps_ = 0;
+  long accepted_ = 0;
+  long out_of_bounds_ = 0;
+};
+
 // The files that the run writes and the observers that fill them. Every file is opened before
 // the run, so that one that cannot be written stops it.
 class lab_outputs {
@@ -207,8 +238,12 @@ class lab_outputs {
       observers_.add(trace_.get());
     }
     if (placement_file_ != nullptr || svg_file_ != nullptr) observers_.add(&record_);
+    if (!settings.thorough) observers_.add(&tally_);
     return std::nullopt;
   }
+
+  // Warns on `err` when the classic run accepted no step.
+  void warn_of_run(std::ostream& err) const { tally_.report(err); }
 
   // What the run tells of itself; null when no output reads it, so that the thorough search
   // need not evaluate the moves it turns down.
@@ -272,6 +307,7 @@ class lab_outputs {
   output_file* summary_file_ = nullptr;
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
+  acceptance_tally tally_;
   observers observers_;
 };
 
@@ -374,6 +410,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     reported = best_start(outcomes);
     report_start(plan, outcomes[reported], settings.starts, outputs.observer(), out, err);
   }
+  if (!settings.thorough) outputs.warn_of_run(err);
 
   outputs.write(seed, input.name, outcomes, reported, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
