@@ -26,13 +26,14 @@ namespace {
 
 // What the library's run prints over the modules of `input` after seeding with `seed`.
 std::string library_report(const std::string& input, unsigned seed,
-                           const std::string& start = START_TOPOLOGY) {
+                           const std::string& start = START_TOPOLOGY, bool shuffle = true) {
   module_table modules;
   std::istringstream in(input);
   std::ostringstream warnings;
   read_modules(in, modules, warnings);
   annealing_run run;
   run.start_topology = start;
+  run.shuffle = shuffle;
   std::srand(seed);
   std::ostringstream out;
   anneal(run, modules.slots(), out);
@@ -144,6 +145,7 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
        "of them" +
            help},
       {{"--all-modules=1"}, "floorplan-lab: --all-modules takes no value" + help},
+      {{"--no-shuffle=yes"}, "floorplan-lab: --no-shuffle takes no value" + help},
       // Every option alike, given twice.
       {{"--seed", "1", "--seed", "2"}, "floorplan-lab: --seed is given more than once" + help},
       {{"--all-modules", "--all-modules"},
@@ -423,6 +425,19 @@ TEST_F(LabTest, TopologyOptionStartsFromTheGivenExpression) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(again.out, library_report(example_, 10, ending));
+
+  // Without the shuffle it goes on from there: the initial floorplan is the earlier ending one.
+  for (const char* search : {"classic", "thorough"}) {
+    SCOPED_TRACE(search);
+    const program_output on =
+        lab({"--seed", "10", "--topology", ending, "--no-shuffle", "--search", search});
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(on.err, "");
+    EXPECT_EQ(value_after(on.out, "Initial Topology: "), ending);
+  }
+  const program_output on = lab({"--seed", "10", "--topology", ending, "--no-shuffle"});
+  EXPECT_EQ(value_after(on.out, "Initial Cost: "), value_after(plain.out, "Ending Cost: "));
+  EXPECT_EQ(on.out, library_report(example_, 10, ending, false));
 }
 
 TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {

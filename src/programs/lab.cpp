@@ -394,7 +394,8 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  const start_plan plan{modules.slots(), run.start_topology, settings.thorough};
+  const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
+                        !settings.no_shuffle};
   std::vector<start_outcome> outcomes;
   std::size_t reported = 0;
   if (settings.starts == 0) {

@@ -61,6 +61,7 @@ const option_form OPTION_FORMS[] = {
     {"--jobs", "a whole number N from 1 to 1000000", false},
     {"--summary", "a file name", true},
     {"--all-modules", nullptr, false},
+    {"--no-shuffle", nullptr, false},
     {"--version", nullptr, false},
     {"--help", nullptr, false},
     {"-h", nullptr, false},
@@ -193,6 +194,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                    "start from every module of the input in file order, side by side")
           ->disable_flag_override();
   topology_option->excludes(all_modules_option);
+  app.add_flag("--no-shuffle", settings.no_shuffle,
+               "start from the topology as given (an earlier run's Ending Topology, say) instead "
+               "of shuffling it first; every other draw of the run is the same")
+      ->disable_flag_override();
   std::string search = "classic";
   app.add_option("--search", search,
                  "classic: the classic run, the one floorplan makes; thorough: shape curves, a "

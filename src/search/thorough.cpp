@@ -244,10 +244,12 @@ class thorough_search {
     current_cost_ = move_to(current_);
   }
 
-  // The whole search: the shuffled start, the stages as they cool, the last stage around the
-  // best floorplan, and the report of the best.
-  void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
-    const int names = start(shuffled(start_topology, draw_), out, observer);
+  // The whole search: the shuffled start (unless `shuffle` is false), the stages as they cool,
+  // the last stage around the best floorplan, and the report of the best.
+  void run(const std::string& start_topology, bool shuffle, std::ostream& out,
+           run_observer* observer) {
+    const int names =
+        start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
     const long double temperature = run_stages(names, step, observer);
     run_last_stage(names, temperature, step, observer);
@@ -255,7 +257,7 @@ class thorough_search {
   }
 
  private:
-  // Stands on the shuffled `topology`, the best so far, and reports it. Returns its number of
+  // Stands on the starting `topology`, the best so far, and reports it. Returns its number of
   // names.
   int start(const std::string& topology, std::ostream& out, run_observer* observer) {
     std::size_t names = 0;
@@ -541,6 +543,6 @@ class thorough_search {
 }  // namespace
 
 void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,
-                     const draw_function& draw, run_observer* observer) {
-  thorough_search(modules, draw).run(start_topology, out, observer);
+                     const draw_function& draw, run_observer* observer, bool shuffle) {
+  thorough_search(modules, draw).run(start_topology, shuffle, out, observer);
 }
