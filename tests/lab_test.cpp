@@ -20,6 +20,7 @@
 #include "floorplan.h"
 #include "lab_options.h"
 #include "process.h"
+#include "svg.h"
 #include "test_support.h"
 
 namespace {
@@ -1102,6 +1103,30 @@ TEST_F(LabTest, PictureOfExtremeMagnitudesDrawsEveryModule) {
         std::string::npos);
     const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+}
+
+// The title is the command that repeats the run: its seed, input, search and start.
+TEST_F(LabTest, PictureTitleRepeatsTheRun) {
+  write_input(example_);
+  write_file(work_dir() / "my modules.txt", example_);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string title;
+  } cases[] = {
+      {{"--seed", "7"}, "floorplan-lab --seed 7"},
+      {{"--seed", "7", "--input", "my modules.txt", "--search", "thorough"},
+       "floorplan-lab --seed 7 --input 'my modules.txt' --search thorough"},
+      {{"--topology", START_TOPOLOGY, "--seed=8", "--no-shuffle"},
+       std::string("floorplan-lab --seed 8 --topology ") + START_TOPOLOGY + " --no-shuffle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--svg", "run.svg"});
+    ASSERT_EQ(lab(arguments).status, 0);
+    const std::string svg = read_file(work_dir() / "run.svg");
+    EXPECT_NE(svg.find("<title>" + xml_escaped(c.title) + "</title>"), std::string::npos);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -189,6 +190,32 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
   return std::nullopt;
 }
 
+// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
+// take otherwise, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::strchr("_./:=+,-@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command line that repeats the run of `settings` with `seed`: what the picture's title
+// shows. Outputs are left out; they change nothing in the run.
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
+  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
+  if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
+  if (settings.thorough) command += " --search thorough";
+  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
+  if (settings.all_modules) command += " --all-modules";
+  if (settings.no_shuffle) command += " --no-shuffle";
+  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
+  return command;
+}
+
 // Counts what a classic run accepted, and how many candidates broke the aspect-ratio bound.
 class acceptance_tally : public run_observer {
  public:
@@ -249,10 +276,10 @@ class lab_outputs {
   // need not evaluate the moves it turns down.
   run_observer* observer() { return observers_.empty() ? nullptr : &observers_; }
 
-  // Writes the placement table and the picture of the run that was told, seeded with `seed`;
-  // after many starts from `seed`, of the one at `reported`, with the chart and the summary of
-  // them all.
-  void write(std::uint32_t seed, const std::string& input_name,
+  // Writes the placement table and the picture of the run that was told, seeded with `seed`
+  // and headed by `command`, the command line that repeats it; after many starts from `seed`,
+  // of the one at `reported`, with the chart and the summary of them all.
+  void write(std::uint32_t seed, const std::string& command,
              const std::vector<start_outcome>& outcomes, std::size_t reported, std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
@@ -263,7 +290,7 @@ class lab_outputs {
             << printable(record_.ending().layout.unplaced) << ")" << std::endl;
       }
     }
-    if (svg_file_ != nullptr) write_picture(seed, input_name, outcomes, reported);
+    if (svg_file_ != nullptr) write_picture(seed, command, outcomes, reported);
     if (summary_file_ != nullptr) write_summary(outcomes, summary_file_->stream());
   }
 
@@ -276,21 +303,17 @@ class lab_outputs {
   }
 
  private:
-  void write_picture(std::uint32_t seed, const std::string& input_name,
+  void write_picture(std::uint32_t seed, const std::string& command,
                      const std::vector<start_outcome>& outcomes, std::size_t reported) {
     if (outcomes.empty()) {
-      write_svg(record_,
-                std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
-                svg_file_->stream());
+      write_svg(record_, command, svg_file_->stream());
       return;
     }
     std::vector<long double> ending_costs;
     ending_costs.reserve(outcomes.size());
     for (const start_outcome& outcome : outcomes) ending_costs.push_back(outcome.ending_cost);
     write_svg(record_,
-              std::string(LAB_NAME) + " --seed " + std::to_string(outcomes[reported].seed) +
-                  " (the best of " + std::to_string(outcomes.size()) + " starts from " +
-                  std::to_string(seed) + "): " + input_name,
+              command + " (the best start: seed " + std::to_string(outcomes[reported].seed) + ")",
               svg_file_->stream(), {ending_costs, reported, seed});
   }
 
@@ -413,7 +436,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   }
   if (!settings.thorough) outputs.warn_of_run(err);
 
-  outputs.write(seed, input.name, outcomes, reported, err);
+  outputs.write(seed, repeat_command(settings, seed), outcomes, reported, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }
