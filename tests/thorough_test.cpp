@@ -396,12 +396,14 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
   module_table modules;
-  std::istringstream in("a 1 1 b 0 1 c 1 1");
+  std::istringstream in("a 1 1 b 0 1 g 1 -1");
   std::ostringstream warnings;
   read_modules(in, modules, warnings);
-  EXPECT_EQ(thorough_fault("abVcV", modules.slots()),
-            "the module 'b' has no positive finite shape");
-  EXPECT_EQ(thorough_fault("adVcV", modules.slots()),
+  EXPECT_EQ(thorough_fault("abVaV", modules.slots()),
+            "the module 'b' is -nan by 0, not a positive shape");
+  EXPECT_EQ(thorough_fault("agVaV", modules.slots()),
+            "the module 'g' is -nan by -nan, not a positive shape");
+  EXPECT_EQ(thorough_fault("adVaV", modules.slots()),
             "no module bears the name 'd' of the topology");
 }
 

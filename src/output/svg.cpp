@@ -1,6 +1,7 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -29,7 +30,9 @@ constexpr double STARTS_TOP = PAGE_HEIGHT + 40;
 constexpr double STARTS_HEIGHT = 130;
 constexpr double STARTS_PAGE_HEIGHT = STARTS_TOP + STARTS_HEIGHT + 48;
 
+// A coordinate or a size on the page: always finite, however large the floorplan.
 std::string number(double value, int decimals = 2) {
+  assert(std::isfinite(value));
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
@@ -81,30 +84,38 @@ void rect_element(std::ostream& out, double x, double y, double width, double he
 const char* const FILLS[] = {"#8ecae6", "#ffb703", "#a7c957", "#f4a261", "#cdb4db", "#90be6d",
                              "#f9c74f", "#83c5be", "#e5989b", "#b5e48c", "#ffd6a5", "#a0c4ff"};
 
-void write_floorplan(const recorded_floorplan& floorplan, double left, double scale,
+// A length of the floorplan on the page. The product is taken in long double, where any
+// floorplan's lengths and the scale that fits them on a panel are finite.
+double on_page(long double length, long double scale) {
+  return static_cast<double>(length * scale);
+}
+
+void write_floorplan(const recorded_floorplan& floorplan, double left, long double scale,
                      const char* heading, std::ostream& out) {
   const placement& layout = floorplan.layout;
   const double bottom = PANEL_TOP + PANEL_HEIGHT;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
   const long double outline_area = layout.outline.width * layout.outline.height;
   if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
-      !std::isfinite(scale)) {
+      !finite_positive(scale)) {
     rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
     text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
-                 "no placement" + (layout.unplaced.empty()
-                                       ? std::string()
-                                       : ": no shape for " + xml_escaped(layout.unplaced)));
+                 "no placement: " + (layout.unplaced.empty()
+                                         ? "its outline, " + readable(layout.outline.width) +
+                                               " × " + readable(layout.outline.height) +
+                                               ", is no positive finite rectangle"
+                                         : "no shape for " + xml_escaped(layout.unplaced)));
   } else {
-    const double width = static_cast<double>(layout.outline.width) * scale;
-    const double height = static_cast<double>(layout.outline.height) * scale;
+    const double width = on_page(layout.outline.width, scale);
+    const double height = on_page(layout.outline.height, scale);
     // The outline is hatched: whatever the modules leave uncovered shows as dead space.
     rect_element(out, left, bottom - height, width, height, "dead");
     std::size_t colour = 0;
     for (const placed_module& module : layout.modules) {
-      const double x = left + static_cast<double>(module.shape.x) * scale;
-      const double w = static_cast<double>(module.shape.width) * scale;
-      const double h = static_cast<double>(module.shape.height) * scale;
-      const double y = bottom - static_cast<double>(module.shape.y) * scale - h;
+      const double x = left + on_page(module.shape.x, scale);
+      const double w = on_page(module.shape.width, scale);
+      const double h = on_page(module.shape.height, scale);
+      const double y = bottom - on_page(module.shape.y, scale) - h;
       element(out, "rect",
               {{"x", number(x)},
                {"y", number(y)},
@@ -133,12 +144,25 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
 
   // The caption: topology, size, area and dead space. Only the topology comes from the user;
   // the rest is the program's own text.
-  const double dead_share =
+  double dead_share =
       outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+  if (!std::isfinite(dead_share) && finite_positive(scale)) {
+    // Areas too large for their difference: the share of the modules' area on the page.
+    long double covered = 0;
+    for (const placed_module& module : layout.modules) {
+      covered += (module.shape.width * scale) * (module.shape.height * scale);
+    }
+    const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
+    // Rounded lengths may cover a hair more than the outline: that is no dead space.
+    dead_share = std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
+  }
+  const std::string dead_text = std::isfinite(dead_share)
+                                    ? "dead space " + number(dead_share, 1) + " %"
+                                    : std::string("dead space unknown");
   const std::string lines[] = {
       "Topology: " + xml_escaped(floorplan.topology),
       "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(outline_area) + ", of which dead space " + number(dead_share, 1) + " %" +
+      "Area: " + readable(outline_area) + ", of which " + dead_text +
           (floorplan.area == outline_area || std::isnan(floorplan.area)
                ? std::string()
                : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty")};
@@ -149,43 +173,58 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
   }
 }
 
-// Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`.
-std::vector<double> round_ticks(double low, double high) {
-  const double span = high - low;
+// Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`, in long
+// double where areas of a run may lie beyond any double.
+template <typename real>
+std::vector<real> round_ticks(real low, real high) {
+  const real span = high - low;
   if (!(span > 0) || !std::isfinite(span)) return {low};
-  const double rough = span / 5;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  double spacing = power;
-  for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+  const real rough = span / 5;
+  const real power = std::pow(static_cast<real>(10), std::floor(std::log10(rough)));
+  real spacing = power;
+  for (const real multiple : {1, 2, 5, 10}) {
     spacing = multiple * power;
     if (spacing >= rough) break;
   }
-  std::vector<double> ticks;
-  const double first = std::ceil(low / spacing);
+  const auto tolerance = static_cast<real>(1e-9L);
+  std::vector<real> ticks;
+  const real first = std::ceil(low / spacing);
   for (int index = 0;; ++index) {
-    const double tick = (first + index) * spacing;
-    if (tick > high + spacing * 1e-9) break;
-    ticks.push_back(std::fabs(tick) < spacing * 1e-9 ? 0 : tick);
+    const real tick = (first + static_cast<real>(index)) * spacing;
+    if (tick > high + spacing * tolerance) break;
+    ticks.push_back(std::fabs(tick) < spacing * tolerance ? 0 : tick);
   }
   return ticks;
 }
 
-struct range {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -std::numeric_limits<double>::infinity();
-  void add(double value) {
+// An axis's label: a whole number, or six significant digits where it would be a long one.
+std::string tick_label(long double value) {
+  return std::fabs(value) < 1e15L ? number(static_cast<double>(value), 0) : readable(value);
+}
+
+template <typename real>
+struct basic_range {
+  real low = std::numeric_limits<real>::infinity();
+  real high = -std::numeric_limits<real>::infinity();
+  void add(real value) {
     if (!std::isfinite(value)) return;
     low = std::min(low, value);
     high = std::max(high, value);
   }
   void settle() {
     if (!std::isfinite(low)) low = high = 0;
-    if (high - low < 1e-9 * std::max(1.0, std::fabs(high))) {
-      low -= 1;
-      high += 1;
+    const auto tolerance = static_cast<real>(1e-9L);
+    if (high - low < tolerance * std::max(static_cast<real>(1), std::fabs(high))) {
+      const real widening =
+          std::max(static_cast<real>(1), std::fabs(high) * static_cast<real>(1e-6L));
+      low -= widening;
+      high += widening;
     }
   }
 };
+// The run's chart reckons in long double; the chart of the starts, whose costs are reported
+// ones, in double.
+using range = basic_range<long double>;
 
 void tick_element(std::ostream& out, double x1, double x2, double y) {
   element(out, "line",
@@ -208,16 +247,26 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   range areas;
   range temperatures;
   for (const step_point& point : curve) {
-    areas.add(static_cast<double>(point.current_area));
-    if (point.temperature > 0) temperatures.add(std::log10(static_cast<double>(point.temperature)));
+    areas.add(point.current_area);
+    if (point.temperature > 0) {
+      temperatures.add(
+          static_cast<long double>(std::log10(static_cast<double>(point.temperature))));
+    }
   }
-  areas.low = std::min(areas.low, 0.0);
+  areas.low = std::min(areas.low, 0.0L);
   areas.settle();
   temperatures.settle();
   const auto steps = static_cast<double>(curve.back().step);
   const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
-  const auto y_of = [&](double value, const range& axis) {
-    return bottom - CHART_HEIGHT * (value - axis.low) / (axis.high - axis.low);
+  const auto y_of = [&](long double value, const range& axis) {
+    const long double rise = value - axis.low;
+    const long double span = axis.high - axis.low;
+    // Areas near the largest long double overflow when multiplied first; others keep the
+    // order of the plain formula, and so their digits.
+    const auto chart_height = static_cast<long double>(CHART_HEIGHT);
+    const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
+                                                                  : chart_height * (rise / span);
+    return static_cast<double>(static_cast<long double>(bottom) - height);
   };
 
   // The area curve, one bucket of steps per column: its least and its largest area.
@@ -229,10 +278,10 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     range bucket;
     const std::size_t end = std::min(curve.size(), start + per_bucket);
     for (std::size_t i = start; i < end; ++i) {
-      bucket.add(static_cast<double>(curve[i].current_area));
+      bucket.add(curve[i].current_area);
     }
     const double x = x_of(static_cast<double>(curve[start].step));
-    const auto best = static_cast<double>(curve[end - 1].best_area);
+    const long double best = curve[end - 1].best_area;
     if (std::isfinite(best)) best_points += number(x) + "," + number(y_of(best, areas)) + " ";
     if (std::isfinite(bucket.low)) {
       area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
@@ -240,7 +289,8 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     }
     if (curve[start].temperature > 0) {
       const double exponent = std::log10(static_cast<double>(curve[start].temperature));
-      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
+      temperature_points +=
+          number(x) + "," + number(y_of(static_cast<long double>(exponent), temperatures)) + " ";
     }
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
@@ -248,8 +298,8 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
   // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
-  for (const double area : round_ticks(areas.low, areas.high)) {
-    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", number(area, 0));
+  for (const long double area : round_ticks<long double>(areas.low, areas.high)) {
+    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", tick_label(area));
     tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(area, areas));
   }
   const int lowest = static_cast<int>(std::ceil(temperatures.low));
@@ -262,8 +312,9 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     text_element(out, CHART_RIGHT + 6, y + 4, "axis temperature-axis", temperature);
     tick_element(out, CHART_RIGHT - 4, CHART_RIGHT, y);
   }
-  for (const double step : round_ticks(0, steps)) {
-    text_element(out, x_of(step), bottom + 16, "axis step-axis", number(step, 0));
+  for (const long double step : round_ticks<long double>(0, static_cast<long double>(steps))) {
+    text_element(out, x_of(static_cast<double>(step)), bottom + 16, "axis step-axis",
+                 number(static_cast<double>(step), 0));
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
   text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend", "— current area");
@@ -292,7 +343,7 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
                "The starts: the ending cost of each, seeds " + std::to_string(starts.first_seed) +
                    " to " + std::to_string(last_seed));
   rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
-  range costs;
+  basic_range<double> costs;
   for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
   costs.settle();
   // A margin above and below, so that no dot sits on the frame.
@@ -315,13 +366,13 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
              {"r", number(i == starts.reported ? radius + 2.5 : radius)},
              {"class", i == starts.reported ? "start reported-start" : "start"}});
   }
-  const std::vector<double> cost_ticks = round_ticks(costs.low, costs.high);
+  const std::vector<double> cost_ticks = round_ticks<double>(costs.low, costs.high);
   const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
   for (const double cost : cost_ticks) {
     text_element(out, CHART_LEFT - 6, y_of(cost) + 4, "axis area-axis", number(cost, decimals));
     tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
   }
-  for (const double index : round_ticks(0, static_cast<double>(count - 1))) {
+  for (const double index : round_ticks<double>(0, static_cast<double>(count - 1))) {
     const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
     text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
   }
@@ -432,12 +483,13 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
                const starts_chart& starts) {
   // One scale for both floorplans: the larger of them fills its panel.
-  double scale = std::numeric_limits<double>::infinity();
+  // Taken in long double, as the outlines are: their sides may lie beyond any double.
+  long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
     const rectangle& outline = floorplan->layout.outline;
     if (finite_positive(outline.width) && finite_positive(outline.height)) {
-      scale = std::min({scale, PANEL_WIDTH / static_cast<double>(outline.width),
-                        PANEL_HEIGHT / static_cast<double>(outline.height)});
+      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / outline.width,
+                        static_cast<long double>(PANEL_HEIGHT) / outline.height});
     }
   }
   const std::string width = number(PAGE_WIDTH, 0);

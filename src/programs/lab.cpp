@@ -1,8 +1,13 @@
 #include "lab.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +25,7 @@
 #include "draw_source.h"
 #include "lab_options.h"
 #include "output_file.h"
+#include "output_paths.h"
 #include "placement_table.h"
 #include "progress_line.h"
 #include "run_record.h"
@@ -64,6 +70,44 @@ int usage_failure(std::ostream& err, const std::string& why) {
   return 2;
 }
 
+std::string system_reason(int code) { return code != 0 ? std::strerror(code) : "reason unknown"; }
+
+// Writes the help or the version, or the usage error; a text that standard output did not
+// take whole fails like the report.
+int finish_without_run(const lab_command& command, std::ostream& out, std::ostream& err) {
+  if (!command.err.empty()) {
+    err << command.err << std::endl;
+    return command.status;
+  }
+  errno = 0;
+  out << command.out << std::flush;
+  if (out) return command.status;
+  const int code = errno;
+  err << LAB_NAME << ": " << command.out_name << " could not be written to standard output"
+      << (code != 0 ? std::string(": ") + std::strerror(code) : std::string()) << std::endl;
+  return 1;
+}
+
+// Why the process's standard input cannot be read as a module file (closed, or a folder);
+// nothing when it can, or when `in` is another stream.
+std::optional<std::string> standard_input_fault(const std::istream& in) {
+  if (&in != &std::cin) return std::nullopt;
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return "cannot open it: " + system_reason(errno);
+  if (S_ISDIR(status.st_mode)) return "cannot read it: " + system_reason(EISDIR);
+  return std::nullopt;
+}
+
+// Every output the settings ask for, with its option.
+std::vector<named_output> outputs_of(const lab_settings& settings) {
+  std::vector<named_output> outputs;
+  if (!settings.trace.empty()) outputs.push_back({"--trace", settings.trace});
+  if (!settings.placement.empty()) outputs.push_back({"--placement", settings.placement});
+  if (!settings.svg.empty()) outputs.push_back({"--svg", settings.svg});
+  if (!settings.summary.empty()) outputs.push_back({"--summary", settings.summary});
+  return outputs;
+}
+
 }  // namespace
 
 std::string chain_of_all_modules(node* const* modules, std::string& fault) {
@@ -106,14 +150,15 @@ std::optional<int> open_input(const lab_settings& settings, std::istream& in, la
   input.path = from_standard_input ? "<stdin>" : settings.input;
   input.name = printable(input.path);
   input.stream = &in;
-  if (from_standard_input) return std::nullopt;
+  if (from_standard_input) {
+    if (auto fault = standard_input_fault(in)) return file_failure(err, input.path, *fault);
+    return std::nullopt;
+  }
   errno = 0;
   input.file.open(settings.input);
   if (!input.file.is_open()) {
     const int code = errno;
-    return file_failure(
-        err, input.path,
-        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    return file_failure(err, input.path, "cannot open it: " + system_reason(code));
   }
   input.stream = &input.file;
   return std::nullopt;
@@ -145,6 +190,63 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
   return std::nullopt;
 }
 
+// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
+// take otherwise, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::strchr("_./:=+,-@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command line that repeats the run of `settings` with `seed`: what the picture's title
+// shows. Outputs are left out; they change nothing in the run.
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
+  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
+  if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
+  if (settings.thorough) command += " --search thorough";
+  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
+  if (settings.all_modules) command += " --all-modules";
+  if (settings.no_shuffle) command += " --no-shuffle";
+  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
+  return command;
+}
+
+// Counts what a classic run accepted, and how many candidates broke the aspect-ratio bound.
+class acceptance_tally : public run_observer {
+ public:
+  void stepped(const step_record& step) override {
+    ++steps_;
+    if (step.accepted) ++accepted_;
+    if (!(MIN_ASPECT_RATIO <= step.aspect_ratio && step.aspect_ratio <= MAX_ASPECT_RATIO)) {
+      ++out_of_bounds_;
+    }
+  }
+
+  // Warns on `err` when the run accepted no step, and why.
+  void report(std::ostream& err) const {
+    if (accepted_ > 0 || steps_ == 0) return;
+    err << LAB_NAME << ": warning: the run accepted none of its " << steps_ << " steps: ";
+    if (out_of_bounds_ == steps_) {
+      err << "no candidate's aspect ratio lay within " << MIN_ASPECT_RATIO << " to "
+          << MAX_ASPECT_RATIO;
+    } else {
+      err << out_of_bounds_ << " candidates broke the aspect-ratio bound of " << MIN_ASPECT_RATIO
+          << " to " << MAX_ASPECT_RATIO << " and the others failed the cost test";
+    }
+    err << ", so the ending floorplan is the initial one" << std::endl;
+  }
+
+ private:
+  long steps_ = 0;
+  long accepted_ = 0;
+  long out_of_bounds_ = 0;
+};
+
 // The files that the run writes and the observers that fill them. Every file is opened before
 // the run, so that one that cannot be written stops it.
 class lab_outputs {
@@ -163,17 +265,21 @@ class lab_outputs {
       observers_.add(trace_.get());
     }
     if (placement_file_ != nullptr || svg_file_ != nullptr) observers_.add(&record_);
+    if (!settings.thorough) observers_.add(&tally_);
     return std::nullopt;
   }
+
+  // Warns on `err` when the classic run accepted no step.
+  void warn_of_run(std::ostream& err) const { tally_.report(err); }
 
   // What the run tells of itself; null when no output reads it, so that the thorough search
   // need not evaluate the moves it turns down.
   run_observer* observer() { return observers_.empty() ? nullptr : &observers_; }
 
-  // Writes the placement table and the picture of the run that was told, seeded with `seed`;
-  // after many starts from `seed`, of the one at `reported`, with the chart and the summary of
-  // them all.
-  void write(std::uint32_t seed, const std::string& input_name,
+  // Writes the placement table and the picture of the run that was told, seeded with `seed`
+  // and headed by `command`, the command line that repeats it; after many starts from `seed`,
+  // of the one at `reported`, with the chart and the summary of them all.
+  void write(std::uint32_t seed, const std::string& command,
              const std::vector<start_outcome>& outcomes, std::size_t reported, std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
@@ -184,7 +290,7 @@ class lab_outputs {
             << printable(record_.ending().layout.unplaced) << ")" << std::endl;
       }
     }
-    if (svg_file_ != nullptr) write_picture(seed, input_name, outcomes, reported);
+    if (svg_file_ != nullptr) write_picture(seed, command, outcomes, reported);
     if (summary_file_ != nullptr) write_summary(outcomes, summary_file_->stream());
   }
 
@@ -197,21 +303,17 @@ class lab_outputs {
   }
 
  private:
-  void write_picture(std::uint32_t seed, const std::string& input_name,
+  void write_picture(std::uint32_t seed, const std::string& command,
                      const std::vector<start_outcome>& outcomes, std::size_t reported) {
     if (outcomes.empty()) {
-      write_svg(record_,
-                std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
-                svg_file_->stream());
+      write_svg(record_, command, svg_file_->stream());
       return;
     }
     std::vector<long double> ending_costs;
     ending_costs.reserve(outcomes.size());
     for (const start_outcome& outcome : outcomes) ending_costs.push_back(outcome.ending_cost);
     write_svg(record_,
-              std::string(LAB_NAME) + " --seed " + std::to_string(outcomes[reported].seed) +
-                  " (the best of " + std::to_string(outcomes.size()) + " starts from " +
-                  std::to_string(seed) + "): " + input_name,
+              command + " (the best start: seed " + std::to_string(outcomes[reported].seed) + ")",
               svg_file_->stream(), {ending_costs, reported, seed});
   }
 
@@ -228,6 +330,7 @@ class lab_outputs {
   output_file* summary_file_ = nullptr;
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
+  acceptance_tally tally_;
   observers observers_;
 };
 
@@ -286,12 +389,12 @@ void report_start(const start_plan& plan, const start_outcome& best, int count,
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
              std::ostream& err) {
   const lab_command command = parse_lab_options(LAB_NAME, argc, argv);
-  if (!command.run) {
-    out << command.out << std::flush;
-    if (!command.err.empty()) err << command.err << std::endl;
-    return command.status;
-  }
+  if (!command.run) return finish_without_run(command, out, err);
   const lab_settings& settings = command.settings;
+  // Before any file is opened: a run that does not go ahead touches none.
+  if (auto conflict = output_path_conflict(outputs_of(settings), settings.input)) {
+    return usage_failure(err, *conflict);
+  }
 
   lab_input input;
   if (auto failure = open_input(settings, in, input, err)) return *failure;
@@ -299,6 +402,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const module_reading reading = read_modules(*input.stream, modules, err, input.name);
   if (!reading.read_error.empty()) {
     return file_failure(err, input.path, "cannot read it: " + reading.read_error);
+  }
+  // Standard input keeps no bad state of its own when a read fails: the C stream does.
+  if (input.stream == &std::cin && std::ferror(stdin) != 0) {
+    return file_failure(err, input.path, "cannot read it: " + system_reason(errno));
   }
 
   annealing_run run;
@@ -310,7 +417,8 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  const start_plan plan{modules.slots(), run.start_topology, settings.thorough};
+  const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
+                        !settings.no_shuffle};
   std::vector<start_outcome> outcomes;
   std::size_t reported = 0;
   if (settings.starts == 0) {
@@ -326,8 +434,9 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     reported = best_start(outcomes);
     report_start(plan, outcomes[reported], settings.starts, outputs.observer(), out, err);
   }
+  if (!settings.thorough) outputs.warn_of_run(err);
 
-  outputs.write(seed, input.name, outcomes, reported, err);
+  outputs.write(seed, repeat_command(settings, seed), outcomes, reported, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }

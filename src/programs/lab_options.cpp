@@ -1,7 +1,11 @@
 #include "lab_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "console.h"
 
@@ -36,6 +40,119 @@ lab_command usage_error(const std::string& program, const std::string& what) {
   command.status = 2;
   command.err = program + ": " + printable(what) + " (see " + program + " --help)";
   return command;
+}
+
+// An option of the command line: its name and what its value is, or none for a flag.
+struct option_form {
+  const char* name;
+  const char* value;  // what a user must give, as a message names it; null for a flag
+  bool file;          // the value names a file
+};
+
+const option_form OPTION_FORMS[] = {
+    {"--seed", "a whole number N from 0 to 4294967295", false},
+    {"--input", "a file name", true},
+    {"--trace", "a file name", true},
+    {"--placement", "a file name", true},
+    {"--svg", "a file name", true},
+    {"--topology", "a postfix expression", false},
+    {"--search", "classic or thorough", false},
+    {"--starts", "a whole number K from 1 to 1000000", false},
+    {"--jobs", "a whole number N from 1 to 1000000", false},
+    {"--summary", "a file name", true},
+    {"--all-modules", nullptr, false},
+    {"--no-shuffle", nullptr, false},
+    {"--version", nullptr, false},
+    {"--help", nullptr, false},
+    {"-h", nullptr, false},
+};
+
+// The number of single-character edits that turn `from` into `to`.
+std::size_t edit_distance(const std::string& from, const std::string& to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  for (std::size_t k = 0; k <= to.size(); ++k) row[k] = k;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t k = 1; k <= to.size(); ++k) {
+      const std::size_t above = row[k];
+      row[k] =
+          std::min({row[k] + 1, row[k - 1] + 1, diagonal + (from[i - 1] == to[k - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
+}
+
+// The option that `unknown` most likely misspells: one it begins, or the nearest within two
+// edits. Nothing when none is near.
+std::optional<std::string> nearest_option(const std::string& unknown) {
+  std::optional<std::string> nearest;
+  std::size_t least = 3;
+  for (const option_form& form : OPTION_FORMS) {
+    const std::string name = form.name;
+    if (name.size() < 3) continue;
+    if (unknown.size() > 3 && name.rfind(unknown, 0) == 0) return name;
+    const std::size_t distance = edit_distance(unknown, name);
+    if (distance < least) {
+      least = distance;
+      nearest = name;
+    }
+  }
+  return nearest;
+}
+
+std::string unknown_option(const std::string& word) {
+  std::string message = "unknown option '" + word + "'";
+  if (const auto nearest = nearest_option(word)) message += "; did you mean " + *nearest + "?";
+  return message;
+}
+
+// Why the words of the command line do not make a run, in one plain phrase: an unknown option,
+// a word that is no option, an option given twice, a flag given a value, an option missing
+// its value (a word that begins with "--" is never taken as one), an empty file name, both
+// --topology and --all-modules. Nothing when each word is in its place.
+std::optional<std::string> command_line_fault(int argc, const char* const* argv) {
+  std::set<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.size() < 2 || word[0] != '-') {
+      return "'" + word + "' is not an option; each option begins with --";
+    }
+    const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, equals);
+    const auto* const form = std::find_if(std::begin(OPTION_FORMS), std::end(OPTION_FORMS),
+                                          [&name](const option_form& f) { return name == f.name; });
+    if (form == std::end(OPTION_FORMS)) return unknown_option(name);
+    const std::string canonical = name == "-h" ? "--help" : name;
+    if (!given.insert(canonical).second) return canonical + " is given more than once";
+    if (form->value == nullptr) {
+      if (equals != std::string::npos) return name + " takes no value";
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 == argc) {
+      return name + " needs " + form->value;
+    } else {
+      value = argv[++i];
+      if (value.rfind("--", 0) == 0) {
+        std::string message = name + " needs " + form->value;
+        message += ", but '" + value + "' is an option";
+        if (form->file) message += "; for a file of that name, write ./" + value;
+        return message;
+      }
+    }
+    if (form->file && value.empty()) return name + ": the file name is empty";
+    if (name == "--search" && value != "classic" && value != "thorough") {
+      return "--search: '" + value + "' is neither classic nor thorough";
+    }
+  }
+  if (given.count("--topology") > 0 && given.count("--all-modules") > 0) {
+    return "--topology and --all-modules each choose the starting topology; give one of them";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,6 +194,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                    "start from every module of the input in file order, side by side")
           ->disable_flag_override();
   topology_option->excludes(all_modules_option);
+  app.add_flag("--no-shuffle", settings.no_shuffle,
+               "start from the topology as given (an earlier run's Ending Topology, say) instead "
+               "of shuffling it first; every other draw of the run is the same")
+      ->disable_flag_override();
   std::string search = "classic";
   app.add_option("--search", search,
                  "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
@@ -101,16 +222,31 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("FILE")
       ->needs(starts_option);
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
+  app.footer(
+      "The report goes to standard output, so no FILE of --trace, --placement or --svg may be "
+      "- (write ./- for a file of that name), the input file or standard output itself. Each "
+      "is written whole or not at all: an existing file is replaced only once its successor is "
+      "complete.");
 
+  // Asked for help or the version, a user gets it, whatever else the line holds.
+  const bool asks_for_text = std::any_of(argv + 1, argv + argc, [](const char* word) {
+    const std::string text = word;
+    return text == "--help" || text == "-h" || text == "--version";
+  });
+  if (!asks_for_text) {
+    if (const auto fault = command_line_fault(argc, argv)) return usage_error(program, *fault);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     lab_command command;
     command.out = app.help();
+    command.out_name = "the help";
     return command;
   } catch (const CLI::CallForVersion& version) {
     lab_command command;
     command.out = std::string(version.what()) + "\n";
+    command.out_name = "the version";
     return command;
   } catch (const CLI::ParseError& error) {
     return usage_error(program, error.what());

@@ -16,6 +16,7 @@ struct lab_settings {
   std::string svg;                       // picture of both floorplans and of the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
+  bool no_shuffle = false;               // start from the topology as given, unshuffled
   bool thorough = false;                 // the thorough search instead of the classic run
   int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
   int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
@@ -29,6 +30,7 @@ struct lab_command {
   lab_settings settings;
   int status = 0;
   std::string out;
+  std::string out_name;  // what `out` is, for a message when it cannot be written
   std::string err;
 };
 

@@ -99,7 +99,7 @@ std::string shuffled(const std::string& start_topology, const draw_function& dra
 }
 
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {
-  run.topology = shuffled(run.start_topology, draw);
+  run.topology = run.shuffle ? shuffled(run.start_topology, draw) : run.start_topology;
   evaluate(run.current_tree.get(), run.topology, modules);
   run.current_cost = area_of(*run.current_tree);
   run.current_topology = run.topology;

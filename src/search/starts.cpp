@@ -60,10 +60,11 @@ bool costs_less(long double cost, long double other) {
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer) {
   if (plan.thorough) {
-    anneal_thorough(plan.start_topology, plan.modules, out, draw, observer);
+    anneal_thorough(plan.start_topology, plan.modules, out, draw, observer, plan.shuffle);
   } else {
     annealing_run run;
     run.start_topology = plan.start_topology;
+    run.shuffle = plan.shuffle;
     anneal(run, plan.modules, out, draw, observer);
   }
 }

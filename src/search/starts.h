@@ -21,6 +21,7 @@ struct start_plan {
   node* const* modules = nullptr;
   std::string start_topology;
   bool thorough = false;
+  bool shuffle = true;  // false: the run starts from start_topology as it is
 };
 
 // The run of `plan` on `draw`, its report written to `out` and told to `observer` when given.

@@ -4,11 +4,33 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
+
+namespace {
+
+// What is wrong with a module whose shape the curves cannot hold: a side not positive, or
+// beyond what a curve's double can hold.
+std::string shape_fault(const node& module) {
+  std::ostringstream fault;
+  fault << "the module '" << printable(std::string(1, module.name)) << "' is " << module.x[0]
+        << " by " << module.y[0];
+  if (!(module.x[0] > 0 && module.y[0] > 0)) {
+    fault << ", not a positive shape";
+  } else if (std::isinf(module.x[0]) || std::isinf(module.y[0])) {
+    fault << ": a side is not finite";
+  } else {
+    fault << ", outside the sides it can take (" << std::numeric_limits<double>::denorm_min()
+          << " to " << std::numeric_limits<double>::max() << ")";
+  }
+  return fault.str();
+}
+
+}  // namespace
 
 std::string thorough_fault(const std::string& topology, node* const* modules) {
   for (const char name : topology) {
@@ -17,9 +39,7 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
     if (module == nullptr) {
       return "no module bears the name '" + printable(std::string(1, name)) + "' of the topology";
     }
-    if (!has_plain_shape(*module)) {
-      return "the module '" + printable(std::string(1, name)) + "' has no positive finite shape";
-    }
+    if (!has_plain_shape(*module)) return shape_fault(*module);
   }
   return "";
 }
@@ -224,10 +244,12 @@ class thorough_search {
     current_cost_ = move_to(current_);
   }
 
-  // The whole search: the shuffled start, the stages as they cool, the last stage around the
-  // best floorplan, and the report of the best.
-  void run(const std::string& start_topology, std::ostream& out, run_observer* observer) {
-    const int names = start(shuffled(start_topology, draw_), out, observer);
+  // The whole search: the shuffled start (unless `shuffle` is false), the stages as they cool,
+  // the last stage around the best floorplan, and the report of the best.
+  void run(const std::string& start_topology, bool shuffle, std::ostream& out,
+           run_observer* observer) {
+    const int names =
+        start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
     const long double temperature = run_stages(names, step, observer);
     run_last_stage(names, temperature, step, observer);
@@ -235,7 +257,7 @@ class thorough_search {
   }
 
  private:
-  // Stands on the shuffled `topology`, the best so far, and reports it. Returns its number of
+  // Stands on the starting `topology`, the best so far, and reports it. Returns its number of
   // names.
   int start(const std::string& topology, std::ostream& out, run_observer* observer) {
     std::size_t names = 0;
@@ -521,6 +543,6 @@ class thorough_search {
 }  // namespace
 
 void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,
-                     const draw_function& draw, run_observer* observer) {
-  thorough_search(modules, draw).run(start_topology, out, observer);
+                     const draw_function& draw, run_observer* observer, bool shuffle) {
+  thorough_search(modules, draw).run(start_topology, shuffle, out, observer);
 }

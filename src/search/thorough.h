@@ -80,12 +80,12 @@ bool exchange_move(const std::string& topology, const draw_function& draw, std::
 // a module whose shape is not positive and finite. Empty when it can.
 std::string thorough_fault(const std::string& topology, node* const* modules);
 
-// The whole thorough search from `start_topology`: the same shuffle of 1 + SHUFFLE_MOVES moves,
-// the initial report, the stages, and the ending report of the best floorplan. `observer` is
-// told of every move of the stages, as for the classic run.
+// The whole thorough search from `start_topology`: the same shuffle of 1 + SHUFFLE_MOVES moves
+// (none when `shuffle` is false), the initial report, the stages, and the ending report of the
+// best floorplan. `observer` is told of every move of the stages, as for the classic run.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
 void anneal_thorough(const std::string& start_topology, node* const* modules,
                      std::ostream& out = std::cout, const draw_function& draw = std::rand,
-                     run_observer* observer = nullptr);
+                     run_observer* observer = nullptr, bool shuffle = true);
 
 #endif  // FLOORPLAN_THOROUGH_H_
