@@ -11,7 +11,7 @@ SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fu
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
   $(CMAKE_FLAGS)
 
-.PHONY: all build run picture test test-debug test-sanitize bench fuzz lint format clean
+.PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants
 
 all: build
 
@@ -30,12 +30,13 @@ picture: build
 	build/floorplan-lab --seed 7 --blocks examples/small.blocks --nets examples/small.nets \
 	  --pl examples/small.pl --svg docs/small-benchmark.svg >/dev/null
 
-test: test-debug test-sanitize
+test: test-debug test-sanitize test-threads
 
 test-debug:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require libxml2-utils command xmllint
+	scripts/require libxml2-dev command xml2-config
 	scripts/require valgrind command valgrind
 	cmake -S . -B build/debug $(TEST_FLAGS)
 	cmake --build build/debug -j $(NPROC)
@@ -45,10 +46,32 @@ test-sanitize:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	scripts/require libxml2-utils command xmllint
+	scripts/require libxml2-dev command xml2-config
 	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/sanitize -j $(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/sanitize --output-on-failure -j $(NPROC)
+
+# The tests that start threads, under ThreadSanitizer (the others run on one thread, and the
+# builds above check them).
+test-threads:
+	scripts/require libcli11-dev header CLI/CLI.hpp
+	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require libxml2-utils command xmllint
+	cmake -S . -B build/tsan -DFLOORPLAN_THREAD_SANITIZE=ON $(TEST_FLAGS)
+	cmake --build build/tsan -j $(NPROC)
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
+	  ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R '(^|[.])Starts'
+
+# Small faults applied to the source one at a time, each reported unless the suite fails
+# (scripts/mutants lists them); a check to run by hand, not part of CI.
+mutants:
+	scripts/require libcli11-dev header CLI/CLI.hpp
+	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require libxml2-utils command xmllint
+	scripts/require libxml2-dev command xml2-config
+	scripts/require python3 command python3
+	scripts/mutants
 
 # Speed of the moves, of building and evaluating a tree, and of a whole run.
 bench:

@@ -1,15 +1,19 @@
-// Speed of the annealing step's parts, of a whole run over the example's module sizes, and of
-// reading a benchmark of 300 blocks.
+// Speed of the annealing step's parts and of whole runs, the quality and time of the searches
+// over the example, sets of spread blocks and sets whose curves grow long, reading a benchmark
+// of 300 blocks, the lab's run on benchmarks, and many starts on many threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anneal.h"
@@ -20,6 +24,7 @@
 #include "lab.h"
 #include "lab_benchmark.h"
 #include "lab_options.h"
+#include "starts.h"
 #include "thorough.h"
 
 namespace {
@@ -99,12 +104,15 @@ void bm_whole_run(benchmark::State& state) {
 }
 BENCHMARK(bm_whole_run)->Unit(benchmark::kMillisecond);
 
-// A module set of `count` blocks spread as in real designs: areas from 10 to 150 (the largest
-// about 15 times the smallest), aspect ratios from 0.25 to 4, both spread evenly on a log scale.
-std::string spread_modules(unsigned seed, int count) {
+// A module set of `count` blocks with areas from 10 to 10 * `area_spread` and aspect ratios from
+// 1 / `widest_ratio` to `widest_ratio`, both spread evenly on a log scale. As in real designs by
+// default: the largest block about 15 times the smallest, ratios from 0.25 to 4.
+std::string spread_modules(unsigned seed, int count, double area_spread = 15,
+                           double widest_ratio = 4) {
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> log_area(0, std::log(15.0));
-  std::uniform_real_distribution<double> log_ratio(std::log(0.25), std::log(4.0));
+  std::uniform_real_distribution<double> log_area(0, std::log(area_spread));
+  std::uniform_real_distribution<double> log_ratio(std::log(1 / widest_ratio),
+                                                   std::log(widest_ratio));
   const std::string names = "0123456789abcdefgijklmnopqrstuvwxyzABCDEF";
   std::ostringstream text;
   for (int i = 0; i < count; ++i) {
@@ -114,19 +122,50 @@ std::string spread_modules(unsigned seed, int count) {
   return text.str();
 }
 
-// Reads the set of `count` spread blocks (0: the example's modules) into `modules` and returns
-// the topology the searches start from: all the blocks side by side (the built-in topology for
-// the example).
-std::string load_module_set(int count, module_table& modules) {
-  std::istringstream in(count == 0 ? std::string(EXAMPLE) : spread_modules(100 + count, count));
-  read_modules(in, modules);
+// The module sets, by the first argument of a benchmark: 0 the example's twenty modules, 3 to 35
+// a set of that many spread blocks; below 0, sets whose curves taken either way grow long (see
+// module_text).
+constexpr int EQUAL_SQUARES = -1;   // 35 squares of area 10
+constexpr int EXTREME_RATIOS = -2;  // bench/sets/extreme_ratios.txt: ratios 0.002 to 700
+constexpr int WIDE_SPREAD = -10;    // -11 to -19: 35 blocks, areas spread 1e4, ratios 1e-3 to 1e3
+constexpr int SMALL_WIDE_SPREAD = -20;  // -21 to -29: the same with 20 blocks
+
+std::string read_case(const std::string& name) {
+  std::ifstream in(std::string(FLOORPLAN_SOURCE_DIR "/bench/sets/") + name);
+  if (!in) throw std::runtime_error("cannot read the module set " + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string module_text(int set) {
+  if (set == 0) return EXAMPLE;
+  if (set > 0) return spread_modules(100 + static_cast<unsigned>(set), set);
+  if (set == EQUAL_SQUARES) {
+    std::string text;
+    for (int i = 0; i < 35; ++i)
+      text += std::string(1, "0123456789abcdefgijklmnopqrstuvwxyz"[i]) + " 10 1\n";
+    return text;
+  }
+  if (set == EXTREME_RATIOS) return read_case("extreme_ratios.txt");
+  const bool small = set <= SMALL_WIDE_SPREAD;
+  const auto seed = static_cast<unsigned>((small ? SMALL_WIDE_SPREAD : WIDE_SPREAD) - set);
+  return spread_modules(seed, small ? 20 : 35, 1e4, 1e3);
+}
+
+// Reads a module set into `modules` and returns the topology the searches start from: all the
+// blocks side by side (the built-in topology for the example). Warnings are left out: the
+// extreme case holds a module beyond the 35th.
+std::string load_module_set(int set, module_table& modules) {
+  std::istringstream in(module_text(set));
+  std::ostringstream warnings;
+  read_modules(in, modules, warnings);
   std::string fault;
-  return count == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
+  return set == 0 ? std::string(START_TOPOLOGY) : chain_of_all_modules(modules.slots(), fault);
 }
 
 // The Ending Cost over the module area, the median over seeds 1 to N (the second argument), for
-// one search over one set (the example's twenty modules from the built-in topology, or a spread
-// set of `count` blocks from all its modules side by side). Reported as the counter
+// one search over one set (the first argument, see module_text). Reported as the counter
 // "cost_per_area".
 void search_quality(benchmark::State& state, bool thorough) {
   module_table modules;
@@ -164,6 +203,13 @@ BENCHMARK(bm_classic_quality)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_thorough_quality)
     ->ArgsProduct({{0, 30, 33, 35}, {5, 15}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// The sets whose curves grow long: the extreme ratios, three wide spreads of 35 and one of 20.
+BENCHMARK(bm_thorough_quality)
+    ->ArgsProduct({{EXTREME_RATIOS, WIDE_SPREAD - 1, WIDE_SPREAD - 2, WIDE_SPREAD - 3,
+                    SMALL_WIDE_SPREAD - 1},
+                   {5}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -244,6 +290,123 @@ BENCHMARK(bm_benchmark_quality)
     ->Arg(300)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Eight thorough starts of 33 spread modules, on one thread and then on eight: the wall time of
+// each ("one_thread", "eight_threads", in seconds) and their ratio ("ratio"), in one sitting.
+// On eight threads the longest start sets the time, so the ratio cannot fall below its share of
+// the eight starts' time on one thread ("longest_share").
+void bm_parallel_starts_33(benchmark::State& state) {
+  module_table modules;
+  const std::string start = load_module_set(33, modules);
+  const start_plan plan{modules.slots(), start, true};
+  double longest_share = 0;
+  const auto wall_time = [&plan, &longest_share](int jobs) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<start_outcome> outcomes =
+        run_starts(1, 8, jobs, [&plan](std::uint32_t seed) { return run_start(plan, seed); });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (jobs == 1) {
+      double longest = 0;
+      for (const start_outcome& outcome : outcomes) longest = std::max(longest, outcome.seconds);
+      longest_share = longest / seconds;
+    }
+    return seconds;
+  };
+  double one_thread = 0;
+  double eight_threads = 0;
+  for (auto _ : state) {
+    one_thread = wall_time(1);
+    eight_threads = wall_time(8);
+  }
+  state.counters["one_thread"] = one_thread;
+  state.counters["eight_threads"] = eight_threads;
+  state.counters["ratio"] = eight_threads / one_thread;
+  state.counters["longest_share"] = longest_share;
+}
+BENCHMARK(bm_parallel_starts_33)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The best of 16 thorough starts of 33 spread modules, on every core, from base seeds 1, 17,
+// 33, 49 and 65: the median best Ending Cost over the module area ("cost_per_area", with the
+// least and the largest of the five) and the median wall time of the 16 starts ("seconds").
+void bm_best_of_16_starts_33(benchmark::State& state) {
+  module_table modules;
+  const std::string start = load_module_set(33, modules);
+  long double module_area = 0;
+  for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
+  const start_plan plan{modules.slots(), start, true};
+  const int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  std::vector<double> ratios;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    ratios.clear();
+    seconds.clear();
+    for (std::uint32_t base = 1; base <= 65; base += 16) {
+      const auto began = std::chrono::steady_clock::now();
+      const std::vector<start_outcome> outcomes =
+          run_starts(base, 16, std::min(jobs, 16),
+                     [&plan](std::uint32_t seed) { return run_start(plan, seed); });
+      seconds.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+      const start_outcome& best = outcomes[best_start(outcomes)];
+      ratios.push_back(static_cast<double>(best.ending_cost / module_area));
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["cost_per_area"] = ratios[ratios.size() / 2];
+  state.counters["least"] = ratios.front();
+  state.counters["largest"] = ratios.back();
+  state.counters["seconds"] = seconds[seconds.size() / 2];
+}
+BENCHMARK(bm_best_of_16_starts_33)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The seconds that one thorough search over a set takes, the median over seeds 1 to 5.
+double median_search_seconds(int set) {
+  module_table modules;
+  const std::string start = load_module_set(set, modules);
+  std::vector<double> seconds;
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    std::srand(seed);
+    std::ostringstream report;
+    const auto begin = std::chrono::steady_clock::now();
+    anneal_thorough(start, modules.slots(), report);
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[seconds.size() / 2];
+}
+
+// A thorough search over one set: the median seconds over seeds 1 to 5 ("seconds"), and that as
+// a multiple of the same for 35 equal squares ("per_squares"). No set of at most 35 modules
+// should take more than three times as long as the squares.
+void bm_thorough_time(benchmark::State& state, int set) {
+  double seconds = 0;
+  for (auto _ : state) seconds = median_search_seconds(set);
+  static const double squares = median_search_seconds(EQUAL_SQUARES);
+  state.counters["seconds"] = seconds;
+  state.counters["per_squares"] = seconds / squares;
+}
+BENCHMARK_CAPTURE(bm_thorough_time, equal_squares, EQUAL_SQUARES)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, example, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, spread_35, 35)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, extreme_ratios, EXTREME_RATIOS)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, wide_spread_1, WIDE_SPREAD - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, wide_spread_2, WIDE_SPREAD - 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, wide_spread_3, WIDE_SPREAD - 3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bm_thorough_time, wide_spread_20, SMALL_WIDE_SPREAD - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           (!command.err.empty() && command.err.find('\n') == std::string::npos));
     return 0;
   }
+  // Many starts: counts from 1, threads and a summary only with them, seeds that fit.
+  const lab_settings& settings = command.settings;
+  check(settings.starts >= 0 && settings.jobs >= 0);
+  check(settings.starts > 0 || (settings.jobs == 0 && settings.summary.empty()));
+  check(!settings.seed || settings.starts == 0 ||
+        *settings.seed <= 4294967295U - static_cast<std::uint32_t>(settings.starts - 1));
   static module_table* modules = [] {
     auto* table = new module_table;
     std::istringstream in("a 1 1 b 2 1 c 3 2 d 4 0.5 e 5 1 1 6 1 2 7 1");

@@ -2,7 +2,7 @@
 // search's in turn: every result is valid, with the same names and the same number of
 // operators, and no move of the thorough search adds a repeated cut. Each result is also
 // evaluated by one set of shape curves, which keeps what it shares with the one before, and
-// every eighth by fresh curves too: both give the same, refusing the same topologies (one name
+// the last by fresh curves too: both give the same, refusing the same topologies (one name
 // may lack a module). A thorough move tells truly what it did, and an exchange or a turn
 // evaluated beside the topology kept costs the same. So does the last stage's exchange with
 // curves that take each cut either way, under a bound from the input: it gives up only when
@@ -20,6 +20,17 @@
 #include "thorough.h"
 
 namespace {
+
+// What one input may cost: MOVES_PER_INPUT moves, of which only the last EVALUATED_MOVES are
+// evaluated, and none of those after the curves have combined SHAPES_PER_INPUT shapes, as the
+// curves of many modules taken either way soon do. The moves before walk far from the topology
+// that the input spells; the first two evaluated, one of the run and one of the thorough
+// search, are always made.
+constexpr int MOVES_PER_INPUT = 8;
+constexpr int EVALUATED_MOVES = 4;
+constexpr std::size_t SHAPES_PER_INPUT = 1500;
+// The last stage's exchanges tried, either way, from each topology a thorough move starts from.
+constexpr int EXCHANGES_PER_MOVE = 2;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -100,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool topology_kept = false;  // by the curves, as the one they evaluate from
   bool either_kept = false;    // by the curves that take cuts either way
   const std::string names = names_of(topology);
-  for (int move = 0; move < 64; ++move) {
+  for (int move = 0; move < MOVES_PER_INPUT; ++move) {
+    const int evaluated_move = move - (MOVES_PER_INPUT - EVALUATED_MOVES);
+    const bool last = move + 1 == MOVES_PER_INPUT ||
+                      (evaluated_move >= 1 &&
+                       reused.shapes_combined() + either.shapes_combined() >= SHAPES_PER_INPUT);
     const bool thorough = move % 2 == 1;
     std::string result;
     move_made made;
@@ -115,6 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(result.size() == topology.size());
     check(first_unbalanced_prefix(result, result.size()) == result.size());
     check(names_of(result) == names);
+    if (evaluated_move < 0) {
+      topology = result;
+      continue;
+    }
     // An exchange or a turn evaluated beside the kept topology costs what it costs in place.
     long double beside = -1;
     if (topology_kept && made.kind == move_made::exchange) {
@@ -125,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reused.evaluate_turn(static_cast<std::size_t>(made.first_end));
       beside = reused.cost();
     }
-    // Fresh curves are dear to make: every eighth result is checked against them.
+    // Fresh curves are dear to make: the last result is checked against them.
     const bool evaluated = reused.evaluate(result);
     check(beside < 0 || (evaluated && beside == reused.cost()));
-    if (move % 8 == 7) {
+    if (last) {
       shape_curves fresh(modules.slots());
       check(fresh.evaluate(result) == evaluated);
       if (evaluated) {
@@ -137,12 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     // The last stage's exchange from the same topology, either way, beside and in place.
-    if (either_kept && thorough) {
+    const long double either_cost = either.cost();  // of the topology kept, when it is
+    for (int trial = 0; either_kept && thorough && trial < EXCHANGES_PER_MOVE; ++trial) {
       std::string exchanged;
       move_made exchange;
       if (exchange_move(topology, draw, exchanged, exchange)) {
         check(as_made(topology, exchange) == exchanged);
-        const long double bound = either.cost() * (0.9L + 0.002L * (draw() % 100));
+        const long double bound = either_cost * (0.9L + 0.002L * (draw() % 100));
         either.evaluate_exchange(static_cast<std::size_t>(exchange.first_end),
                                  static_cast<std::size_t>(exchange.second_end), bound);
         const bool said = !either.overgrown();
@@ -154,11 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     // Most results are kept, so that later ones are evaluated from one or two moves back.
-    topology_kept = evaluated && move % 4 != 3;
+    topology_kept = evaluated && evaluated_move % 4 != 2;
     if (topology_kept) reused.keep();
     either_kept = topology_kept && either.evaluate(result);
     if (either_kept) either.keep();
     topology = result;
+    if (last) break;
   }
   return 0;
 }

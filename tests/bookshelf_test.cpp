@@ -435,6 +435,7 @@ TEST(ReadPlacementTest, RefusesPositionsThatCannotBeReadForSure) {
       {"y missing", "p 0\n",
        "b.pl:2: error: block 'p': a placement line is 'NAME X Y', optionally followed by ': N'"},
       {"x not a number", "p zero 0\n", "b.pl:2: error: block 'p': its x 'zero' is not a number"},
+      {"two signs", "p +-1 0\n", "b.pl:2: error: block 'p': its x '+-1' is not a number"},
       {"y not finite", "p 0 nan\n", "b.pl:2: error: block 'p': its y 'nan' is not a finite number"},
       {"unknown orientation", "p 0 0 : R90\n",
        "b.pl:2: error: block 'p': its orientation must follow ':' (N, S, E, W, FN, FS, FE or FW)"},

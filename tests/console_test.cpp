@@ -250,19 +250,21 @@ TEST(ReadShapesTest, PlainNumbersWithADegenerateShapeAreWarnedOf) {
 
 TEST(ReadModulesTest, ModulesNoLeafCanUseAreListedWithTheirLines) {
   module_table modules;
-  std::istringstream in("1 1 1\nm 1 1\nH 2 1\n2 1 1\n\x01 1 1\n");
+  // V stands in the topology, but only as an operator.
+  std::istringstream in("1 1 1\nm 1 1\nH 2 1\n2 1 1\n\x01 1 1\nV 1 1\n");
   std::ostringstream err;
   const auto lines = read_modules(in, modules, err).lines;
-  EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(lines, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
   report_unusable_modules(modules.slots(), lines, START_TOPOLOGY_FOR_TEST, err);
   EXPECT_EQ(err.str(),
             "input_file.txt: warning: no leaf of the starting topology can use module 'm' (line "
-            "2), module 'H' (line 3), module with character code 1 (line 5)\n");
+            "2), module 'H' (line 3), module with character code 1 (line 5), module 'V' (line "
+            "6)\n");
   std::ostringstream quiet;
-  report_unusable_modules(modules.slots(), lines, "1m2VV", quiet);
+  report_unusable_modules(modules.slots(), lines, "1m2VH", quiet);
   EXPECT_EQ(quiet.str(),
             "input_file.txt: warning: no leaf of the starting topology can use module 'H' (line "
-            "3), module with character code 1 (line 5)\n");
+            "3), module with character code 1 (line 5), module 'V' (line 6)\n");
 }
 
 // A stream buffer that hands out `text` and then fails as a disk does, with EIO.

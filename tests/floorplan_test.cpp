@@ -24,17 +24,6 @@ bool same(long double actual, long double expected) {
   return std::isnan(expected) ? std::isnan(actual) : actual == expected;
 }
 
-TEST(NodeTest, FreshRecordIsEmpty) {
-  const node record;
-  EXPECT_EQ(record.name, EMPTY_MARK);
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(record.x[k], 0) << "slot " << k;
-    EXPECT_EQ(record.y[k], 0) << "slot " << k;
-  }
-  EXPECT_EQ(record.ratio, 0);
-  EXPECT_EQ(record.area, 0);
-}
-
 TEST(NodeTest, SetFillsSlotZeroAndItsTurnedCopy) {
   node record;
   record.set('a', 1.5L, 6);

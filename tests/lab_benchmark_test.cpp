@@ -227,6 +227,9 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--all-modules"}, "--all-modules does not go with --blocks"},
       {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
+      {{"--blocks", blocks, "--starts", "2"}, "--starts does not go with --blocks"},
+      {{"--blocks", blocks, "--nets", SMALL + ".nets", "--svg", SMALL + ".nets"},
+       "that the run reads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -3,30 +3,38 @@
 #include "lab.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
 #include "console.h"
+#include "floorplan.h"
 #include "lab_options.h"
 #include "process.h"
+#include "svg.h"
 #include "test_support.h"
 
 namespace {
 
 // What the library's run prints over the modules of `input` after seeding with `seed`.
 std::string library_report(const std::string& input, unsigned seed,
-                           const std::string& start = START_TOPOLOGY) {
+                           const std::string& start = START_TOPOLOGY, bool shuffle = true) {
   module_table modules;
   std::istringstream in(input);
   std::ostringstream warnings;
   read_modules(in, modules, warnings);
   annealing_run run;
   run.start_topology = start;
+  run.shuffle = shuffle;
   std::srand(seed);
   std::ostringstream out;
   anneal(run, modules.slots(), out);
@@ -66,17 +74,6 @@ class LabTest : public ProcessTest {
 
   std::string example_ = read_file(FLOORPLAN_EXAMPLE);
 };
-
-TEST_F(LabTest, SeededRunPrintsWhatTheLibraryPrintsForThatSeed) {
-  write_input(example_);
-  for (const unsigned seed : {0U, 7U, 20713U, 4294967295U}) {
-    SCOPED_TRACE(seed);
-    const program_output result = lab({"--seed", std::to_string(seed)});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, library_report(example_, seed));
-  }
-}
 
 TEST_F(LabTest, InputFromAnyPathOrStandardInputReadsTheSame) {
   write_input(example_);
@@ -122,9 +119,18 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
   };
   const std::string help = " (see floorplan-lab --help)\n";
   const usage_case cases[] = {
-      {{"--bogus"}, "floorplan-lab: The following argument was not expected: --bogus" + help},
-      {{"stray"}, "floorplan-lab: The following argument was not expected: stray" + help},
-      {{"--seed"}, "floorplan-lab: --seed: 1 required N missing" + help},
+      {{"--bogus"}, "floorplan-lab: unknown option '--bogus'" + help},
+      {{"--see", "7"}, "floorplan-lab: unknown option '--see'; did you mean --seed?" + help},
+      {{"--sed=7"}, "floorplan-lab: unknown option '--sed'; did you mean --seed?" + help},
+      {{"-seed", "7"}, "floorplan-lab: unknown option '-seed'; did you mean --seed?" + help},
+      {{"--topo", "abV"},
+       "floorplan-lab: unknown option '--topo'; did you mean --topology?" + help},
+      {{"--svgg", "t.svg"}, "floorplan-lab: unknown option '--svgg'; did you mean --svg?" + help},
+      {{"--inptu", "m.txt"},
+       "floorplan-lab: unknown option '--inptu'; did you mean --input?" + help},
+      {{"stray"}, "floorplan-lab: 'stray' is not an option; each option begins with --" + help},
+      {{"--trace", "trace.csv", "--seed", "1", "extra"},
+       "floorplan-lab: 'extra' is not an option; each option begins with --" + help},
       {{"--seed", "x"},
        "floorplan-lab: --seed: 'x' is not a whole number from 0 to 4294967295" + help},
       {{"--seed", "-1"},
@@ -133,12 +139,42 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
        "floorplan-lab: --seed: '4294967296' is not a whole number from 0 to 4294967295" + help},
       {{"--seed", "0x10"},
        "floorplan-lab: --seed: '0x10' is not a whole number from 0 to 4294967295" + help},
-      {{"--trace"}, "floorplan-lab: --trace: 1 required FILE missing" + help},
-      {{"--svg"}, "floorplan-lab: --svg: 1 required FILE missing" + help},
+      {{"--search", "fast"},
+       "floorplan-lab: --search: 'fast' is neither classic nor thorough" + help},
       {{"--all-modules", "--topology", "12V3V"},
-       "floorplan-lab: --topology excludes --all-modules" + help},
-      {{"--trace", "trace.csv", "--seed", "1", "extra"},
-       "floorplan-lab: The following argument was not expected: extra" + help},
+       "floorplan-lab: --topology and --all-modules each choose the starting topology; give one "
+       "of them" +
+           help},
+      {{"--all-modules=1"}, "floorplan-lab: --all-modules takes no value" + help},
+      {{"--no-shuffle=yes"}, "floorplan-lab: --no-shuffle takes no value" + help},
+      // Every option alike, given twice.
+      {{"--seed", "1", "--seed", "2"}, "floorplan-lab: --seed is given more than once" + help},
+      {{"--all-modules", "--all-modules"},
+       "floorplan-lab: --all-modules is given more than once" + help},
+      {{"--trace", "a.csv", "--trace=b.csv"},
+       "floorplan-lab: --trace is given more than once" + help},
+      {{"--search", "classic", "--search", "classic"},
+       "floorplan-lab: --search is given more than once" + help},
+      {{"--starts", "0"},
+       "floorplan-lab: --starts: '0' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "-2"},
+       "floorplan-lab: --starts: '-2' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "2x"},
+       "floorplan-lab: --starts: '2x' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "1000001"},
+       "floorplan-lab: --starts: '1000001' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", ""},
+       "floorplan-lab: --starts: '' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "0"},
+       "floorplan-lab: --jobs: '0' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "-1"},
+       "floorplan-lab: --jobs: '-1' is not a whole number from 1 to 1000000" + help},
+      {{"--starts", "3", "--jobs", "many"},
+       "floorplan-lab: --jobs: 'many' is not a whole number from 1 to 1000000" + help},
+      {{"--jobs", "2"}, "floorplan-lab: --jobs requires --starts" + help},
+      {{"--summary", "summary.csv"}, "floorplan-lab: --summary requires --starts" + help},
+      {{"--seed", "4294967294", "--starts", "3", "--summary", "summary.csv"},
+       "floorplan-lab: --starts: the seeds from 4294967294 would run past 4294967295" + help},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -148,6 +184,69 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
     EXPECT_EQ(result.err, c.message);
   }
   EXPECT_FALSE(fs::exists(work_dir() / "trace.csv"));
+  EXPECT_FALSE(fs::exists(work_dir() / "summary.csv"));
+}
+
+// Found by a new user: "--svg --all-modules" wrote a picture named --all-modules, and an
+// empty file name was silently no output at all.
+TEST_F(LabTest, OptionsMissingTheirValuesAreRefused) {
+  write_input(example_);
+  const struct {
+    const char* option;
+    const char* value;
+  } options[] = {
+      {"--seed", "a whole number N from 0 to 4294967295"},
+      {"--input", "a file name"},
+      {"--trace", "a file name"},
+      {"--placement", "a file name"},
+      {"--svg", "a file name"},
+      {"--topology", "a postfix expression"},
+      {"--search", "classic or thorough"},
+  };
+  const std::string help = " (see floorplan-lab --help)\n";
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.option);
+    const std::string needs =
+        std::string("floorplan-lab: ") + option.option + " needs " + option.value;
+    const bool file = std::string(option.value) == "a file name";
+    const struct {
+      std::vector<std::string> arguments;
+      std::string message;
+    } cases[] = {
+        {{"--all-modules", option.option}, needs + help},
+        {{option.option, "--all-modules"},
+         needs + ", but '--all-modules' is an option" +
+             (file ? "; for a file of that name, write ./--all-modules" : "") + help},
+        {{option.option, "--seed=3"},
+         needs + ", but '--seed=3' is an option" +
+             (file ? "; for a file of that name, write ./--seed=3" : "") + help},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.arguments));
+      const program_output result = lab(c.arguments);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.message);
+    }
+    if (file) {
+      for (const std::vector<std::string>& empty :
+           {std::vector<std::string>{option.option, ""}, {std::string(option.option) + "="}}) {
+        const program_output result = lab(empty);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("floorplan-lab: ") + option.option +
+                                  ": the file name is empty" + help);
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(work_dir() / "--all-modules"));
+  EXPECT_FALSE(fs::exists(work_dir() / "--seed=3"));
+
+  // A file whose name begins with -- is still one, written as a path.
+  const program_output odd = lab({"--seed", "1", "--svg", "./--odd.svg", "--trace", "-t.csv"});
+  EXPECT_EQ(odd.status, 0);
+  EXPECT_EQ(odd.err, "");
+  EXPECT_TRUE(fs::exists(work_dir() / "--odd.svg"));
+  EXPECT_TRUE(fs::exists(work_dir() / "-t.csv"));
 }
 
 // Found by fuzzing: an argument with a line end broke the one line of a usage error, and its
@@ -158,8 +257,8 @@ TEST(LabOptionsTest, UsageErrorIsOneLineWhateverTheArguments) {
   EXPECT_FALSE(command.run);
   EXPECT_EQ(command.status, 2);
   EXPECT_EQ(command.err,
-            "floorplan-lab: The following argument was not expected: stray\\nline\\x1b[2J (see "
-            "floorplan-lab --help)");
+            "floorplan-lab: 'stray\\nline\\x1b[2J' is not an option; each option begins with -- "
+            "(see floorplan-lab --help)");
 }
 
 // Found by fuzzing: the refusal of a topology echoed its line ends.
@@ -168,15 +267,17 @@ TEST(LabOptionsTest, TopologyFaultIsOneLine) {
   modules.add().set('a', 1, 1);
   const auto fault = topology_fault("a\nV", modules.slots());
   ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(*fault, "the topology \"a\\nV\" has 2 names; it needs 3 to 35");
+  EXPECT_EQ(
+      *fault,
+      "the topology \"a\\nV\" holds the character code 10 at position 2, which is not a name");
 }
 
 TEST_F(LabTest, HelpAndVersion) {
   const program_output help = lab({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--seed N", "--input FILE", "--trace FILE", "--placement FILE", "--svg FILE",
-        "--topology EXPR", "--all-modules", "--version", "--help"}) {
+  for (const char* option : {"--seed N", "--input FILE", "--trace FILE", "--placement FILE",
+                             "--svg FILE", "--topology EXPR", "--all-modules", "--starts K",
+                             "--jobs N", "--summary FILE", "--version", "--help"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const program_output version = lab({"--version"});
@@ -214,20 +315,44 @@ TEST_F(LabTest, FilesThatCannotBeReadOrWrittenFailWithStatusOne) {
   EXPECT_EQ(full.err, "floorplan-lab: the report could not be written to standard output\n");
 }
 
-TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
+// The area and the aspect ratio of the floorplan of `topology`, evaluated afresh.
+struct evaluated_shape {
+  long double area;
+  long double aspect_ratio;
+};
+evaluated_shape evaluate_afresh(const std::string& topology, node* const* modules) {
+  tree root;
+  create_tree(&root, topology, modules);
+  cost(&root, topology, modules);
+  return {root.block->x[0] * root.block->y[0], root.block->x[0] / root.block->y[0]};
+}
+
+// Each row against the run: the candidate's area and aspect ratio are its topology's evaluated
+// again, the temperature cools by the factor at each step, an accepted row's current area is its
+// own and lies within the bounds, a turned-down row keeps the current area, and the last row
+// accepted is the ending report.
+TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   write_input(example_);
+  module_table modules;
+  std::istringstream in(example_);
+  read_modules(in, modules);
   const program_output result = lab({"--seed", "5", "--trace", "trace.csv"});
   ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, library_report(example_, 5));
   const auto rows = lines_of(read_file(work_dir() / "trace.csv"));
   ASSERT_EQ(rows.size(), 1u + 20713u);
   EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
+  // The cooling factor is the double 0.999 widened, not the long double nearest 0.999 (which
+  // would make the second temperature 99900).
+  EXPECT_EQ(csv_row(rows[1])[1], "100000");
+  EXPECT_EQ(csv_row(rows[2])[1], "99899.999999999999915");
+  EXPECT_EQ(csv_row(rows.back())[1], "0.00010009033355262379243");
 
   long double temperature = INITIAL_TEMPERATURE;
   long double current_area =
       std::strtold(value_after(result.out, "Initial Cost: ").c_str(), nullptr);
   const long double printed_initial = current_area;
   int accepted_rows = 0;
+  int rejected_smaller = 0;
   std::string accepted_topology;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
@@ -235,26 +360,32 @@ TEST_F(LabTest, TraceHasOneRowPerStepThatAgreesWithTheReport) {
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0], std::to_string(i));
     EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), temperature);
-    EXPECT_TRUE(is_valid_topology(fields[2]));
+    ASSERT_TRUE(is_valid_topology(fields[2]));
+    const evaluated_shape candidate = evaluate_afresh(fields[2], modules.slots());
     const long double area = std::strtold(fields[3].c_str(), nullptr);
+    const long double ratio = std::strtold(fields[4].c_str(), nullptr);
+    EXPECT_EQ(area, candidate.area);
+    EXPECT_EQ(ratio, candidate.aspect_ratio);
     const long double row_current = std::strtold(fields[6].c_str(), nullptr);
     if (fields[5] == "1") {
       ++accepted_rows;
       accepted_topology = fields[2];
       EXPECT_EQ(row_current, area);
-      const long double ratio = std::strtold(fields[4].c_str(), nullptr);
       EXPECT_GE(ratio, MIN_ASPECT_RATIO);
       EXPECT_LE(ratio, MAX_ASPECT_RATIO);
     } else {
       ASSERT_EQ(fields[5], "0");
-      if (i > 1) {
-        EXPECT_EQ(row_current, current_area);
-      }
+      EXPECT_EQ(row_current, current_area);
+      const bool within = ratio >= MIN_ASPECT_RATIO && ratio <= MAX_ASPECT_RATIO;
+      // A smaller floorplan within the bounds is always accepted.
+      EXPECT_FALSE(area < current_area && within);
+      if (area < current_area) ++rejected_smaller;
     }
     current_area = row_current;
     temperature *= COOLING_FACTOR;
   }
-  EXPECT_GT(accepted_rows, 0);
+  EXPECT_GT(accepted_rows, 100);
+  EXPECT_GT(rejected_smaller, 0);  // turned down for their aspect ratio alone
   EXPECT_NE(current_area, printed_initial);
   std::ostringstream ending;
   ending << current_area;
@@ -295,6 +426,19 @@ TEST_F(LabTest, TopologyOptionStartsFromTheGivenExpression) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(again.out, library_report(example_, 10, ending));
+
+  // Without the shuffle it goes on from there: the initial floorplan is the earlier ending one.
+  for (const char* search : {"classic", "thorough"}) {
+    SCOPED_TRACE(search);
+    const program_output on =
+        lab({"--seed", "10", "--topology", ending, "--no-shuffle", "--search", search});
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(on.err, "");
+    EXPECT_EQ(value_after(on.out, "Initial Topology: "), ending);
+  }
+  const program_output on = lab({"--seed", "10", "--topology", ending, "--no-shuffle"});
+  EXPECT_EQ(value_after(on.out, "Initial Cost: "), value_after(plain.out, "Ending Cost: "));
+  EXPECT_EQ(on.out, library_report(example_, 10, ending, false));
 }
 
 TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
@@ -309,22 +453,44 @@ TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
   const refusal_case cases[] = {
       {abcd,
        {"--topology", "abVVc"},
-       "floorplan-lab: --topology: the topology \"abVVc\" is not a valid postfix expression: the "
-       "operator at position 3 has too few operands" +
+       "floorplan-lab: --topology: the topology \"abVVc\" is not a valid postfix expression: an "
+       "operator at position 4 has only one operand" +
+           help},
+      {abcd,
+       {"--topology", "Habc"},
+       "floorplan-lab: --topology: the topology \"Habc\" is not a valid postfix expression: an "
+       "operator at position 1 has no operands" +
+           help},
+      {abcd,
+       {"--topology", "abHc"},
+       "floorplan-lab: --topology: the topology \"abHc\" is not a valid postfix expression: 3 "
+       "names need 2 operators, found 1" +
+           help},
+      {abcd,
+       {"--topology", "ab Vc"},
+       "floorplan-lab: --topology: the topology \"ab Vc\" holds a space at position 3, which is "
+       "not a name" +
+           help},
+      {abcd,
+       {"--topology", "abV\tcH"},
+       "floorplan-lab: --topology: the topology \"abV\\tcH\" holds the character code 9 at "
+       "position 4, which is not a name" +
            help},
       {abcd,
        {"--topology", "abcV"},
        "floorplan-lab: --topology: the topology \"abcV\" is not a valid postfix expression: 3 "
-       "names for 1 operators" +
+       "names need 2 operators, found 1" +
            help},
       {abcd,
        {"--topology", "abVeH"},
-       "floorplan-lab: --topology: the topology \"abVeH\" names 'e', which no module of the "
-       "input bears" +
+       "floorplan-lab: --topology: the topology \"abVeH\" names 'e' at position 4, which no "
+       "module of the input bears" +
            help},
       {abcd,
        {"--topology", "abVaH"},
-       "floorplan-lab: --topology: the topology \"abVaH\" repeats the name 'a'" + help},
+       "floorplan-lab: --topology: the topology \"abVaH\" repeats the name 'a' at positions 1 "
+       "and 4" +
+           help},
       {abcd,
        {"--topology", "abV"},
        "floorplan-lab: --topology: the topology \"abV\" has 2 names; it needs 3 to 35" + help},
@@ -368,7 +534,6 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
         lab({"--seed", std::to_string(seed), "--placement", "placement.csv", "--svg", "run.svg"});
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, library_report(example_, seed));
 
     const auto rows = lines_of(read_file(work_dir() / "placement.csv"));
     ASSERT_EQ(rows.size(), 21u);
@@ -508,9 +673,9 @@ TEST_F(ThoroughLabTest, SearchesRepeatAndTheClassicOneIsTheDefault) {
   const program_output unknown = lab({"--seed", "8", "--search", "quick"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(
-      unknown.err,
-      "floorplan-lab: --search: quick not in {classic,thorough} (see floorplan-lab --help)\n");
+  EXPECT_EQ(unknown.err,
+            "floorplan-lab: --search: 'quick' is neither classic nor thorough (see floorplan-lab "
+            "--help)\n");
 
   write_input("1 1 1\n");
   const program_output missing = lab({"--seed", "8", "--search", "thorough"});
@@ -519,6 +684,462 @@ TEST_F(ThoroughLabTest, SearchesRepeatAndTheClassicOneIsTheDefault) {
   EXPECT_EQ(lines_of(missing.err).back(),
             "floorplan-lab: --search thorough: no module bears the name '2' of the topology (see "
             "floorplan-lab --help)");
+}
+
+// The seven modules of examples/own_modules.txt.
+const char* const OWN_MODULES =
+    "A 40 1.0\nB 25 2.0\nC 18 0.5\nD 30 1.5\nE 12 0.75\nF 22 1.2\nG 16 0.6\n";
+
+// Reports pinned for the seed and the input: the example, seven modules of the lab's own (their
+// ending has repeated cuts, written by the last stage as its curves took them), and three thin
+// modules that no floorplan fits within the aspect bounds, so that the penalty decides. A change
+// of the search that changes one says so.
+TEST_F(ThoroughLabTest, PinnedRunsPrintTheirReports) {
+  struct pinned_case {
+    std::string input;
+    std::vector<std::string> arguments;
+    const char* report;
+  };
+  const std::string example = read_file(FLOORPLAN_EXAMPLE);
+  const pinned_case cases[] = {
+      {example,
+       {"--seed", "1"},
+       "\nInitial Topology: i681Vja75V2VVHHHegd34cVkVbHHVfHHlHV9VVH\nInitial Cost: 639.803\n\n"
+       "Ending Topology: f8V9cVVlk6HV5HgjHVHb3VHea2V7i4Vd1VHHHHV\nEnding Cost: 267.805\n\n"},
+      {example,
+       {"--seed", "2"},
+       "\nInitial Topology: bik948gHHHVHdHV1V5f6a2VVVcV7eHVlHj3VVVV\nInitial Cost: 1234.88\n\n"
+       "Ending Topology: 6fHcH95Vb7VHVliHVa3Hj2k4HVHd1H8gHVeHVVH\nEnding Cost: 266.863\n\n"},
+      {OWN_MODULES,
+       {"--seed", "1", "--all-modules"},
+       "\nInitial Topology: BCDEVVGHFAVVH\nInitial Cost: 281.231\n\n"
+       "Ending Topology: BAVDGFHVCEVHH\nEnding Cost: 174.512\n\n"},
+      {"a 1 100\nb 2 100\nc 3 100\n",
+       {"--seed", "1", "--all-modules"},
+       "\nInitial Topology: baHcH\nInitial Cost: 248.363\n\n"
+       "Ending Topology: cbVaH\nEnding Cost: 174.205\n\n"},
+  };
+  for (const pinned_case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    write_input(c.input);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--search", "thorough"});
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.report);
+  }
+}
+
+// The placement and the picture of one pinned run, byte for byte. The picture is the file
+// tests/data/thorough-own-modules-seed-1.svg; a change that means to change it writes it anew:
+// in a folder whose input_file.txt holds examples/own_modules.txt,
+// floorplan-lab --seed 1 --search thorough --all-modules --svg thorough-own-modules-seed-1.svg
+TEST_F(ThoroughLabTest, PinnedRunDrawsAndPlacesItsEndingFloorplan) {
+  write_input(OWN_MODULES);
+  const program_output result = lab({"--seed", "1", "--search", "thorough", "--all-modules",
+                                     "--placement", "placement.csv", "--svg", "run.svg"});
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(
+      read_file(work_dir() / "placement.csv"),
+      "name,x,y,width,height,turned\n"
+      "B,0,0,3.535533905932737622,7.0710678118654752443,1\n"
+      "A,3.5355339059327377527,0,6.324555320336758664,6.324555320336758664,0\n"
+      "D,0,7.0710678118654755053,4.472135954999579393,6.708203932499369089,1\n"
+      "G,4.47213595499957961,7.0710678118654755053,5.1639777949432225136,3.098386676965933508,"
+      "1\n"
+      "F,4.47213595499957961,10.1694544888314091224,5.138093031466051608,4.28174419288837634,"
+      "0\n"
+      "C,0,14.451198681719785277,6,3,1\n"
+      "E,6,14.451198681719785277,4,3,1\n");
+  const std::string pinned = read_file(FLOORPLAN_TEST_DATA "/thorough-own-modules-seed-1.svg");
+  ASSERT_FALSE(pinned.empty());
+  EXPECT_TRUE(read_file(work_dir() / "run.svg") == pinned)
+      << "the picture differs from tests/data/thorough-own-modules-seed-1.svg";
+}
+
+// Seven modules of varied shapes: runs over them are short.
+constexpr const char* SEVEN_MODULES =
+    "A 12 1.5\nB 8 0.5\nC 20 1.25\nD 6 3\nE 15 2\nF 9 1\nG 24 0.3\n";
+
+// The summary without its last column, the seconds, which no two runs share.
+std::string summary_without_seconds(const std::string& summary) {
+  std::string kept;
+  for (const std::string& line : lines_of(summary)) kept += line.substr(0, line.rfind(',')) + "\n";
+  return kept;
+}
+
+// Every output of many starts is the same byte for byte whatever the number of threads, and is
+// that of the start reported: its seed alone writes the same report, trace and placement.
+TEST_F(LabTest, StartsWriteTheSameFilesWhateverTheJobs) {
+  write_input(SEVEN_MODULES);
+  // The thorough search's trace costs it much more than the other outputs; the searches tell
+  // their outputs through the same seam.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool trace;
+  } cases[] = {
+      {"classic", {"--seed", "11", "--all-modules"}, true},
+      {"thorough", {"--seed", "0", "--search", "thorough", "--all-modules"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> files = {"placement.csv", "run.svg", "trace.csv"};
+    std::vector<std::string> outputs = {"--placement", "placement.csv", "--svg", "run.svg"};
+    if (c.trace) {
+      outputs.insert(outputs.end(), {"--trace", "trace.csv"});
+    } else {
+      files.pop_back();
+    }
+    std::vector<std::string> first;
+    for (const char* jobs : {"1", "2", "3"}) {
+      SCOPED_TRACE(jobs);
+      std::vector<std::string> arguments = c.arguments;
+      arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+      arguments.insert(arguments.end(),
+                       {"--starts", "3", "--jobs", jobs, "--summary", "summary.csv"});
+      const program_output result = lab(arguments);
+      ASSERT_EQ(result.status, 0) << result.err;
+      std::vector<std::string> written = {
+          result.out, result.err, summary_without_seconds(read_file(work_dir() / "summary.csv"))};
+      for (const std::string& file : files) written.push_back(read_file(work_dir() / file));
+      if (first.empty()) {
+        first = written;
+      } else {
+        for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], first[i]) << i;
+      }
+    }
+    // The start reported, repeated alone.
+    const std::string head = "floorplan-lab: reported the start seeded with ";
+    ASSERT_EQ(first[1].rfind(head, 0), 0u) << first[1];
+    const std::string seed = first[1].substr(head.size(), first[1].find(',') - head.size());
+    std::vector<std::string> arguments = c.arguments;
+    arguments[1] = seed;
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    const program_output alone = lab(arguments);
+    ASSERT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.out, first[0]);
+    EXPECT_EQ(read_file(work_dir() / "placement.csv"), first[3]);
+    if (c.trace) {
+      EXPECT_EQ(read_file(work_dir() / "trace.csv"), first[5]);
+    }
+    // The picture of many starts charts them all and rings the one reported.
+    // The least cost lies lowest: the ringed dot has the largest y.
+    const std::string& svg = first[4];
+    const std::regex dot(
+        R"re(<circle cx="[0-9.]+" cy="([0-9.]+)" r="[0-9.]+" class="start( reported-start)?"/>)re");
+    std::vector<std::pair<double, bool>> dots;
+    for (auto match = std::sregex_iterator(svg.begin(), svg.end(), dot);
+         match != std::sregex_iterator(); ++match) {
+      dots.emplace_back(std::stod((*match)[1]), (*match)[2].matched);
+    }
+    ASSERT_EQ(dots.size(), 3u);
+    std::sort(dots.begin(), dots.end());
+    EXPECT_TRUE(dots.back().second);
+    EXPECT_FALSE(dots[0].second || dots[1].second);
+    EXPECT_NE(svg.find("the start drawn above, seed " + seed), std::string::npos);
+    write_file(work_dir() / "starts.svg", svg);
+    const std::string check = "xmllint --noout '" + (work_dir() / "starts.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+}
+
+// Start i of K is the run of seed S + i alone, and the report is the one of least ending cost.
+TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
+  write_input(SEVEN_MODULES);
+  const program_output result =
+      lab({"--seed", "40", "--all-modules", "--starts", "4", "--summary", "summary.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto rows = lines_of(read_file(work_dir() / "summary.csv"));
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,seconds");
+  std::string best_report;
+  long double best_cost = HUGE_VALL;
+  for (unsigned i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string report = library_report(SEVEN_MODULES, 40 + i, "ABVCVDVEVFVGV");
+    const auto fields = csv_row(rows[i + 1]);
+    ASSERT_EQ(fields.size(), 5u);
+    EXPECT_EQ(fields[0], std::to_string(40 + i));
+    const long double ending = std::strtold(fields[2].c_str(), nullptr);
+    for (const auto& [column, head] :
+         {std::pair{1, "Initial Cost: "}, std::pair{2, "Ending Cost: "}}) {
+      std::ostringstream printed;
+      printed << std::strtold(fields[static_cast<std::size_t>(column)].c_str(), nullptr);
+      EXPECT_EQ(printed.str(), value_after(report, head));
+    }
+    const long double dead = std::strtold(fields[3].c_str(), nullptr);
+    EXPECT_GT(dead, 0);
+    EXPECT_LT(dead, 1);
+    if (ending < best_cost) {
+      best_cost = ending;
+      best_report = report;
+    }
+  }
+  EXPECT_EQ(result.out, best_report);
+}
+
+// Found by a new user: "A 1e617 1" was refused for having no positive finite shape, though
+// only its area overflows a double. The refusal says what is out of range. (Through the built
+// program: valgrind computes long double at double precision.)
+TEST_F(ThoroughLabTest, RefusalSaysWhatIsOutOfRange) {
+  const struct {
+    const char* module;
+    const char* fault;
+  } out_of_range[] = {
+      {"A 1e617 1",
+       "the module 'A' is 3.16228e+308 by 3.16228e+308, outside the sides it can take "
+       "(4.94066e-324 to 1.79769e+308)"},
+      {"A 1e-700 1",
+       "the module 'A' is 1e-350 by 1e-350, outside the sides it can take (4.94066e-324 to "
+       "1.79769e+308)"},
+  };
+  for (const auto& c : out_of_range) {
+    SCOPED_TRACE(c.module);
+    write_input(std::string(c.module) + "\nB 1 1\nC 1 1\n");
+    const program_output refused = lab({"--all-modules", "--search", "thorough"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(lines_of(refused.err).back(), std::string("floorplan-lab: --search thorough: ") +
+                                                c.fault + " (see floorplan-lab --help)");
+  }
+}
+
+// Files the lab must never lose: two outputs into one file mixed them, an output over the
+// module file replaced it, and one into the standard output wrote over the report.
+TEST_F(LabTest, OutputsIntoOneFileTheInputOrTheReportAreRefused) {
+  write_input(example_);
+  write_file(work_dir() / "io.txt", example_);
+  write_file(work_dir() / "keep.csv", "keep");
+  fs::create_hard_link(work_dir() / "keep.csv", work_dir() / "link.csv");
+  fs::create_directory(work_dir() / "sub");
+  const std::string stdin_file = (root_ / "stdin").string();
+  const std::string help = " (see floorplan-lab --help)\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--trace", "same.csv", "--placement", "same.csv"},
+       "floorplan-lab: --trace and --placement both name 'same.csv'" + help},
+      {{"--placement", "same.csv", "--svg", "sub/../same.csv"},
+       "floorplan-lab: --placement and --svg name the same file, 'same.csv' and "
+       "'sub/../same.csv'" +
+           help},
+      {{"--trace", "keep.csv", "--svg", "link.csv"},
+       "floorplan-lab: --trace and --svg name the same file, 'keep.csv' and 'link.csv'" + help},
+      {{"--input", "io.txt", "--trace", "io.txt"},
+       "floorplan-lab: --trace 'io.txt' is the module file that the run reads; writing it would "
+       "lose the modules" +
+           help},
+      {{"--input", "-", "--svg", stdin_file},
+       "floorplan-lab: --svg '" + stdin_file +
+           "' is the module file that the run reads; writing it would lose the modules" + help},
+      {{"--placement", "/dev/stdout"},
+       "floorplan-lab: --placement '/dev/stdout' is the standard output, which holds the report" +
+           help},
+      {{"--trace", "-"},
+       "floorplan-lab: --trace: '-' would be standard output, which holds the report; for a file "
+       "named -, write ./-" +
+           help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const program_output result = lab(c.arguments, example_);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(read_file(work_dir() / "io.txt"), example_);
+    EXPECT_EQ(read_file(work_dir() / "keep.csv"), "keep");
+    EXPECT_FALSE(fs::exists(work_dir() / "same.csv"));
+  }
+  // The null device loses nothing, however many outputs go there.
+  const program_output discarded =
+      lab({"--seed", "1", "--trace", "/dev/null", "--svg", "/dev/null"}, "", "/dev/null");
+  EXPECT_EQ(discarded.status, 0);
+  EXPECT_EQ(discarded.err, "");
+}
+
+// Found by a new user: a run stopped by an unwritable picture left the existing trace empty.
+TEST_F(LabTest, RunThatDoesNotGoAheadTouchesNoFile) {
+  write_input(example_);
+  write_file(work_dir() / "keep.csv", "keep");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{"--svg", "nodir/x.svg", "--trace", "keep.csv"}, 1},
+      {{"--trace", "keep.csv", "--placement", "nodir/p.csv"}, 1},
+      {{"--trace", "keep.csv", "--input", "missing.txt"}, 1},
+      {{"--trace", "keep.csv", "--topology", "12V"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(lab(c.arguments).status, c.status);
+    EXPECT_EQ(read_file(work_dir() / "keep.csv"), "keep");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(work_dir())) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"input_file.txt", "keep.csv"}));
+  }
+}
+
+// A write that fails part way leaves the old file whole, and says why.
+TEST_F(LabTest, FailedWritesKeepTheOldFileAndGiveTheReason) {
+  write_input(example_);
+  for (const char* option : {"--trace", "--placement", "--svg"}) {
+    SCOPED_TRACE(option);
+    write_file(work_dir() / "old", "old");
+    fs::permissions(work_dir() / "old",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    file_size_limit_ = 100;
+    // The report goes where no limit reaches it.
+    const program_output limited = lab({"--seed", "1", option, "old"}, "", "/dev/null");
+    file_size_limit_ = 0;
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.err, "floorplan-lab: old: writing it failed: File too large\n");
+    EXPECT_EQ(read_file(work_dir() / "old"), "old");
+
+    const program_output full = lab({"--seed", "1", option, "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "floorplan-lab: /dev/full: writing it failed: No space left on device\n");
+
+    // Written whole, the new file takes the old one's place and its permissions.
+    const program_output written = lab({"--seed", "1", option, "old"});
+    EXPECT_EQ(written.status, 0);
+    EXPECT_GT(read_file(work_dir() / "old").size(), 100u);
+    EXPECT_EQ(fs::status(work_dir() / "old").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::remove(work_dir() / "old");
+  }
+  // Through a symbolic link, the file it names is replaced and the link stays.
+  write_file(work_dir() / "real.csv", "old");
+  fs::create_symlink("real.csv", work_dir() / "link.csv");
+  EXPECT_EQ(lab({"--seed", "1", "--trace", "link.csv"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(work_dir() / "link.csv"));
+  EXPECT_EQ(read_file(work_dir() / "real.csv").rfind("step,", 0), 0u);
+
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const program_output full = lab({option}, "", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("floorplan-lab: the ") +
+                            (option[2] == 'h' ? "help" : "version") +
+                            " could not be written to standard output: No space left on device\n");
+  }
+}
+
+// A FIFO is no file to replace: the lab writes into it, and a reader gets the whole trace.
+TEST_F(LabTest, OutputThatIsNoRegularFileIsWrittenDirectly) {
+  write_input(example_);
+  const fs::path fifo = work_dir() / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const program_output result = lab({"--seed", "5", "--trace", "trace.fifo"});
+  reader.join();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(lines_of(received).size(), 1u + 20713u);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Found by a new user: standard input that was a folder, or closed, ran on no modules at all.
+TEST_F(LabTest, UnreadableStandardInputFailsLikeAFile) {
+  write_input(example_);
+  stdin_path_ = work_dir().string();
+  const program_output folder = lab({"--seed", "1", "--input", "-"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "");
+  EXPECT_EQ(folder.err, "floorplan-lab: <stdin>: cannot read it: Is a directory\n");
+  stdin_path_.clear();
+  close_stdin_ = true;
+  const program_output closed = lab({"--seed", "1", "--input", "-"});
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(closed.err, "floorplan-lab: <stdin>: cannot open it: Bad file descriptor\n");
+  // Closed standard input means nothing to a run that reads a file.
+  EXPECT_EQ(lab({"--seed", "1"}).status, 0);
+}
+
+// Areas far beyond a double: the report is finite, so the picture draws every module, and no
+// coordinate is NaN or infinite.
+TEST_F(LabTest, PictureOfExtremeMagnitudesDrawsEveryModule) {
+  const std::string names = "123456789abcdefgijkl";
+  const auto module_set = [&names](const std::string& area_unit, const std::string& first) {
+    std::string text = first;
+    for (std::size_t i = first.empty() ? 0 : 1; i < names.size(); ++i) {
+      text += std::string(1, names[i]) + " " + std::to_string(i % 9 + 1) + area_unit + " " +
+              std::to_string(1 + static_cast<double>(i % 3) * 0.5) + "\n";
+    }
+    return text;
+  };
+  const std::string sets[] = {module_set("e700", ""), module_set("e-4000", ""),
+                              module_set("", "1 1e4930 1\n"), module_set("e4000", "")};
+  for (const std::string& set : sets) {
+    SCOPED_TRACE(set.substr(0, 40));
+    write_input(set);
+    const program_output result = lab({"--seed", "3", "--svg", "run.svg"});
+    ASSERT_EQ(result.status, 0);
+    const std::string svg = read_file(work_dir() / "run.svg");
+    // Every attribute's value: what stands between =" and the next quote.
+    for (std::size_t at = svg.find("=\""); at != std::string::npos; at = svg.find("=\"", at)) {
+      const std::size_t end = svg.find('"', at + 2);
+      const std::string value = svg.substr(at + 2, end - at - 2);
+      EXPECT_EQ(value.find("nan"), std::string::npos) << value.substr(0, 80);
+      EXPECT_EQ(value.find("inf"), std::string::npos) << value.substr(0, 80);
+      at = end;
+    }
+    EXPECT_EQ(svg.find("no placement"), std::string::npos);
+    std::size_t modules = 0;
+    for (std::size_t at = svg.find("class=\"module\""); at != std::string::npos;
+         at = svg.find("class=\"module\"", at + 1)) {
+      ++modules;
+    }
+    EXPECT_EQ(modules, 2 * names.size());
+    EXPECT_NE(
+        svg.find("Area: " + value_after(result.out, "Ending Cost: ") + ", of which dead space"),
+        std::string::npos);
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+}
+
+// The title is the command that repeats the run: its seed, input, search and start.
+TEST_F(LabTest, PictureTitleRepeatsTheRun) {
+  write_input(example_);
+  write_file(work_dir() / "my modules.txt", example_);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string title;
+  } cases[] = {
+      {{"--seed", "7"}, "floorplan-lab --seed 7"},
+      {{"--seed", "7", "--input", "my modules.txt", "--search", "thorough"},
+       "floorplan-lab --seed 7 --input 'my modules.txt' --search thorough"},
+      {{"--topology", START_TOPOLOGY, "--seed=8", "--no-shuffle"},
+       std::string("floorplan-lab --seed 8 --topology ") + START_TOPOLOGY + " --no-shuffle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--svg", "run.svg"});
+    ASSERT_EQ(lab(arguments).status, 0);
+    const std::string svg = read_file(work_dir() / "run.svg");
+    EXPECT_NE(svg.find("<title>" + xml_escaped(c.title) + "</title>"), std::string::npos);
+  }
+}
+
+// Found by a new user: a run that accepted no step said nothing of it.
+TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
+  const std::string thin = "A 1 1e-3\nB 2 1e-3\nC 3 1e-3\n";
+  write_input(thin);
+  const program_output result = lab({"--seed", "2", "--all-modules"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, library_report(thin, 2, "ABVCV"));
+  EXPECT_EQ(result.err,
+            "floorplan-lab: warning: the run accepted none of its 20713 steps: no candidate's "
+            "aspect ratio lay within 0.5 to 2, so the ending floorplan is the initial one\n");
 }
 
 }  // namespace

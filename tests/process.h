@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,12 +68,17 @@ class ProcessTest : public ::testing::Test {
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-      const int in = open(in_path.c_str(), O_RDONLY);
+      const int in = open(stdin_path_.empty() ? in_path.c_str() : stdin_path_.c_str(), O_RDONLY);
       const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || out < 0 || err < 0 || chdir(work_dir().c_str()) != 0) _exit(126);
       if (run_as_ != 0 && (setgid(run_as_) != 0 || setuid(run_as_) != 0)) _exit(125);
+      if (file_size_limit_ > 0) {
+        const rlimit limit{file_size_limit_, file_size_limit_};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+      }
       dup2(in, STDIN_FILENO);
+      if (close_stdin_) close(STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
       execv(executable.c_str(), argv.data());
@@ -87,6 +93,12 @@ class ProcessTest : public ::testing::Test {
 
   // Runs the executable as this user (root can become any), when not 0.
   uid_t run_as_ = 0;
+  // When set: standard input read from this path instead of `input` (a folder, say).
+  std::string stdin_path_;
+  // Runs the executable with its standard input closed.
+  bool close_stdin_ = false;
+  // The largest file the executable may write, in bytes, when not 0.
+  rlim_t file_size_limit_ = 0;
   fs::path root_;
 };
 

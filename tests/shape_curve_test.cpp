@@ -62,6 +62,13 @@ void add_random_modules(std::mt19937& random, const std::string& names, module_t
   for (const char name : names) modules.add().set(name, ratio(random), area(random));
 }
 
+// The penalty factor beyond the aspect bounds, as the README states it: the square of the
+// factor by which the ratio lies beyond the nearer bound.
+long double penalty_of(long double ratio) {
+  const long double beyond = ratio > 2 ? ratio / 2 : ratio < 0.5L ? 0.5L / ratio : 1;
+  return beyond * beyond;
+}
+
 // The cost over the root shapes `front`: the least area of those within the aspect bounds, or,
 // when none lies within them, the least penalised area.
 struct front_cost {
@@ -77,7 +84,7 @@ front_cost cost_over(const std::set<shape>& front) {
     if (r >= MIN_ASPECT_RATIO && r <= MAX_ASPECT_RATIO) {
       if (bounded.cost < 0 || a < bounded.cost) bounded.cost = a;
     }
-    const long double penalty = a * aspect_penalty(r);
+    const long double penalty = a * penalty_of(r);
     if (penalised.cost < 0 || penalty < penalised.cost) penalised.cost = penalty;
   }
   return bounded.cost >= 0 ? bounded : penalised;
@@ -460,7 +467,7 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostIn
         const long double ratio = static_cast<long double>(point.width) / point.height;
         if (ratio < MIN_ASPECT_RATIO || ratio > MAX_ASPECT_RATIO) {
           least_beyond =
-              std::min(least_beyond, area_of(point.width, point.height) * aspect_penalty(ratio));
+              std::min(least_beyond, area_of(point.width, point.height) * penalty_of(ratio));
         }
       }
       long double beyond_bound = HUGE_VALL;
@@ -488,6 +495,40 @@ TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostIn
     if (names.size() > 10) {
       EXPECT_GT(refused, 10);
     }
+  }
+}
+
+TEST(ShapeCurveTest, PenaltyBeyondTheBoundsIsTheSquareOfTheFactorBeyond) {
+  struct penalty_case {
+    long double ratio;
+    long double penalty;
+  };
+  const penalty_case cases[] = {
+      {1, 1}, {0.5L, 1}, {2, 1}, {4, 4}, {0.25L, 4}, {3, 2.25L}, {1.0L / 3, 2.25L}, {8, 16},
+  };
+  for (const penalty_case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.ratio));
+    EXPECT_DOUBLE_EQ(static_cast<double>(aspect_penalty(c.ratio)), static_cast<double>(c.penalty));
+  }
+
+  // Unit squares in a row or a column: n by 1 costs its area n times the penalty.
+  module_table squares;
+  for (const char name : std::string("abcd")) squares.add().set(name, 1, 1);
+  struct cost_case {
+    const char* topology;
+    long double cost;
+  };
+  const cost_case costs[] = {
+      {"abV", 2},         {"abcVV", 3 * 2.25L}, {"abcHH", 3 * 2.25L}, {"abcdVVV", 4 * 4},
+      {"abcdHHH", 4 * 4}, {"abVcdVH", 4},       {"abcdVVH", 6},  // a row of three on a: 3 by 2,
+                                                                 // dead space and all, within the
+                                                                 // bounds
+  };
+  shape_curves curves(squares.slots());
+  for (const cost_case& c : costs) {
+    SCOPED_TRACE(c.topology);
+    ASSERT_TRUE(curves.evaluate(c.topology));
+    EXPECT_DOUBLE_EQ(static_cast<double>(curves.cost()), static_cast<double>(c.cost));
   }
 }
 
@@ -593,6 +634,63 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
   EXPECT_EQ(leaves[3].shapes[0].width, 20);
   EXPECT_EQ(leaves[3].shapes[1].width, 30);
   EXPECT_TRUE(leaves[4].shapes.empty());
+}
+
+// The shapes that fresh curves over `modules` combine to evaluate `topology`: at each cut, the
+// lengths of its operands' curves, each from fresh curves of its own.
+std::size_t shapes_to_combine(const std::string& topology, node* const* modules, cut_ways ways) {
+  const auto curve_length = [&](std::size_t from, std::size_t to) {
+    shape_curves fresh(modules, ways);
+    EXPECT_TRUE(fresh.evaluate(topology.substr(from, to - from + 1)));
+    return fresh.root_curve().size();
+  };
+  std::vector<std::size_t> starts;  // of the subtrees read so far
+  std::size_t shapes = 0;
+  for (std::size_t end = 0; end < topology.size(); ++end) {
+    if (!is_cut_operator(topology[end])) {
+      starts.push_back(end);
+      continue;
+    }
+    const std::size_t second = starts.back();
+    starts.pop_back();
+    // The cut's subtree starts where its first operand does, which stays on the stack.
+    shapes += curve_length(starts.back(), second - 1) + curve_length(second, end - 1);
+  }
+  return shapes;
+}
+
+// The count of shapes combined measures what evaluations cost: a fresh one counts each cut's
+// operands, one that reuses the kept topology counts only the cuts it combines anew, and one
+// beside the kept topology counts what it combines too.
+TEST(ShapeCurveTest, CountsTheShapesItCombines) {
+  std::mt19937 random(11);
+  module_table modules;
+  const std::string names = "abcdefgh";
+  node* const* slots = random_modules(random, names, modules);
+  for (const cut_ways ways : {cut_ways::as_written, cut_ways::either}) {
+    SCOPED_TRACE(ways == cut_ways::either ? "either way" : "as written");
+    for (int walk = 0; walk < 20; ++walk) {
+      const std::string topology = random_topology(random, names);
+      shape_curves curves(slots, ways);
+      ASSERT_TRUE(curves.evaluate(topology));
+      EXPECT_EQ(curves.shapes_combined(), shapes_to_combine(topology, slots, ways));
+      curves.keep();
+      const std::size_t whole = curves.shapes_combined();
+      ASSERT_TRUE(curves.evaluate(topology));
+      EXPECT_EQ(curves.shapes_combined(), whole);  // nothing to combine anew
+      // The first name exchanged with the root's second operand: the cuts above the first name
+      // are combined anew, the second operand's own cuts are not.
+      std::size_t second_start = topology.size() - 1;
+      for (int need = 1; need > 0;) need += is_cut_operator(topology[--second_start]) ? 1 : -1;
+      const std::string exchanged =
+          topology.substr(second_start, topology.size() - 1 - second_start) +
+          topology.substr(1, second_start - 1) + topology.front() + topology.back();
+      const std::size_t before = curves.shapes_combined();
+      curves.evaluate_exchange(0, topology.size() - 2);
+      EXPECT_GT(curves.shapes_combined(), before);
+      EXPECT_LE(curves.shapes_combined() - before, shapes_to_combine(exchanged, slots, ways));
+    }
+  }
 }
 
 }  // namespace

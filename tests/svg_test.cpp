@@ -73,6 +73,30 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   }
 }
 
+// A floorplan that costs more than its outline's area (the thorough search's penalty beyond
+// the aspect bounds) says so in its caption; one that costs its area does not.
+TEST(SvgTest, PenalisedCostIsCaptioned) {
+  module_table modules;
+  modules.add().set('a', 1, 4);
+  modules.add().set('b', 1, 4);
+  modules.add().set('c', 1, 4);
+  const std::string topology = "abVcV";  // 6 by 2
+  tree root;
+  create_tree(&root, topology, modules.slots());
+  cost(&root, topology, modules.slots());
+  run_recorder recorder;
+  recorder.started({&root, nullptr, topology, 12});
+  recorder.stepped({1, 27, 3, 27, 12, topology, 1, true});
+  recorder.finished({&root, nullptr, topology, 27});
+  std::ostringstream picture;
+  write_svg(recorder, "penalised", picture);
+  const std::string svg = picture.str();
+  EXPECT_NE(svg.find(">Area: 12, of which dead space 0.0 %</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">Area: 12, of which dead space 0.0 %; cost 27 with the aspect-ratio "
+                     "penalty</text>"),
+            std::string::npos);
+}
+
 TEST_F(SvgFileTest, FloorplanWithoutShapeSaysSo) {
   module_table modules;
   const run_recorder recorder = small_run(modules, "a<VxH");
@@ -98,7 +122,7 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
   recorder.finished({nullptr, &layout, topology, 5000});
   const std::vector<std::string> names = {"wide_block", "a_sliver_with_a_long_name"};
   std::ostringstream picture;
-  write_svg(recorder, "blocks", picture, &names);
+  write_svg(recorder, "blocks", picture, {}, &names);
   const std::string svg = picture.str();
   write_file(work_dir() / "blocks.svg", svg);
   const std::string check = "xmllint --noout '" + (work_dir() / "blocks.svg").string() + "'";

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
@@ -13,6 +15,7 @@
 #include "geometry.h"
 #include "process.h"
 #include "run_record.h"
+#include "shape_curve.h"
 #include "test_support.h"
 
 namespace {
@@ -156,66 +159,251 @@ TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
   EXPECT_EQ(repeats, 0);
 }
 
-// A seeded search over the example: the ending placement is sound, its outline is the best
-// floorplan's (the printed cost when it lies within the bounds), and it lies within them.
-TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
-  module_table modules;
-  std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
+// The module sets that whole searches run over: the example from the built-in topology, and
+// twelve modules of aspect ratios from 0.01 to 440 side by side, whose curves taken either way
+// grow so long that the last stage goes on with its cuts as written.
+struct search_case {
+  const char* name;
+  std::string modules;  // empty: the example
+  unsigned seed;
+};
+
+const search_case SEARCH_CASES[] = {
+    {"example", "", 3},
+    {"extreme ratios",
+     "% 28.449 131.2\no 96.396 0.2989\n7 2.034 0.5376\nI 18.595 0.01514\n| 36.433 0.01097\n"
+     "= 98.610 385.7\ne 88.589 158.6\n( 79.932 0.0219\nt 64.293 56.19\n: 46.711 0.07549\n"
+     "j 58.451 437.2\n' 19.482 130.6\n",
+     1},
+};
+
+// Reads the case's modules and returns the topology its search starts from: the built-in one,
+// or all the modules side by side in the order read.
+std::string load_case(const search_case& c, module_table& modules) {
+  std::istringstream in(c.modules.empty() ? read_file(FLOORPLAN_EXAMPLE) : c.modules);
   read_modules(in, modules);
-  ASSERT_EQ(thorough_fault(START_TOPOLOGY, modules.slots()), "");
-  run_recorder record;
-  std::ostringstream out;
-  std::srand(3);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), out, std::rand, &record);
-  const std::string ending = value_after(out.str(), "Ending Topology: ");
-  EXPECT_EQ(record.ending().topology, ending);
-  const placement& layout = record.ending().layout;
-  expect_sound_geometry(layout, ending, modules.slots());
-  const long double ratio = layout.outline.width / layout.outline.height;
-  EXPECT_GE(ratio, MIN_ASPECT_RATIO);
-  EXPECT_LE(ratio, MAX_ASPECT_RATIO);
-  std::ostringstream area;
-  area << layout.outline.width * layout.outline.height;
-  EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
-  ASSERT_FALSE(record.curve().empty());
-  EXPECT_EQ(record.curve().back().best_area, record.ending().area);
-  for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
+  if (c.modules.empty()) return START_TOPOLOGY;
+  std::string chain(1, modules.slots()[0]->name);
+  for (int i = 1; i < modules.size(); ++i) chain += std::string(1, modules.slots()[i]->name) + "V";
+  return chain;
+}
+
+// A seeded search: the ending placement is sound, its outline is the best floorplan's (the
+// printed cost when it lies within the bounds), and it lies within them.
+TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
+  for (const search_case& c : SEARCH_CASES) {
+    SCOPED_TRACE(c.name);
+    module_table modules;
+    const std::string start = load_case(c, modules);
+    ASSERT_EQ(thorough_fault(start, modules.slots()), "");
+    run_recorder record;
+    std::ostringstream out;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), out, std::rand, &record);
+    const std::string ending = value_after(out.str(), "Ending Topology: ");
+    EXPECT_EQ(record.ending().topology, ending);
+    const placement& layout = record.ending().layout;
+    expect_sound_geometry(layout, ending, modules.slots());
+    const long double ratio = layout.outline.width / layout.outline.height;
+    EXPECT_GE(ratio, MIN_ASPECT_RATIO);
+    EXPECT_LE(ratio, MAX_ASPECT_RATIO);
+    std::ostringstream area;
+    area << layout.outline.width * layout.outline.height;
+    EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
+    ASSERT_FALSE(record.curve().empty());
+    EXPECT_EQ(record.curve().back().best_area, record.ending().area);
+    for (const step_point& point : record.curve()) EXPECT_GE(point.current_area, point.best_area);
+  }
 }
 
 // Without an observer, or with one that reads no candidate, the search gives up evaluating
 // moves it will not take; with one that reads every candidate it evaluates them all. All take
-// the same moves and print the same report, and each observer is told of every step.
+// the same moves and print the same report, and each observer is told of every step. The work
+// done for an observer must not count towards what the last stage allows itself either: the
+// search over extreme ratios would then go on with its cuts as written at another move.
 TEST(ThoroughTest, ReportIsTheSameWithAndWithoutAnObserver) {
+  for (const search_case& c : SEARCH_CASES) {
+    SCOPED_TRACE(c.name);
+    module_table modules;
+    const std::string start = load_case(c, modules);
+    struct every_candidate : run_observer {
+      void stepped(const step_record& /*step*/) override { ++steps; }
+      int steps = 0;
+    } reader;
+    std::ostringstream read;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), read, std::rand, &reader);
+    run_recorder record;
+    std::ostringstream recorded;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), recorded, std::rand, &record);
+    std::ostringstream unobserved;
+    std::srand(c.seed);
+    anneal_thorough(start, modules.slots(), unobserved, std::rand);
+    EXPECT_EQ(read.str(), unobserved.str());
+    EXPECT_EQ(recorded.str(), unobserved.str());
+    EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
+  }
+}
+
+// Every step of a run as the observer is told it.
+struct recorded_step {
+  long double temperature;
+  long double area;
+  long double aspect_ratio;
+  long double current_area;
+  long double best_area;
+  std::string topology;
+  bool accepted;
+};
+
+struct step_recorder : run_observer {
+  void started(const floorplan_view& initial) override { initial_area = initial.area; }
+  void stepped(const step_record& step) override {
+    steps.push_back({step.temperature, step.area, step.aspect_ratio, step.current_area,
+                     step.best_area, step.topology, step.accepted});
+  }
+  long double initial_area = 0;
+  std::vector<recorded_step> steps;
+};
+
+// The stretches of steps at one temperature, in order: [first, end) each.
+std::vector<std::pair<std::size_t, std::size_t>> stages_of(
+    const std::vector<recorded_step>& steps) {
+  std::vector<std::pair<std::size_t, std::size_t>> stages;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i == 0 || steps[i].temperature != steps[i - 1].temperature) stages.emplace_back(i, i);
+    stages.back().second = i + 1;
+  }
+  return stages;
+}
+
+// The seven modules of examples/own_modules.txt, all of them side by side.
+const char* const OWN_MODULES =
+    "A 40 1.0\nB 25 2.0\nC 18 0.5\nD 30 1.5\nE 12 0.75\nF 22 1.2\nG 16 0.6\n";
+const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
+
+// The schedule read off the steps of a small run: a rise of the start walk's mean size is
+// accepted with probability 0.95 at the first temperature; stages of 20 moves per module, each
+// a tenth cooler than the one before; the stages stop at the first that accepts almost no
+// change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
+// then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
+// improve it: the report names the best of all. Every step tells its floorplan's own cost and
+// aspect ratio.
+TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
   module_table modules;
-  std::istringstream in(read_file(FLOORPLAN_EXAMPLE));
+  std::istringstream in(OWN_MODULES);
   read_modules(in, modules);
-  struct every_candidate : run_observer {
-    void stepped(const step_record& /*step*/) override { ++steps; }
-    int steps = 0;
-  } reader;
-  std::ostringstream read;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), read, std::rand, &reader);
-  run_recorder record;
-  std::ostringstream recorded;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), recorded, std::rand, &record);
-  std::ostringstream unobserved;
-  std::srand(5);
-  anneal_thorough(START_TOPOLOGY, modules.slots(), unobserved, std::rand);
-  EXPECT_EQ(read.str(), unobserved.str());
-  EXPECT_EQ(recorded.str(), unobserved.str());
-  EXPECT_EQ(record.curve().size(), static_cast<std::size_t>(reader.steps));
+  const int names = 7;
+  struct schedule_case {
+    unsigned seed;
+    bool last_stage_improves;
+  };
+  // Seed 108 ends its stages by patience: the 20th stage in a row without a better floorplan
+  // accepts 2 of its 140 moves, less than 2 % but more than 0.2 %.
+  const schedule_case cases[] = {{1, true}, {17, true}, {108, false}};
+  for (const auto& [seed, last_stage_improves] : cases) {
+    SCOPED_TRACE(seed);
+    step_recorder record;
+    std::ostringstream out;
+    std::srand(seed);
+    anneal_thorough(OWN_CHAIN, modules.slots(), out, std::rand, &record);
+    const auto& steps = record.steps;
+    const auto stages = stages_of(steps);
+    ASSERT_GE(stages.size(), 3u);
+
+    // The start walk, made again: the shuffle, then 10 moves per module, each moving on.
+    std::srand(seed);
+    std::string topology = randomize(OWN_CHAIN);
+    for (int move = 0; move < SHUFFLE_MOVES; ++move) topology = randomize(topology);
+    EXPECT_EQ(value_after(out.str(), "Initial Topology: "), topology);
+    shape_curves curves(modules.slots());
+    ASSERT_TRUE(curves.evaluate(topology));
+    long double cost = curves.cost();
+    long double rises = 0;
+    int uphill = 0;
+    for (int move = 0; move < 10 * names; ++move) {
+      topology = thorough_move(topology, std::rand);
+      ASSERT_TRUE(curves.evaluate(topology));
+      if (curves.cost() > cost) {
+        rises += curves.cost() - cost;
+        ++uphill;
+      }
+      cost = curves.cost();
+    }
+    ASSERT_GT(uphill, 0);
+    const long double first_temperature = steps.front().temperature;
+    EXPECT_NEAR(static_cast<double>(std::exp(-rises / uphill / first_temperature)), 0.95, 1e-12);
+
+    // Stages of 20 moves per module, each a tenth cooler; the last stage a tenth cooler again.
+    for (std::size_t stage = 0; stage + 1 < stages.size(); ++stage) {
+      SCOPED_TRACE(stage);
+      EXPECT_EQ(stages[stage].second - stages[stage].first, 20u * names);
+      EXPECT_EQ(steps[stages[stage + 1].first].temperature,
+                steps[stages[stage].first].temperature * 0.9L);
+    }
+    EXPECT_EQ(stages.back().second - stages.back().first, 6000u * names);
+
+    // The stop rule, stage by stage: only the last of the stages meets it.
+    long double current = record.initial_area;
+    long double best = record.initial_area;
+    int still = 0;
+    for (std::size_t stage = 0; stage + 1 < stages.size(); ++stage) {
+      int changes = 0;
+      for (std::size_t i = stages[stage].first; i < stages[stage].second; ++i) {
+        if (steps[i].accepted && steps[i].area != current) ++changes;
+        current = steps[i].current_area;
+      }
+      const long double best_after = steps[stages[stage].second - 1].best_area;
+      still = best_after < best ? 0 : still + 1;
+      best = best_after;
+      const double acceptance = static_cast<double>(changes) / (20 * names);
+      const bool stops = acceptance < 0.002 || (still >= 20 && acceptance < 0.02);
+      EXPECT_EQ(stops, stage + 2 == stages.size())
+          << "stage " << stage << ": acceptance " << acceptance << ", " << still
+          << " stages without a better floorplan";
+    }
+
+    // Each step's cost and aspect ratio are its floorplan's, evaluated afresh: as written in the
+    // stages, each cut either way in the last stage. A step taken is the current floorplan.
+    shape_curves as_written(modules.slots());
+    shape_curves either_way(modules.slots(), cut_ways::either);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(steps[i].topology);
+      shape_curves& fresh = i < stages.back().first ? as_written : either_way;
+      ASSERT_TRUE(fresh.evaluate(steps[i].topology));
+      EXPECT_EQ(steps[i].area, fresh.cost());
+      const shape_point& chosen = fresh.root_curve()[fresh.chosen()];
+      EXPECT_EQ(steps[i].aspect_ratio,
+                static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height));
+      if (steps[i].accepted) {
+        EXPECT_EQ(steps[i].current_area, steps[i].area);
+      }
+    }
+
+    // The best of all, found in the last stage, is the one the report names.
+    const long double ending = steps.back().best_area;
+    if (last_stage_improves) {
+      EXPECT_LT(ending, best);
+    } else {
+      EXPECT_EQ(ending, best);
+    }
+    std::ostringstream printed;
+    printed << ending;
+    EXPECT_EQ(value_after(out.str(), "Ending Cost: "), printed.str());
+  }
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
   module_table modules;
-  std::istringstream in("a 1 1 b 0 1 c 1 1");
+  std::istringstream in("a 1 1 b 0 1 g 1 -1");
   std::ostringstream warnings;
   read_modules(in, modules, warnings);
-  EXPECT_EQ(thorough_fault("abVcV", modules.slots()),
-            "the module 'b' has no positive finite shape");
-  EXPECT_EQ(thorough_fault("adVcV", modules.slots()),
+  EXPECT_EQ(thorough_fault("abVaV", modules.slots()),
+            "the module 'b' is -nan by 0, not a positive shape");
+  EXPECT_EQ(thorough_fault("agVaV", modules.slots()),
+            "the module 'g' is -nan by -nan, not a positive shape");
+  EXPECT_EQ(thorough_fault("adVaV", modules.slots()),
             "no module bears the name 'd' of the topology");
 }
 

@@ -118,9 +118,9 @@ named_line split_named(std::string_view line) {
 
 enum class number_fault { none, not_a_number, out_of_range };
 
-// All of `text` as a number (a leading '+' allowed).
+// All of `text` as a number (a leading '+' allowed, but not before a '-').
 number_fault parse_number(std::string_view text, long double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   const auto [stop, code] = std::from_chars(text.data(), end, value);
   if (code == std::errc::result_out_of_range && stop == end) return number_fault::out_of_range;
@@ -371,10 +371,11 @@ class blocks_reader {
     } else if (type == "softrectangular") {
       made = soft(words, why);
     } else if (type == "terminal") {
-      if (words.rest.size() == 1)
+      if (words.rest.size() == 1) {
         made = terminal_block(std::string(words.name));
-      else
+      } else {
         why = "nothing may follow 'terminal'";
+      }
     } else {
       why =
           "unknown block type " + quoted(type) + " (hardrectilinear, softrectangular or terminal)";

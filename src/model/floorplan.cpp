@@ -9,90 +9,9 @@
 #include <new>
 #include <stdexcept>
 
-namespace {
+#include "chunk_pool.h"
 
-// Every annealing step builds a whole tree and releases the one before, so the storage of trees
-// comes in chunks of one size, and released chunks are kept and handed out again. Under
-// AddressSanitizer every chunk goes back to the allocator, so that a use of a released tree is
-// still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool RECYCLE_CHUNKS = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool RECYCLE_CHUNKS = false;
-#else
-constexpr bool RECYCLE_CHUNKS = true;
-#endif
-#else
-constexpr bool RECYCLE_CHUNKS = true;
-#endif
-
-// Room for the tree of a 39-character expression (79 vertices and 20 records) and of one twice
-// as long; longer ones take more chunks.
-constexpr std::size_t CHUNK_BYTES = 16384;
-
-// The start of a chunk: the next chunk of the same tree, or of the released ones.
-struct chunk_header {
-  chunk_header* next;
-};
-
-// Vertices and records are handed out in steps of this many bytes, which keeps each aligned.
-constexpr std::size_t GRAIN = alignof(std::max_align_t);
-static_assert(alignof(node) <= GRAIN && alignof(tree) <= GRAIN && alignof(chunk_header) <= GRAIN);
-// The allocator aligns every block this far.
-static_assert(GRAIN <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-
-constexpr std::size_t rounded(std::size_t size) { return (size + GRAIN - 1) / GRAIN * GRAIN; }
-
-// The released chunks of this thread. Trivially destructible and constant-initialized, so that
-// it is there, and readable, for the whole life of its thread.
-struct chunk_list {
-  chunk_header* head = nullptr;
-  bool closed = false;  // the thread is ending: chunks go straight back to the allocator
-};
-
-thread_local chunk_list released_chunks;
-
-// Hands the released chunks back to the allocator when its thread ends.
-struct chunk_drain {
-  chunk_drain() = default;
-  chunk_drain(const chunk_drain&) = delete;
-  chunk_drain& operator=(const chunk_drain&) = delete;
-  ~chunk_drain() {
-    released_chunks.closed = true;
-    while (released_chunks.head != nullptr) {
-      chunk_header* chunk = released_chunks.head;
-      released_chunks.head = chunk->next;
-      ::operator delete(chunk);
-    }
-  }
-};
-
-thread_local chunk_drain drain_at_thread_end;
-
-chunk_header* take_chunk() {
-  chunk_list& chunks = released_chunks;
-  if (!RECYCLE_CHUNKS || chunks.head == nullptr) {
-    return static_cast<chunk_header*>(::operator new(CHUNK_BYTES));
-  }
-  chunk_header* chunk = chunks.head;
-  chunks.head = chunk->next;
-  return chunk;
-}
-
-void give_chunk(chunk_header* chunk) noexcept {
-  chunk_list& chunks = released_chunks;
-  if (!RECYCLE_CHUNKS || chunks.closed) {
-    ::operator delete(chunk);
-    return;
-  }
-  // The first chunk kept in this thread sets up the drain at its end.
-  if (chunks.head == nullptr) static_cast<void>(&drain_at_thread_end);
-  chunk->next = chunks.head;
-  chunks.head = chunk;
-}
-
-}  // namespace
+static_assert(alignof(node) <= CHUNK_GRAIN && alignof(tree) <= CHUNK_GRAIN);
 
 // What a vertex and a record take of a chunk; a chunk has room for the most that one placement
 // takes.

@@ -60,10 +60,22 @@ std::size_t subtree_start(const symbols& topology, std::size_t end) {
 std::optional<std::string> topology_fault(const std::string& topology, node* const* modules) {
   const std::string expression = "the topology \"" + printable(topology) + "\" ";
   if (topology.empty()) return expression + "is empty";
+  // Positions count from 1, as a user reads the expression.
+  const auto at = [](std::size_t index) { return " at position " + std::to_string(index + 1); };
+  for (std::size_t i = 0; i < topology.size(); ++i) {
+    const auto code = static_cast<unsigned char>(topology[i]);
+    if (code <= ' ' || code == EMPTY_MARK) {
+      return expression + "holds " +
+             (code == ' ' ? std::string("a space") : "the character code " + std::to_string(code)) +
+             at(i) + ", which is not a name";
+    }
+  }
   const std::size_t unbalanced = first_unbalanced_prefix(topology, topology.size());
   if (unbalanced < topology.size()) {
-    return expression + "is not a valid postfix expression: the operator at position " +
-           std::to_string(unbalanced) + " has too few operands";
+    // Every shorter prefix holds more names than operators, so the characters before it hold
+    // one name more than operators, or none at all.
+    return expression + "is not a valid postfix expression: an operator" + at(unbalanced) +
+           (unbalanced > 0 ? " has only one operand" : " has no operands");
   }
   std::string names;
   for (const char character : topology) {
@@ -72,20 +84,24 @@ std::optional<std::string> topology_fault(const std::string& topology, node* con
   const std::size_t operators = topology.size() - names.size();
   if (names.size() != operators + 1) {
     return expression + "is not a valid postfix expression: " + std::to_string(names.size()) +
-           " names for " + std::to_string(operators) + " operators";
+           " names need " + std::to_string(names.size() - 1) + " operators, found " +
+           std::to_string(operators);
   }
   if (names.size() < MIN_TOPOLOGY_NAMES || names.size() > module_table::CAPACITY) {
     return expression + "has " + std::to_string(names.size()) + " names; it needs " +
            std::to_string(MIN_TOPOLOGY_NAMES) + " to " + std::to_string(module_table::CAPACITY);
   }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!can_name_a_leaf(names[i])) {
-      return expression + "holds the name " + quoted_name(names[i]) +
-             ", which cannot stand in a topology";
+  for (std::size_t i = 0; i < topology.size(); ++i) {
+    const char name = topology[i];
+    if (is_cut_operator(name)) continue;
+    const std::size_t first = topology.find(name);
+    if (first < i) {
+      return expression + "repeats the name " + quoted_name(name) + " at positions " +
+             std::to_string(first + 1) + " and " + std::to_string(i + 1);
     }
-    if (names.find(names[i]) < i) return expression + "repeats the name " + quoted_name(names[i]);
-    if (find_module(modules, names[i]) == nullptr) {
-      return expression + "names " + quoted_name(names[i]) + ", which no module of the input bears";
+    if (find_module(modules, name) == nullptr) {
+      return expression + "names " + quoted_name(name) + at(i) +
+             ", which no module of the input bears";
     }
   }
   return std::nullopt;

@@ -9,8 +9,10 @@
 // a line end (a module may be named by any of them but the line end).
 std::string csv_field(const std::string& text);
 
-// `value` in the shortest general form that strtold reads back to the same value: 21
-// significant digits at most; "inf", "-inf" and "nan" for the values that are not finite.
+// `value` with the fewest significant digits that strtold reads back to the same value (21 at
+// most): in plain notation (10, 0.5, 0.00012) unless the exponent form is shorter (1e-05,
+// 3e+30), and whole numbers of up to 21 digits always plain (100000); "inf", "-inf" and "nan"
+// for the values that are not finite.
 std::string csv_number(long double value);
 
 #endif  // FLOORPLAN_CSV_H_

@@ -1,6 +1,7 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,8 +25,14 @@ constexpr double CHART_RIGHT = PAGE_WIDTH - MARGIN - 70;
 constexpr double CHART_HEIGHT = 240;
 constexpr double PAGE_HEIGHT = CHART_TOP + CHART_HEIGHT + 48;
 constexpr int CURVE_BUCKETS = 600;
+// The chart of many starts' ending costs, under the run's.
+constexpr double STARTS_TOP = PAGE_HEIGHT + 40;
+constexpr double STARTS_HEIGHT = 130;
+constexpr double STARTS_PAGE_HEIGHT = STARTS_TOP + STARTS_HEIGHT + 48;
 
+// A coordinate or a size on the page: always finite, however large the floorplan.
 std::string number(double value, int decimals = 2) {
+  assert(std::isfinite(value));
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
@@ -77,7 +84,13 @@ void rect_element(std::ostream& out, double x, double y, double width, double he
 const char* const FILLS[] = {"#8ecae6", "#ffb703", "#a7c957", "#f4a261", "#cdb4db", "#90be6d",
                              "#f9c74f", "#83c5be", "#e5989b", "#b5e48c", "#ffd6a5", "#a0c4ff"};
 
-void write_floorplan(const recorded_floorplan& floorplan, double left, double scale,
+// A length of the floorplan on the page. The product is taken in long double, where any
+// floorplan's lengths and the scale that fits them on a panel are finite.
+double on_page(long double length, long double scale) {
+  return static_cast<double>(length * scale);
+}
+
+void write_floorplan(const recorded_floorplan& floorplan, double left, long double scale,
                      const char* heading, std::ostream& out,
                      const std::vector<std::string>* block_names) {
   const placement& layout = floorplan.layout;
@@ -85,23 +98,25 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
   const long double outline_area = layout.outline.width * layout.outline.height;
   if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
-      !std::isfinite(scale)) {
+      !finite_positive(scale)) {
     rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
     text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
-                 "no placement" + (layout.unplaced.empty()
-                                       ? std::string()
-                                       : ": no shape for " + xml_escaped(layout.unplaced)));
+                 "no placement: " + (layout.unplaced.empty()
+                                         ? "its outline, " + readable(layout.outline.width) +
+                                               " × " + readable(layout.outline.height) +
+                                               ", is no positive finite rectangle"
+                                         : "no shape for " + xml_escaped(layout.unplaced)));
   } else {
-    const double width = static_cast<double>(layout.outline.width) * scale;
-    const double height = static_cast<double>(layout.outline.height) * scale;
+    const double width = on_page(layout.outline.width, scale);
+    const double height = on_page(layout.outline.height, scale);
     // The outline is hatched: whatever the modules leave uncovered shows as dead space.
     rect_element(out, left, bottom - height, width, height, "dead");
     std::size_t colour = 0;
     for (const placed_module& module : layout.modules) {
-      const double x = left + static_cast<double>(module.shape.x) * scale;
-      const double w = static_cast<double>(module.shape.width) * scale;
-      const double h = static_cast<double>(module.shape.height) * scale;
-      const double y = bottom - static_cast<double>(module.shape.y) * scale - h;
+      const double x = left + on_page(module.shape.x, scale);
+      const double w = on_page(module.shape.width, scale);
+      const double h = on_page(module.shape.height, scale);
+      const double y = bottom - on_page(module.shape.y, scale) - h;
       const char* fill = FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])];
       const std::string name = block_names != nullptr
                                    ? (*block_names)[static_cast<std::size_t>(module.block)]
@@ -150,17 +165,30 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
 
   // The caption: topology, size, area and dead space. Only the topology comes from the user;
   // the rest is the program's own text.
-  const double dead_share =
+  double dead_share =
       outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
   // A topology of hundreds of names would run far off the page: its start stands for it.
   constexpr std::size_t LONGEST_TOPOLOGY = 56;
   const std::string shown = block_names != nullptr && floorplan.topology.size() > LONGEST_TOPOLOGY
                                 ? floorplan.topology.substr(0, LONGEST_TOPOLOGY) + " …"
                                 : floorplan.topology;
+  if (!std::isfinite(dead_share) && finite_positive(scale)) {
+    // Areas too large for their difference: the share of the modules' area on the page.
+    long double covered = 0;
+    for (const placed_module& module : layout.modules) {
+      covered += (module.shape.width * scale) * (module.shape.height * scale);
+    }
+    const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
+    // Rounded lengths may cover a hair more than the outline: that is no dead space.
+    dead_share = std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
+  }
+  const std::string dead_text = std::isfinite(dead_share)
+                                    ? "dead space " + number(dead_share, 1) + " %"
+                                    : std::string("dead space unknown");
   const std::string lines[] = {
       "Topology: " + xml_escaped(shown),
       "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(outline_area) + ", of which dead space " + number(dead_share, 1) + " %" +
+      "Area: " + readable(outline_area) + ", of which " + dead_text +
           (floorplan.area == outline_area || std::isnan(floorplan.area) ||
                    (block_names != nullptr &&
                     std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area)
@@ -173,43 +201,58 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, double sc
   }
 }
 
-// Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`.
-std::vector<double> round_ticks(double low, double high) {
-  const double span = high - low;
+// Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`, in long
+// double where areas of a run may lie beyond any double.
+template <typename real>
+std::vector<real> round_ticks(real low, real high) {
+  const real span = high - low;
   if (!(span > 0) || !std::isfinite(span)) return {low};
-  const double rough = span / 5;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  double spacing = power;
-  for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+  const real rough = span / 5;
+  const real power = std::pow(static_cast<real>(10), std::floor(std::log10(rough)));
+  real spacing = power;
+  for (const real multiple : {1, 2, 5, 10}) {
     spacing = multiple * power;
     if (spacing >= rough) break;
   }
-  std::vector<double> ticks;
-  const double first = std::ceil(low / spacing);
+  const auto tolerance = static_cast<real>(1e-9L);
+  std::vector<real> ticks;
+  const real first = std::ceil(low / spacing);
   for (int index = 0;; ++index) {
-    const double tick = (first + index) * spacing;
-    if (tick > high + spacing * 1e-9) break;
-    ticks.push_back(std::fabs(tick) < spacing * 1e-9 ? 0 : tick);
+    const real tick = (first + static_cast<real>(index)) * spacing;
+    if (tick > high + spacing * tolerance) break;
+    ticks.push_back(std::fabs(tick) < spacing * tolerance ? 0 : tick);
   }
   return ticks;
 }
 
-struct range {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -std::numeric_limits<double>::infinity();
-  void add(double value) {
+// An axis's label: a whole number, or six significant digits where it would be a long one.
+std::string tick_label(long double value) {
+  return std::fabs(value) < 1e15L ? number(static_cast<double>(value), 0) : readable(value);
+}
+
+template <typename real>
+struct basic_range {
+  real low = std::numeric_limits<real>::infinity();
+  real high = -std::numeric_limits<real>::infinity();
+  void add(real value) {
     if (!std::isfinite(value)) return;
     low = std::min(low, value);
     high = std::max(high, value);
   }
   void settle() {
     if (!std::isfinite(low)) low = high = 0;
-    if (high - low < 1e-9 * std::max(1.0, std::fabs(high))) {
-      low -= 1;
-      high += 1;
+    const auto tolerance = static_cast<real>(1e-9L);
+    if (high - low < tolerance * std::max(static_cast<real>(1), std::fabs(high))) {
+      const real widening =
+          std::max(static_cast<real>(1), std::fabs(high) * static_cast<real>(1e-6L));
+      low -= widening;
+      high += widening;
     }
   }
 };
+// The run's chart reckons in long double; the chart of the starts, whose costs are reported
+// ones, in double.
+using range = basic_range<long double>;
 
 void tick_element(std::ostream& out, double x1, double x2, double y) {
   element(out, "line",
@@ -232,16 +275,26 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   range areas;
   range temperatures;
   for (const step_point& point : curve) {
-    areas.add(static_cast<double>(point.current_area));
-    if (point.temperature > 0) temperatures.add(std::log10(static_cast<double>(point.temperature)));
+    areas.add(point.current_area);
+    if (point.temperature > 0) {
+      temperatures.add(
+          static_cast<long double>(std::log10(static_cast<double>(point.temperature))));
+    }
   }
-  areas.low = std::min(areas.low, 0.0);
+  areas.low = std::min(areas.low, 0.0L);
   areas.settle();
   temperatures.settle();
   const auto steps = static_cast<double>(curve.back().step);
   const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
-  const auto y_of = [&](double value, const range& axis) {
-    return bottom - CHART_HEIGHT * (value - axis.low) / (axis.high - axis.low);
+  const auto y_of = [&](long double value, const range& axis) {
+    const long double rise = value - axis.low;
+    const long double span = axis.high - axis.low;
+    // Areas near the largest long double overflow when multiplied first; others keep the
+    // order of the plain formula, and so their digits.
+    const auto chart_height = static_cast<long double>(CHART_HEIGHT);
+    const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
+                                                                  : chart_height * (rise / span);
+    return static_cast<double>(static_cast<long double>(bottom) - height);
   };
 
   // The area curve, one bucket of steps per column: its least and its largest area.
@@ -253,10 +306,10 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     range bucket;
     const std::size_t end = std::min(curve.size(), start + per_bucket);
     for (std::size_t i = start; i < end; ++i) {
-      bucket.add(static_cast<double>(curve[i].current_area));
+      bucket.add(curve[i].current_area);
     }
     const double x = x_of(static_cast<double>(curve[start].step));
-    const auto best = static_cast<double>(curve[end - 1].best_area);
+    const long double best = curve[end - 1].best_area;
     if (std::isfinite(best)) best_points += number(x) + "," + number(y_of(best, areas)) + " ";
     if (std::isfinite(bucket.low)) {
       area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
@@ -264,7 +317,8 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     }
     if (curve[start].temperature > 0) {
       const double exponent = std::log10(static_cast<double>(curve[start].temperature));
-      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
+      temperature_points +=
+          number(x) + "," + number(y_of(static_cast<long double>(exponent), temperatures)) + " ";
     }
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
@@ -272,8 +326,8 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
   // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
-  for (const double area : round_ticks(areas.low, areas.high)) {
-    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", number(area, 0));
+  for (const long double area : round_ticks<long double>(areas.low, areas.high)) {
+    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", tick_label(area));
     tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(area, areas));
   }
   const int lowest = static_cast<int>(std::ceil(temperatures.low));
@@ -286,13 +340,76 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
     text_element(out, CHART_RIGHT + 6, y + 4, "axis temperature-axis", temperature);
     tick_element(out, CHART_RIGHT - 4, CHART_RIGHT, y);
   }
-  for (const double step : round_ticks(0, steps)) {
-    text_element(out, x_of(step), bottom + 16, "axis step-axis", number(step, 0));
+  for (const long double step : round_ticks<long double>(0, static_cast<long double>(steps))) {
+    text_element(out, x_of(static_cast<double>(step)), bottom + 16, "axis step-axis",
+                 number(static_cast<double>(step), 0));
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
   text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend", "— current area");
   text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend", "— best area");
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
+}
+
+// Decimals enough to tell ticks `spacing` apart.
+int decimals_for(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
+  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
+}
+
+void write_starts_chart(const starts_chart& starts, std::ostream& out) {
+  const double bottom = STARTS_TOP + STARTS_HEIGHT;
+  const double width = CHART_RIGHT - CHART_LEFT;
+  // The look of this chart's own elements; a picture of one run goes without.
+  out << "<style>\n"
+         ".start{fill:#1d4ed8;fill-opacity:0.7}\n"
+         ".reported-start{fill:#15803d;fill-opacity:1;stroke:#000;stroke-width:1}\n"
+         ".reported-legend{fill:#15803d;text-anchor:start}\n"
+         "</style>\n";
+  const std::size_t count = starts.ending_costs.size();
+  const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
+  text_element(out, CHART_LEFT, STARTS_TOP - 26, "heading",
+               "The starts: the ending cost of each, seeds " + std::to_string(starts.first_seed) +
+                   " to " + std::to_string(last_seed));
+  rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
+  basic_range<double> costs;
+  for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
+  costs.settle();
+  // A margin above and below, so that no dot sits on the frame.
+  const double margin = (costs.high - costs.low) * 0.08;
+  costs.low -= margin;
+  costs.high += margin;
+  const auto x_of = [&](double index) {
+    return CHART_LEFT + width * (index + 0.5) / static_cast<double>(count);
+  };
+  const auto y_of = [&](double cost) {
+    return bottom - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
+  };
+  const double radius = std::clamp(width / static_cast<double>(count) * 0.3, 1.5, 4.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto cost = static_cast<double>(starts.ending_costs[i]);
+    if (!std::isfinite(cost)) continue;
+    element(out, "circle",
+            {{"cx", number(x_of(static_cast<double>(i)))},
+             {"cy", number(y_of(cost))},
+             {"r", number(i == starts.reported ? radius + 2.5 : radius)},
+             {"class", i == starts.reported ? "start reported-start" : "start"}});
+  }
+  const std::vector<double> cost_ticks = round_ticks<double>(costs.low, costs.high);
+  const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
+  for (const double cost : cost_ticks) {
+    text_element(out, CHART_LEFT - 6, y_of(cost) + 4, "axis area-axis", number(cost, decimals));
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
+  }
+  for (const double index : round_ticks<double>(0, static_cast<double>(count - 1))) {
+    const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
+    text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
+  }
+  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "seed");
+  text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend", "● ending cost");
+  const std::uint32_t reported_seed =
+      starts.first_seed + static_cast<std::uint32_t>(starts.reported);
+  text_element(out, CHART_LEFT + 130, STARTS_TOP - 6, "legend reported-legend",
+               "● the start drawn above, seed " + std::to_string(reported_seed));
 }
 
 }  // namespace
@@ -392,18 +509,20 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 }  // namespace
 
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
-               const std::vector<std::string>* block_names) {
+               const starts_chart& starts, const std::vector<std::string>* block_names) {
   // One scale for both floorplans: the larger of them fills its panel.
-  double scale = std::numeric_limits<double>::infinity();
+  // Taken in long double, as the outlines are: their sides may lie beyond any double.
+  long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
     const rectangle& outline = floorplan->layout.outline;
     if (finite_positive(outline.width) && finite_positive(outline.height)) {
-      scale = std::min({scale, PANEL_WIDTH / static_cast<double>(outline.width),
-                        PANEL_HEIGHT / static_cast<double>(outline.height)});
+      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / outline.width,
+                        static_cast<long double>(PANEL_HEIGHT) / outline.height});
     }
   }
   const std::string width = number(PAGE_WIDTH, 0);
-  const std::string height = number(PAGE_HEIGHT, 0);
+  const std::string height =
+      number(starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT, 0);
   out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
       << R"(" viewBox="0 0 )" << width << ' ' << height
@@ -425,13 +544,14 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
         !finite_positive(outline.height)) {
       return scale;
     }
-    return std::min(PANEL_WIDTH / static_cast<double>(outline.width),
-                    PANEL_HEIGHT / static_cast<double>(outline.height));
+    return std::min(static_cast<long double>(PANEL_WIDTH) / outline.width,
+                    static_cast<long double>(PANEL_HEIGHT) / outline.height);
   };
   write_floorplan(run.initial(), MARGIN, own_scale(run.initial()), "Initial floorplan", out,
                   block_names);
   write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, own_scale(run.ending()),
                   "Ending floorplan", out, block_names);
   write_chart(run.curve(), out);
+  if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
   out << "</svg>\n";
 }

@@ -2,20 +2,32 @@
 // resource): the initial and the ending floorplan side by side at one scale, each module a
 // labelled rectangle (turned ones marked), dead space hatched, a caption under each floorplan,
 // and under both the current and the best area over the steps with the temperature on a
-// second axis.
+// second axis; for many starts, under that the ending cost of each start.
 #ifndef FLOORPLAN_SVG_H_
 #define FLOORPLAN_SVG_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "run_record.h"
 
-// `title` heads the picture (the input's name, say). With `block_names`, each module is a
-// numbered block named there: its name is its rectangle's tooltip (<title>) and its label only
-// where the label fits, and a long topology is cut short in the caption.
+// The ending costs of many starts, one per seed from `first_seed`, of which the run drawn is
+// the one at `reported`.
+struct starts_chart {
+  std::vector<long double> ending_costs;
+  std::size_t reported = 0;
+  std::uint32_t first_seed = 0;
+};
+
+// `title` heads the picture (the input's name, say). With the ending costs of starts, a chart of
+// them follows the run's. With `block_names`, each module is a numbered block named there: its
+// name is its rectangle's tooltip (<title>) and its label only where the label fits, and a long
+// topology is cut short in the caption.
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const starts_chart& starts = {},
                const std::vector<std::string>* block_names = nullptr);
 
 // `text` with the five characters that XML reserves written as references.

@@ -1,24 +1,37 @@
 #include "lab.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anneal.h"
 #include "console.h"
+#include "draw_source.h"
 #include "lab_benchmark.h"
 #include "lab_options.h"
 #include "output_file.h"
+#include "output_paths.h"
 #include "placement_table.h"
+#include "progress_line.h"
 #include "run_record.h"
+#include "starts.h"
+#include "summary.h"
 #include "svg.h"
 #include "thorough.h"
 #include "trace.h"
@@ -65,6 +78,48 @@ int usage_failure(std::ostream& err, const std::string& why) {
   return 2;
 }
 
+namespace {
+
+std::string system_reason(int code) { return code != 0 ? std::strerror(code) : "reason unknown"; }
+
+// Writes the help or the version, or the usage error; a text that standard output did not
+// take whole fails like the report.
+int finish_without_run(const lab_command& command, std::ostream& out, std::ostream& err) {
+  if (!command.err.empty()) {
+    err << command.err << std::endl;
+    return command.status;
+  }
+  errno = 0;
+  out << command.out << std::flush;
+  if (out) return command.status;
+  const int code = errno;
+  err << LAB_NAME << ": " << command.out_name << " could not be written to standard output"
+      << (code != 0 ? std::string(": ") + std::strerror(code) : std::string()) << std::endl;
+  return 1;
+}
+
+// Why the process's standard input cannot be read as a module file (closed, or a folder);
+// nothing when it can, or when `in` is another stream.
+std::optional<std::string> standard_input_fault(const std::istream& in) {
+  if (&in != &std::cin) return std::nullopt;
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return "cannot open it: " + system_reason(errno);
+  if (S_ISDIR(status.st_mode)) return "cannot read it: " + system_reason(EISDIR);
+  return std::nullopt;
+}
+
+// Every output the settings ask for, with its option.
+std::vector<named_output> outputs_of(const lab_settings& settings) {
+  std::vector<named_output> outputs;
+  if (!settings.trace.empty()) outputs.push_back({"--trace", settings.trace});
+  if (!settings.placement.empty()) outputs.push_back({"--placement", settings.placement});
+  if (!settings.svg.empty()) outputs.push_back({"--svg", settings.svg});
+  if (!settings.summary.empty()) outputs.push_back({"--summary", settings.summary});
+  return outputs;
+}
+
+}  // namespace
+
 std::string chain_of_all_modules(node* const* modules, std::string& fault) {
   std::string names;
   for (node* const* slot = modules; *slot != nullptr; ++slot) names += (*slot)->name;
@@ -105,14 +160,15 @@ std::optional<int> open_input(const lab_settings& settings, std::istream& in, la
   input.path = from_standard_input ? "<stdin>" : settings.input;
   input.name = printable(input.path);
   input.stream = &in;
-  if (from_standard_input) return std::nullopt;
+  if (from_standard_input) {
+    if (auto fault = standard_input_fault(in)) return file_failure(err, input.path, *fault);
+    return std::nullopt;
+  }
   errno = 0;
   input.file.open(settings.input);
   if (!input.file.is_open()) {
     const int code = errno;
-    return file_failure(
-        err, input.path,
-        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    return file_failure(err, input.path, "cannot open it: " + system_reason(code));
   }
   input.stream = &input.file;
   return std::nullopt;
@@ -144,6 +200,63 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
   return std::nullopt;
 }
 
+// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
+// take otherwise, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::strchr("_./:=+,-@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command line that repeats the run of `settings` with `seed`: what the picture's title
+// shows. Outputs are left out; they change nothing in the run.
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
+  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
+  if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
+  if (settings.thorough) command += " --search thorough";
+  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
+  if (settings.all_modules) command += " --all-modules";
+  if (settings.no_shuffle) command += " --no-shuffle";
+  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
+  return command;
+}
+
+// Counts what a classic run accepted, and how many candidates broke the aspect-ratio bound.
+class acceptance_tally : public run_observer {
+ public:
+  void stepped(const step_record& step) override {
+    ++steps_;
+    if (step.accepted) ++accepted_;
+    if (!(MIN_ASPECT_RATIO <= step.aspect_ratio && step.aspect_ratio <= MAX_ASPECT_RATIO)) {
+      ++out_of_bounds_;
+    }
+  }
+
+  // Warns on `err` when the run accepted no step, and why.
+  void report(std::ostream& err) const {
+    if (accepted_ > 0 || steps_ == 0) return;
+    err << LAB_NAME << ": warning: the run accepted none of its " << steps_ << " steps: ";
+    if (out_of_bounds_ == steps_) {
+      err << "no candidate's aspect ratio lay within " << MIN_ASPECT_RATIO << " to "
+          << MAX_ASPECT_RATIO;
+    } else {
+      err << out_of_bounds_ << " candidates broke the aspect-ratio bound of " << MIN_ASPECT_RATIO
+          << " to " << MAX_ASPECT_RATIO << " and the others failed the cost test";
+    }
+    err << ", so the ending floorplan is the initial one" << std::endl;
+  }
+
+ private:
+  long steps_ = 0;
+  long accepted_ = 0;
+  long out_of_bounds_ = 0;
+};
+
 // The files that the run writes and the observers that fill them. Every file is opened before
 // the run, so that one that cannot be written stops it.
 class lab_outputs {
@@ -153,6 +266,7 @@ class lab_outputs {
     trace_file_ = open_output(settings.trace);
     placement_file_ = open_output(settings.placement);
     svg_file_ = open_output(settings.svg);
+    summary_file_ = open_output(settings.summary);
     for (const auto& output : files_) {
       if (!output->error().empty()) return file_failure(err, output->path(), output->error());
     }
@@ -161,15 +275,22 @@ class lab_outputs {
       observers_.add(trace_.get());
     }
     if (placement_file_ != nullptr || svg_file_ != nullptr) observers_.add(&record_);
+    if (!settings.thorough) observers_.add(&tally_);
     return std::nullopt;
   }
+
+  // Warns on `err` when the classic run accepted no step.
+  void warn_of_run(std::ostream& err) const { tally_.report(err); }
 
   // What the run tells of itself; null when no output reads it, so that the thorough search
   // need not evaluate the moves it turns down.
   run_observer* observer() { return observers_.empty() ? nullptr : &observers_; }
 
-  // Writes the placement table and the picture of the run that was told.
-  void write(std::uint32_t seed, const std::string& input_name, std::ostream& err) {
+  // Writes the placement table and the picture of the run that was told, seeded with `seed`
+  // and headed by `command`, the command line that repeats it; after many starts from `seed`,
+  // of the one at `reported`, with the chart and the summary of them all.
+  void write(std::uint32_t seed, const std::string& command,
+             const std::vector<start_outcome>& outcomes, std::size_t reported, std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
       if (!record_.ending().layout.unplaced.empty()) {
@@ -179,11 +300,8 @@ class lab_outputs {
             << printable(record_.ending().layout.unplaced) << ")" << std::endl;
       }
     }
-    if (svg_file_ != nullptr) {
-      write_svg(record_,
-                std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " + input_name,
-                svg_file_->stream());
-    }
+    if (svg_file_ != nullptr) write_picture(seed, command, outcomes, reported);
+    if (summary_file_ != nullptr) write_summary(outcomes, summary_file_->stream());
   }
 
   // Closes every file. Returns 1 when one of them was lost, else `status`.
@@ -195,6 +313,20 @@ class lab_outputs {
   }
 
  private:
+  void write_picture(std::uint32_t seed, const std::string& command,
+                     const std::vector<start_outcome>& outcomes, std::size_t reported) {
+    if (outcomes.empty()) {
+      write_svg(record_, command, svg_file_->stream());
+      return;
+    }
+    std::vector<long double> ending_costs;
+    ending_costs.reserve(outcomes.size());
+    for (const start_outcome& outcome : outcomes) ending_costs.push_back(outcome.ending_cost);
+    write_svg(record_,
+              command + " (the best start: seed " + std::to_string(outcomes[reported].seed) + ")",
+              svg_file_->stream(), {ending_costs, reported, seed});
+  }
+
   output_file* open_output(const std::string& path) {
     if (path.empty()) return nullptr;
     files_.push_back(std::make_unique<output_file>(path));
@@ -205,8 +337,10 @@ class lab_outputs {
   output_file* trace_file_ = nullptr;
   output_file* placement_file_ = nullptr;
   output_file* svg_file_ = nullptr;
+  output_file* summary_file_ = nullptr;
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
+  acceptance_tally tally_;
   observers observers_;
 };
 
@@ -215,21 +349,75 @@ class lab_outputs {
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err) {
   if (settings.seed) return *settings.seed;
   const auto seed = static_cast<std::uint32_t>(std::time(nullptr));
-  err << LAB_NAME << ": seeded with " << seed << " (repeat the run with --seed " << seed << ")"
-      << std::endl;
+  err << LAB_NAME << ": seeded with " << seed << " (repeat the "
+      << (settings.starts == 0 ? "run with --seed " + std::to_string(seed)
+                               : "starts with --seed " + std::to_string(seed) + " --starts " +
+                                     std::to_string(settings.starts))
+      << ")" << std::endl;
   return seed;
 }
+
+namespace {
+
+// The starts of `plan` from `first_seed`, as many as `settings` asks for, on the threads it
+// asks for, with a progress line on a terminal.
+std::vector<start_outcome> run_many_starts(const start_plan& plan, std::uint32_t first_seed,
+                                           const lab_settings& settings, std::ostream& err) {
+  int jobs = settings.jobs;
+  if (jobs == 0) jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  jobs = std::min(jobs, settings.starts);
+  progress_line progress(err, &err == &std::cerr && progress_line::standard_error_is_terminal());
+  const std::string count = std::to_string(settings.starts);
+  std::vector<start_outcome> outcomes = run_starts(
+      first_seed, settings.starts, jobs,
+      [&plan](std::uint32_t seed) { return run_start(plan, seed); },
+      [&progress, &count](const starts_progress& now) {
+        std::ostringstream best;
+        if (now.done > 0) best << ", best ending cost " << now.best_cost;
+        progress.show(std::string(LAB_NAME) + ": " + std::to_string(now.done) + " of " + count +
+                      " starts done" + best.str());
+      });
+  progress.erase();
+  return outcomes;
+}
+
+// Prints the report of the start `best` of `count`, names its seed on `err`, and tells
+// `observer`, when given, of the same run made once more.
+void report_start(const start_plan& plan, const start_outcome& best, int count,
+                  run_observer* observer, std::ostream& out, std::ostream& err) {
+  out << best.report << std::flush;
+  err << LAB_NAME << ": reported the start seeded with " << best.seed
+      << ", the least ending cost of " << count << " starts (repeat it alone with --seed "
+      << best.seed << ")" << std::endl;
+  if (observer != nullptr) {
+    draw_source source(best.seed);
+    std::ostringstream report_again;
+    run_search(plan, report_again, source.draw(), observer);
+  }
+}
+
+}  // namespace
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
              std::ostream& err) {
   const lab_command command = parse_lab_options(LAB_NAME, argc, argv);
-  if (!command.run) {
-    out << command.out << std::flush;
-    if (!command.err.empty()) err << command.err << std::endl;
-    return command.status;
-  }
+  if (!command.run) return finish_without_run(command, out, err);
   const lab_settings& settings = command.settings;
-  if (!settings.blocks.empty()) return run_benchmark(settings, out, err);
+  // Before any file is opened: a run that does not go ahead touches none. A benchmark's
+  // outputs go over none of the files it reads.
+  if (settings.blocks.empty()) {
+    if (auto conflict = output_path_conflict(outputs_of(settings), settings.input)) {
+      return usage_failure(err, *conflict);
+    }
+  } else {
+    for (const std::string& read : {settings.blocks, settings.nets, settings.positions}) {
+      if (read.empty()) continue;
+      if (auto conflict = output_path_conflict(outputs_of(settings), read)) {
+        return usage_failure(err, *conflict);
+      }
+    }
+    return run_benchmark(settings, out, err);
+  }
 
   lab_input input;
   if (auto failure = open_input(settings, in, input, err)) return *failure;
@@ -237,6 +425,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const module_reading reading = read_modules(*input.stream, modules, err, input.name);
   if (!reading.read_error.empty()) {
     return file_failure(err, input.path, "cannot read it: " + reading.read_error);
+  }
+  // Standard input keeps no bad state of its own when a read fails: the C stream does.
+  if (input.stream == &std::cin && std::ferror(stdin) != 0) {
+    return file_failure(err, input.path, "cannot read it: " + system_reason(errno));
   }
 
   annealing_run run;
@@ -248,14 +440,26 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  std::srand(seed);
-  if (settings.thorough) {
-    anneal_thorough(run.start_topology, modules.slots(), out, std::rand, outputs.observer());
+  const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
+                        !settings.no_shuffle};
+  std::vector<start_outcome> outcomes;
+  std::size_t reported = 0;
+  if (settings.starts == 0) {
+    std::srand(seed);
+    run_search(plan, out, std::rand, outputs.observer());
   } else {
-    anneal(run, modules.slots(), out, std::rand, outputs.observer());
+    if (std::numeric_limits<std::uint32_t>::max() - seed <
+        static_cast<std::uint32_t>(settings.starts - 1)) {
+      return usage_failure(
+          err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
+    }
+    outcomes = run_many_starts(plan, seed, settings, err);
+    reported = best_start(outcomes);
+    report_start(plan, outcomes[reported], settings.starts, outputs.observer(), out, err);
   }
+  if (!settings.thorough) outputs.warn_of_run(err);
 
-  outputs.write(seed, input.name, err);
+  outputs.write(seed, repeat_command(settings, seed), outcomes, reported, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }

@@ -1,5 +1,6 @@
 #include "lab_benchmark.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -193,16 +194,13 @@ class observer_list : public run_observer {
     for (auto* observer : list_) observer->finished(ending);
   }
   [[nodiscard]] bool reads_candidates() const override {
-    for (const auto* observer : list_) {
-      if (observer->reads_candidates()) return true;
-    }
-    return false;
+    return std::any_of(list_.begin(), list_.end(),
+                       [](const run_observer* observer) { return observer->reads_candidates(); });
   }
   [[nodiscard]] bool reads_topologies() const override {
-    for (const auto* observer : list_) {
-      if (observer->reads_candidates() && observer->reads_topologies()) return true;
-    }
-    return false;
+    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
+      return observer->reads_candidates() && observer->reads_topologies();
+    });
   }
 
  private:
@@ -281,7 +279,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   const topology_writer write = [&blocks](const symbols& topology) {
     return spaced_topology(blocks, topology);
   };
-  anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers);
+  anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers,
+                  !settings.no_shuffle);
 
   const std::vector<placed_block> placed = placed_blocks(ending.layout());
   std::vector<std::string> names;
@@ -298,7 +297,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     write_svg(record,
               std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
                   printable(settings.blocks),
-              svg_file->stream(), &names);
+              svg_file->stream(), {}, &names);
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

@@ -1,7 +1,11 @@
 #include "lab_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "console.h"
 
@@ -23,11 +27,136 @@ std::optional<std::uint32_t> decimal_seed(const std::string& text) {
   return static_cast<std::uint32_t>(value);
 }
 
+// A count as a plain decimal number from 1 to MAX_COUNT.
+constexpr int MAX_COUNT = 1000000;
+std::optional<int> decimal_count(const std::string& text) {
+  const std::optional<std::uint32_t> value = decimal_seed(text);
+  if (!value || *value < 1 || *value > static_cast<std::uint32_t>(MAX_COUNT)) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 lab_command usage_error(const std::string& program, const std::string& what) {
   lab_command command;
   command.status = 2;
   command.err = program + ": " + printable(what) + " (see " + program + " --help)";
   return command;
+}
+
+// An option of the command line: its name and what its value is, or none for a flag.
+struct option_form {
+  const char* name;
+  const char* value;  // what a user must give, as a message names it; null for a flag
+  bool file;          // the value names a file
+};
+
+const option_form OPTION_FORMS[] = {
+    {"--seed", "a whole number N from 0 to 4294967295", false},
+    {"--input", "a file name", true},
+    {"--trace", "a file name", true},
+    {"--placement", "a file name", true},
+    {"--svg", "a file name", true},
+    {"--topology", "a postfix expression", false},
+    {"--search", "classic or thorough", false},
+    {"--starts", "a whole number K from 1 to 1000000", false},
+    {"--jobs", "a whole number N from 1 to 1000000", false},
+    {"--summary", "a file name", true},
+    {"--blocks", "a file name", true},
+    {"--nets", "a file name", true},
+    {"--pl", "a file name", true},
+    {"--all-modules", nullptr, false},
+    {"--no-shuffle", nullptr, false},
+    {"--trace-topology", nullptr, false},
+    {"--version", nullptr, false},
+    {"--help", nullptr, false},
+    {"-h", nullptr, false},
+};
+
+// The number of single-character edits that turn `from` into `to`.
+std::size_t edit_distance(const std::string& from, const std::string& to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  for (std::size_t k = 0; k <= to.size(); ++k) row[k] = k;
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t k = 1; k <= to.size(); ++k) {
+      const std::size_t above = row[k];
+      row[k] =
+          std::min({row[k] + 1, row[k - 1] + 1, diagonal + (from[i - 1] == to[k - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
+}
+
+// The option that `unknown` most likely misspells: one it begins, or the nearest within two
+// edits. Nothing when none is near.
+std::optional<std::string> nearest_option(const std::string& unknown) {
+  std::optional<std::string> nearest;
+  std::size_t least = 3;
+  for (const option_form& form : OPTION_FORMS) {
+    const std::string name = form.name;
+    if (name.size() < 3) continue;
+    if (unknown.size() > 3 && name.rfind(unknown, 0) == 0) return name;
+    const std::size_t distance = edit_distance(unknown, name);
+    if (distance < least) {
+      least = distance;
+      nearest = name;
+    }
+  }
+  return nearest;
+}
+
+std::string unknown_option(const std::string& word) {
+  std::string message = "unknown option '" + word + "'";
+  if (const auto nearest = nearest_option(word)) message += "; did you mean " + *nearest + "?";
+  return message;
+}
+
+// Why the words of the command line do not make a run, in one plain phrase: an unknown option,
+// a word that is no option, an option given twice, a flag given a value, an option missing
+// its value (a word that begins with "--" is never taken as one), an empty file name, both
+// --topology and --all-modules. Nothing when each word is in its place.
+std::optional<std::string> command_line_fault(int argc, const char* const* argv) {
+  std::set<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.size() < 2 || word[0] != '-') {
+      return "'" + word + "' is not an option; each option begins with --";
+    }
+    const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, equals);
+    const auto* const form = std::find_if(std::begin(OPTION_FORMS), std::end(OPTION_FORMS),
+                                          [&name](const option_form& f) { return name == f.name; });
+    if (form == std::end(OPTION_FORMS)) return unknown_option(name);
+    const std::string canonical = name == "-h" ? "--help" : name;
+    if (!given.insert(canonical).second) return canonical + " is given more than once";
+    if (form->value == nullptr) {
+      if (equals != std::string::npos) return name + " takes no value";
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 == argc) {
+      return name + " needs " + form->value;
+    } else {
+      value = argv[++i];
+      if (value.rfind("--", 0) == 0) {
+        std::string message = name + " needs " + form->value;
+        message += ", but '" + value + "' is an option";
+        if (form->file) message += "; for a file of that name, write ./" + value;
+        return message;
+      }
+    }
+    if (form->file && value.empty()) return name + ": the file name is empty";
+    if (name == "--search" && value != "classic" && value != "thorough") {
+      return "--search: '" + value + "' is neither classic nor thorough";
+    }
+  }
+  if (given.count("--topology") > 0 && given.count("--all-modules") > 0) {
+    return "--topology and --all-modules each choose the starting topology; give one of them";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -82,6 +211,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_flag("--trace-topology", settings.trace_topology,
                "with --blocks and --trace: write each step's topology too (large)")
       ->disable_flag_override();
+  app.add_flag("--no-shuffle", settings.no_shuffle,
+               "start from the topology as given (an earlier run's Ending Topology, say) instead "
+               "of shuffling it first; every other draw of the run is the same")
+      ->disable_flag_override();
   std::string search = "classic";
   auto* search_option =
       app.add_option("--search", search,
@@ -90,17 +223,48 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
           ->type_name("SEARCH")
           ->check(CLI::IsMember({"classic", "thorough"}))
           ->capture_default_str();
+  std::string starts_text;
+  std::string jobs_text;
+  auto* starts_option =
+      app.add_option("--starts", starts_text,
+                     "make K runs, from the seeds N to N+K-1, and report the one of least ending "
+                     "cost (ties: the lower seed); every output file is of that run")
+          ->type_name("K");
+  app.add_option("--jobs", jobs_text,
+                 "run the starts on N threads (default: the number of cores, at most K); the "
+                 "outcome is the same whatever N")
+      ->type_name("N")
+      ->needs(starts_option);
+  app.add_option("--summary", settings.summary,
+                 "write one CSV row for each start to FILE (default: none)")
+      ->type_name("FILE")
+      ->needs(starts_option);
   app.set_version_flag("--version", program + " " + FLOORPLAN_VERSION);
+  app.footer(
+      "The report goes to standard output, so no FILE of --trace, --placement or --svg may be "
+      "- (write ./- for a file of that name), the input file or standard output itself. Each "
+      "is written whole or not at all: an existing file is replaced only once its successor is "
+      "complete.");
 
+  // Asked for help or the version, a user gets it, whatever else the line holds.
+  const bool asks_for_text = std::any_of(argv + 1, argv + argc, [](const char* word) {
+    const std::string text = word;
+    return text == "--help" || text == "-h" || text == "--version";
+  });
+  if (!asks_for_text) {
+    if (const auto fault = command_line_fault(argc, argv)) return usage_error(program, *fault);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     lab_command command;
     command.out = app.help();
+    command.out_name = "the help";
     return command;
   } catch (const CLI::CallForVersion& version) {
     lab_command command;
     command.out = std::string(version.what()) + "\n";
+    command.out_name = "the version";
     return command;
   } catch (const CLI::ParseError& error) {
     return usage_error(program, error.what());
@@ -112,6 +276,28 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       return usage_error(program,
                          "--seed: '" + seed_text + "' is not a whole number from 0 to 4294967295");
     }
+  }
+  if (starts_option->count() > 0) {
+    const std::optional<int> starts = decimal_count(starts_text);
+    if (!starts) {
+      return usage_error(program, "--starts: '" + starts_text +
+                                      "' is not a whole number from 1 to " +
+                                      std::to_string(MAX_COUNT));
+    }
+    settings.starts = *starts;
+    if (settings.seed && *settings.seed > std::numeric_limits<std::uint32_t>::max() -
+                                              static_cast<std::uint32_t>(*starts - 1)) {
+      return usage_error(program, "--starts: the seeds from " + std::to_string(*settings.seed) +
+                                      " would run past 4294967295");
+    }
+  }
+  if (app.count("--jobs") > 0) {
+    const std::optional<int> jobs = decimal_count(jobs_text);
+    if (!jobs) {
+      return usage_error(program, "--jobs: '" + jobs_text + "' is not a whole number from 1 to " +
+                                      std::to_string(MAX_COUNT));
+    }
+    settings.jobs = *jobs;
   }
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";
@@ -130,6 +316,11 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       if (app.count(option) > 0) {
         return usage_error(program, std::string(option) + " does not go with --blocks");
       }
+    }
+    if (starts_option->count() > 0) {
+      return usage_error(program,
+                         "--starts does not go with --blocks yet: the starts run on a module "
+                         "file's modules; run a benchmark once for each seed instead");
     }
     settings.thorough = true;
   }

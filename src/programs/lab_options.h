@@ -16,6 +16,7 @@ struct lab_settings {
   std::string svg;                       // picture of both floorplans and of the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
+  bool no_shuffle = false;               // start from the topology as given, unshuffled
   bool thorough = false;                 // the thorough search instead of the classic run
   // A benchmark instead of a module file: its blocks file, and optionally its nets and the
   // positions of its terminals. Its topology names are separated by spaces.
@@ -23,6 +24,9 @@ struct lab_settings {
   std::string nets;
   std::string positions;
   bool trace_topology = false;  // a benchmark's trace writes each step's topology
+  int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
+  int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
+  std::string summary;  // CSV of every start
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after
@@ -32,6 +36,7 @@ struct lab_command {
   lab_settings settings;
   int status = 0;
   std::string out;
+  std::string out_name;  // what `out` is, for a message when it cannot be written
   std::string err;
 };
 

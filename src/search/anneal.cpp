@@ -126,7 +126,7 @@ symbols shuffled(const symbols& start_topology, const draw_function& draw) {
 }
 
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw) {
-  run.topology = shuffled(run.start_topology, draw);
+  run.topology = run.shuffle ? shuffled(run.start_topology, draw) : run.start_topology;
   evaluate(run.current_tree.get(), run.topology, modules);
   run.current_cost = area_of(*run.current_tree);
   run.current_topology = run.topology;

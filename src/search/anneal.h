@@ -52,6 +52,7 @@ symbols shuffled(const symbols& start_topology, const draw_function& draw = std:
 // from every candidate, accepted or not.
 struct annealing_run {
   std::string start_topology = START_TOPOLOGY;
+  bool shuffle = true;  // false: the walk starts from start_topology itself
   std::string topology;
   std::unique_ptr<tree> current_tree = std::make_unique<tree>();
   std::unique_ptr<tree> candidate_tree = std::make_unique<tree>();
@@ -107,8 +108,8 @@ class run_observer {
   [[nodiscard]] virtual bool reads_topologies() const { return true; }
 };
 
-// Shuffles the starting topology by 1 + SHUFFLE_MOVES moves and makes its floorplan current,
-// whatever its aspect ratio.
+// Shuffles the starting topology by 1 + SHUFFLE_MOVES moves (unless `run.shuffle` is false)
+// and makes its floorplan current, whatever its aspect ratio.
 // REQUIRES: `run` fresh; `modules` ends with a null slot.
 void start_run(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
 

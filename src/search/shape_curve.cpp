@@ -400,17 +400,20 @@ bool shape_curves::resolve(std::size_t position, double outside) {
 
 double shape_curves::combine(symbol cut, const curve& first, const curve& second, curve& out) {
   const std::size_t most = first.size() + second.size();
-  if (room_.size() < 2 * most) room_.resize(2 * most);
+  shapes_combined_ += most;
+  if (room_.size() < 4 * most) room_.resize(4 * most);
   shape_point* const room = room_.data();
   if (ways_ == cut_ways::either) {
     // Both ways, merged in increasing width: the side-by-side shapes from the front, the
-    // stacked ones (made after them in decreasing width) from the back. In increasing width a
-    // shape that is lower than every one before it is beaten by none.
+    // stacked ones (made after them in decreasing width) from the back, and the merge after
+    // both. In increasing width a shape that is lower than every one before it is beaten by
+    // none.
     const shape_point* side = room;
     shape_point* const side_end = combine_side_by_side(first, second, room);
     const shape_point* const stacked_begin = side_end;
     const shape_point* stacked = combine_stacked(first, second, side_end);
-    out.clear();
+    shape_point* const merged = room + 2 * most;
+    shape_point* merged_end = merged;
     double least = HUGE_VAL;
     while (side != side_end || stacked != stacked_begin) {
       const bool side_first =
@@ -419,15 +422,16 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
            (side->width < stacked[-1].width ||
             (side->width == stacked[-1].width && side->height <= stacked[-1].height)));
       const shape_point& next = side_first ? *side++ : *--stacked;
-      if (out.empty() || next.height < out.back().height) {
-        if (out.size() == MOST_SHAPES_EITHER_WAY) {
-          overgrown_ = true;
-          return least;
-        }
-        out.push_back(next);
+      if (merged_end == merged || next.height < merged_end[-1].height) {
+        *merged_end++ = next;
         least = std::min(least, next.width * next.height);
       }
     }
+    if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
+      overgrown_ = true;
+      return least;
+    }
+    out.assign(merged, merged_end);
     return least;
   }
   if (cut == SIDE_BY_SIDE_CUT) {

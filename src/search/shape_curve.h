@@ -160,6 +160,10 @@ class shape_curves {
   // the cuts of the kept topology and of the last one together, however long a search runs.
   [[nodiscard]] std::size_t curves_held() const { return store_.size(); }
 
+  // How many shapes of operands' curves the evaluations have combined so far, in all: what they
+  // cost, as the curves' lengths decide it.
+  [[nodiscard]] std::size_t shapes_combined() const { return shapes_combined_; }
+
  private:
   using curve = std::vector<shape_point>;
 
@@ -309,6 +313,7 @@ class shape_curves {
   std::size_t changed_from_ = 0;
   std::size_t changed_to_ = 0;
   std::size_t chosen_ = 0;
+  std::size_t shapes_combined_ = 0;
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
   bool gave_up_ = false;

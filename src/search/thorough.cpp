@@ -4,11 +4,33 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
+
+namespace {
+
+// What is wrong with a module whose shape the curves cannot hold: a side not positive, or
+// beyond what a curve's double can hold.
+std::string shape_fault(const node& module) {
+  std::ostringstream fault;
+  fault << "the module '" << printable(std::string(1, module.name)) << "' is " << module.x[0]
+        << " by " << module.y[0];
+  if (!(module.x[0] > 0 && module.y[0] > 0)) {
+    fault << ", not a positive shape";
+  } else if (std::isinf(module.x[0]) || std::isinf(module.y[0])) {
+    fault << ": a side is not finite";
+  } else {
+    fault << ", outside the sides it can take (" << std::numeric_limits<double>::denorm_min()
+          << " to " << std::numeric_limits<double>::max() << ")";
+  }
+  return fault.str();
+}
+
+}  // namespace
 
 std::string thorough_fault(const std::string& topology, node* const* modules) {
   for (const char name : topology) {
@@ -17,9 +39,7 @@ std::string thorough_fault(const std::string& topology, node* const* modules) {
     if (module == nullptr) {
       return "no module bears the name '" + printable(std::string(1, name)) + "' of the topology";
     }
-    if (!has_plain_shape(*module)) {
-      return "the module '" + printable(std::string(1, name)) + "' has no positive finite shape";
-    }
+    if (!has_plain_shape(*module)) return shape_fault(*module);
   }
   return "";
 }
@@ -225,10 +245,11 @@ class thorough_search {
     current_cost_ = move_to(current_);
   }
 
-  // The whole search: the shuffled start, the stages as they cool, the last stage around the
-  // best floorplan, and the report of the best.
-  void run(const symbols& start_topology, std::ostream& out, run_observer* observer) {
-    const int names = start(shuffled(start_topology, draw_), out, observer);
+  // The whole search: the shuffled start (unless `shuffle` is false), the stages as they cool,
+  // the last stage around the best floorplan, and the report of the best.
+  void run(const symbols& start_topology, bool shuffle, std::ostream& out, run_observer* observer) {
+    const int names =
+        start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
     const long double temperature = run_stages(names, step, observer);
     run_last_stage(names, temperature, step, observer);
@@ -236,7 +257,7 @@ class thorough_search {
   }
 
  private:
-  // Stands on the shuffled `topology`, the best so far, and reports it. Returns its number of
+  // Stands on the starting `topology`, the best so far, and reports it. Returns its number of
   // names.
   int start(const symbols& topology, std::ostream& out, run_observer* observer) {
     std::size_t names = 0;
@@ -348,8 +369,10 @@ class thorough_search {
 
   // How a stage evaluates its moves, set at its start.
   struct stage_mode {
-    // An observer that reads each candidate is told its cost and shape: every move is then
-    // evaluated whole, in place.
+    // An observer that reads each candidate is told its cost and shape: a candidate whose
+    // evaluation left them unsaid is evaluated again for it, whole and in place. The search
+    // evaluates its moves alike with or without one, so it takes the same moves and counts the
+    // same work on them.
     bool tells_candidates;
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
@@ -364,6 +387,7 @@ class thorough_search {
     long double allowance = 0;  // how far its cost may rise for it to be taken
     long double cost = 0;       // without end when refused
     bool beside = false;        // evaluated beside the current floorplan
+    bool in_place = false;      // the curves hold its evaluation
     bool refused = false;       // its curves grow too long
     bool taken = false;
   };
@@ -372,11 +396,17 @@ class thorough_search {
   // number of accepted moves that changed the cost.
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
-    const stage_mode mode{tells_candidates, !tells_candidates && 2 * taken_ < last_moves_};
+    const stage_mode mode{tells_candidates, 2 * taken_ < last_moves_};
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
+    const std::size_t searched_before = searched_shapes();
     for (int move = 0; move < moves; ++move) {
+      if (either_way() && searched_shapes() - searched_before >
+                              THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
+                                  static_cast<std::size_t>(move + THOROUGH_EITHER_WAY_GRACE)) {
+        take_cuts_as_written();
+      }
       trial tried = draw_move(temperature);
       evaluate_move(tried, mode);
       if (take(tried)) ++accepted;
@@ -402,22 +432,25 @@ class thorough_search {
     return tried;
   }
 
-  // Evaluates the candidate and decides whether it is taken. With an observer that reads every
-  // candidate's cost and shape, the evaluation never gives up; the same moves are taken either
-  // way.
+  // Evaluates the candidate and decides whether it is taken; the evaluation gives up on a move
+  // that is sure to rise further than it may.
   void evaluate_move(trial& tried, const stage_mode& mode) {
     // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
     // it then leaves as it stands.
     tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
-    const long double bound = mode.tells_candidates ? HUGE_VALL : current_cost_ + tried.allowance;
+    const long double bound = current_cost_ + tried.allowance;
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
       tried.refused = !active_->evaluate(candidate_, bound);
+      tried.in_place = true;
     } else if (tried.made.kind == move_made::exchange) {
       active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
                                  static_cast<std::size_t>(tried.made.second_end), bound);
       // Beside, such curves say nothing: in place they tell.
-      if (active_->overgrown()) tried.refused = !active_->evaluate(candidate_, bound);
+      if (active_->overgrown()) {
+        tried.refused = !active_->evaluate(candidate_, bound);
+        tried.in_place = true;
+      }
     } else {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
@@ -426,6 +459,8 @@ class thorough_search {
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
       tried.taken = active_->evaluate(candidate_);
+      tried.refused = !tried.taken;
+      tried.in_place = true;
       assert(!tried.taken || active_->cost() == tried.cost);
     }
   }
@@ -449,12 +484,18 @@ class thorough_search {
   void tell(const trial& tried, const stage_mode& mode, long double temperature, int& step,
             run_observer* observer) {
     if (observer == nullptr) return;
-    // For an observer that reads it, the curves still hold the candidate's evaluation, unless
+    // For an observer that reads it, the curves hold the candidate's evaluation whole, unless
     // they refused it: it has no shape then, and costs without end.
     long double aspect_ratio = std::numeric_limits<long double>::quiet_NaN();
     const symbols* floorplan = tried.taken ? &current_ : &candidate_;
     symbols chosen_cuts;
-    if (mode.tells_candidates && !tried.refused) {
+    bool refused = tried.refused;
+    long double cost = tried.cost;
+    if (mode.tells_candidates && !refused && (!tried.in_place || active_->gave_up())) {
+      refused = !read_in_place(*floorplan);
+      cost = refused ? HUGE_VALL : active_->cost();
+    }
+    if (mode.tells_candidates && !refused) {
       const shape_point& chosen = active_->root_curve()[active_->chosen()];
       aspect_ratio =
           static_cast<long double>(chosen.width) / static_cast<long double>(chosen.height);
@@ -466,8 +507,32 @@ class thorough_search {
     // Only an observer that reads the candidate's topology has it written out.
     const std::string written =
         mode.tells_candidates && observer->reads_topologies() ? write_(*floorplan) : std::string();
-    observer->stepped({temperature, tried.cost, aspect_ratio, current_cost_, best_cost_, written,
-                       ++step, tried.taken});
+    observer->stepped(
+        {temperature, cost, aspect_ratio, current_cost_, best_cost_, written, ++step, tried.taken});
+  }
+
+  // The shapes that the curves taking cuts either way have combined for the search itself, not
+  // for an observer.
+  [[nodiscard]] std::size_t searched_shapes() const {
+    return either_curves_.shapes_combined() - shapes_read_;
+  }
+
+  // Evaluates `candidate` whole and in place for an observer that reads it; returns whether it is
+  // not refused. The search does not count its work.
+  bool read_in_place(const symbols& candidate) {
+    const std::size_t combined = active_->shapes_combined();
+    const bool evaluated = active_->evaluate(candidate);
+    if (either_way()) shapes_read_ += active_->shapes_combined() - combined;
+    return evaluated;
+  }
+
+  // Curves that take each cut either way grow long for modules of very different sizes, and each
+  // move then costs as much as hundreds of ordinary ones. Once the last stage has combined more
+  // shapes than it allows, it goes back to the best floorplan and takes the rest of its moves
+  // with cuts as written.
+  void take_cuts_as_written() {
+    active_ = &curves_;
+    stand_on(best_);
   }
 
   shape_curves curves_;         // cuts as written
@@ -481,22 +546,24 @@ class thorough_search {
   long double current_cost_ = 0;
   symbols best_;
   long double best_cost_ = 0;
-  int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
+  std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
+  int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;           // none yet: the first stage evaluates every move in place
 };
 
 }  // namespace
 
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out, const draw_function& draw,
-                     run_observer* observer) {
-  thorough_search(leaves, write, draw).run(start_topology, out, observer);
+                     run_observer* observer, bool shuffle) {
+  thorough_search(leaves, write, draw).run(start_topology, shuffle, out, observer);
 }
 
 void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,
-                     const draw_function& draw, run_observer* observer) {
+                     const draw_function& draw, run_observer* observer, bool shuffle) {
   const topology_writer write = [](const symbols& topology) { return characters_of(topology); };
-  anneal_thorough(symbols_of(start_topology), module_leaves(modules), write, out, draw, observer);
+  anneal_thorough(symbols_of(start_topology), module_leaves(modules), write, out, draw, observer,
+                  shuffle);
 }
 
 int repeated_cuts(const std::string& topology) { return repeated_cuts(symbols_of(topology)); }

@@ -19,6 +19,7 @@
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
+#include <cstddef>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -40,6 +41,8 @@ constexpr int THOROUGH_MAX_STAGES = 300;
 constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
+constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
+constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
 
 // The number of places where an operator follows the same operator. A topology without any is
 // normalized: each slicing floorplan has one such topology, and the search keeps to them.
@@ -94,18 +97,19 @@ std::string thorough_fault(const std::string& topology, node* const* modules);
 using topology_writer = std::function<std::string(const symbols&)>;
 
 // The whole thorough search from `start_topology` over numbered `leaves`, its topologies
-// written by `write`: the same shuffle of 1 + SHUFFLE_MOVES moves, the initial report, the
-// stages, and the ending report of the best floorplan. `observer` is told of every move of the
-// stages, as for the classic run.
+// written by `write`: the same shuffle of 1 + SHUFFLE_MOVES moves (none when `shuffle` is
+// false), the initial report, the stages, and the ending report of the best floorplan.
+// `observer` is told of every move of the stages, as for the classic run.
 // REQUIRES: a valid postfix expression of three names or more, each naming a leaf with shapes.
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out = std::cout,
-                     const draw_function& draw = std::rand, run_observer* observer = nullptr);
+                     const draw_function& draw = std::rand, run_observer* observer = nullptr,
+                     bool shuffle = true);
 
 // The same search over a module file's modules, each name standing for its character's code.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
 void anneal_thorough(const std::string& start_topology, node* const* modules,
                      std::ostream& out = std::cout, const draw_function& draw = std::rand,
-                     run_observer* observer = nullptr);
+                     run_observer* observer = nullptr, bool shuffle = true);
 
 #endif  // FLOORPLAN_THOROUGH_H_

@@ -1,0 +1,36 @@
+#include "progress_line.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double SHOW_AFTER_SECONDS = 1;
+
+}  // namespace
+
+progress_line::progress_line(std::ostream& out, bool on_terminal)
+    : out_(out), on_terminal_(on_terminal), began_(std::chrono::steady_clock::now()) {}
+
+void progress_line::show(const std::string& text) {
+  if (!on_terminal_) return;
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+  if (elapsed < SHOW_AFTER_SECONDS) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, ", %.0f s", elapsed);
+  const std::string line = text + seconds;
+  // Spaces over what a longer line before left.
+  const std::string blank = shown_ > line.size() ? std::string(shown_ - line.size(), ' ') : "";
+  out_ << '\r' << line << blank << std::flush;
+  shown_ = line.size();
+}
+
+void progress_line::erase() {
+  if (shown_ == 0) return;
+  out_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+  shown_ = 0;
+}
+
+bool progress_line::standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }

@@ -1,0 +1,38 @@
+// A one-line display of how far long work has come, for a terminal: written over itself with a
+// carriage return, shown only once the work has run about a second, and erased when it ends, so
+// that what the program writes after it starts on a clean line. Nothing is written when it is
+// not shown on a terminal, so that logs stay clean.
+#ifndef FLOORPLAN_PROGRESS_LINE_H_
+#define FLOORPLAN_PROGRESS_LINE_H_
+
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+class progress_line {
+ public:
+  // `out` is the terminal's stream; with `on_terminal` false the line writes nothing.
+  progress_line(std::ostream& out, bool on_terminal);
+  progress_line(const progress_line&) = delete;
+  progress_line& operator=(const progress_line&) = delete;
+  ~progress_line() { erase(); }
+
+  // Shows `text`, followed by the time elapsed, in place of the line shown before; not before
+  // about a second has passed since the line was made.
+  void show(const std::string& text);
+
+  // Removes the line, if one is shown.
+  void erase();
+
+  // Whether stderr is a terminal.
+  static bool standard_error_is_terminal();
+
+ private:
+  std::ostream& out_;
+  bool on_terminal_;
+  std::chrono::steady_clock::time_point began_;
+  std::size_t shown_ = 0;  // the length of the line shown, 0 when none is
+};
+
+#endif  // FLOORPLAN_PROGRESS_LINE_H_

@@ -1,0 +1,146 @@
+#include "starts.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "anneal.h"
+#include "draw_source.h"
+#include "placement.h"
+#include "thorough.h"
+
+namespace {
+
+// Takes from the run what a start's outcome needs of it: the two costs and the ending
+// floorplan's dead space. It reads no candidate, so the thorough search keeps its shortcuts and
+// draws as it does without an observer.
+class outcome_observer : public run_observer {
+ public:
+  explicit outcome_observer(start_outcome& outcome) : outcome_(outcome) {}
+
+  void started(const floorplan_view& initial) override { outcome_.initial_cost = initial.area; }
+
+  void finished(const floorplan_view& ending) override {
+    outcome_.ending_cost = ending.area;
+    const placement layout =
+        ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
+    const long double area = layout.outline.width * layout.outline.height;
+    outcome_.dead_share = area > 0 && std::isfinite(area)
+                              ? layout.dead_area / area
+                              : std::numeric_limits<long double>::quiet_NaN();
+  }
+
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+
+ private:
+  start_outcome& outcome_;
+};
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// Orders ending costs: a number before any that is not one.
+bool costs_less(long double cost, long double other) {
+  if (std::isnan(other)) return !std::isnan(cost);
+  return cost < other;
+}
+
+}  // namespace
+
+void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
+                run_observer* observer) {
+  if (plan.thorough) {
+    anneal_thorough(plan.start_topology, plan.modules, out, draw, observer, plan.shuffle);
+  } else {
+    annealing_run run;
+    run.start_topology = plan.start_topology;
+    run.shuffle = plan.shuffle;
+    anneal(run, plan.modules, out, draw, observer);
+  }
+}
+
+start_outcome run_start(const start_plan& plan, std::uint32_t seed) {
+  start_outcome outcome;
+  outcome.seed = seed;
+  draw_source source(seed);
+  outcome_observer observer(outcome);
+  std::ostringstream report;
+  run_search(plan, report, source.draw(), &observer);
+  outcome.report = report.str();
+  return outcome;
+}
+
+std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int jobs,
+                                      const std::function<start_outcome(std::uint32_t)>& run_one,
+                                      const std::function<void(const starts_progress&)>& watch) {
+  std::vector<start_outcome> outcomes(static_cast<std::size_t>(count));
+  std::atomic<int> next_start{0};
+  std::mutex lock;  // guards what follows, and the outcomes of ended starts
+  std::condition_variable start_ended;
+  starts_progress progress{0, count, std::numeric_limits<long double>::quiet_NaN()};
+  std::exception_ptr failure;
+
+  // Each thread takes the next start not yet taken until none is left; a start writes only its
+  // own outcome.
+  const auto work = [&] {
+    for (int start = next_start++; start < count; start = next_start++) {
+      const auto index = static_cast<std::size_t>(start);
+      const clock_type::time_point began = clock_type::now();
+      try {
+        start_outcome outcome = run_one(first_seed + static_cast<std::uint32_t>(start));
+        outcome.seconds = seconds_since(began);
+        const std::lock_guard<std::mutex> guard(lock);
+        outcomes[index] = std::move(outcome);
+        if (costs_less(outcomes[index].ending_cost, progress.best_cost)) {
+          progress.best_cost = outcomes[index].ending_cost;
+        }
+        ++progress.done;
+      } catch (...) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!failure) failure = std::current_exception();
+        ++progress.done;
+        next_start = count;  // the other threads take no further start
+      }
+      start_ended.notify_one();
+    }
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (int job = 0; job < jobs; ++job) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // The system gives fewer threads than asked for: those it gave take every start.
+    if (threads.empty()) throw;
+  }
+  std::unique_lock<std::mutex> guard(lock);
+  while (progress.done < count && !failure) {
+    start_ended.wait_for(guard, std::chrono::milliseconds(200));
+    if (!watch) continue;
+    // Told outside the lock, so that a slow watcher holds up no start.
+    const starts_progress now = progress;
+    guard.unlock();
+    watch(now);
+    guard.lock();
+  }
+  guard.unlock();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return outcomes;
+}
+
+std::size_t best_start(const std::vector<start_outcome>& outcomes) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    if (costs_less(outcomes[i].ending_cost, outcomes[best].ending_cost)) best = i;
+  }
+  return best;
+}

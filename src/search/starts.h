@@ -1,0 +1,67 @@
+// Many starts of one search: the runs from seeds S, S+1, ..., each exactly the run that its seed
+// makes alone, spread over threads. Each start draws from a generator of its own and builds its
+// own trees and curves; the modules are only read. What a start yields depends on its seed
+// alone, so the outcomes, and the start picked from them, are the same whatever the number of
+// threads.
+#ifndef FLOORPLAN_STARTS_H_
+#define FLOORPLAN_STARTS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "anneal.h"
+#include "floorplan.h"
+
+// What every start runs: the search and where it starts, over modules that no start writes.
+struct start_plan {
+  node* const* modules = nullptr;
+  std::string start_topology;
+  bool thorough = false;
+  bool shuffle = true;  // false: the run starts from start_topology as it is
+};
+
+// The run of `plan` on `draw`, its report written to `out` and told to `observer` when given.
+void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
+                run_observer* observer = nullptr);
+
+// What one start yielded.
+struct start_outcome {
+  std::uint32_t seed = 0;
+  std::string report;            // what the run printed
+  long double initial_cost = 0;  // of the shuffled floorplan
+  long double ending_cost = 0;   // of the floorplan that the report ends with
+  long double dead_share = 0;    // of the ending floorplan's area, dead space (0 to 1)
+  double seconds = 0;            // wall time of the start on its thread
+};
+
+// The run of `plan` seeded with `seed`, on a generator of its own: its report is what the run
+// prints after std::srand(seed).
+start_outcome run_start(const start_plan& plan, std::uint32_t seed);
+
+// How far the starts have come, as told to a watcher.
+struct starts_progress {
+  int done = 0;
+  int count = 0;
+  long double best_cost = 0;  // the least ending cost so far; meaningful once one is done
+};
+
+// Runs `run_one` for the seeds first_seed to first_seed + count - 1 on `jobs` threads, and
+// returns what each yielded, in seed order, with its seconds filled in. `watch`, when given, is
+// called on the calling thread every fraction of a second and once a start ends; it must not
+// block for long. An exception thrown by a start is thrown again here once every thread ended.
+// REQUIRES: count >= 1, jobs >= 1, first_seed + count - 1 <= 4294967295.
+std::vector<start_outcome> run_starts(
+    std::uint32_t first_seed, int count, int jobs,
+    const std::function<start_outcome(std::uint32_t)>& run_one,
+    const std::function<void(const starts_progress&)>& watch = {});
+
+// The start to report: the least ending cost, ties to the lower seed; a cost that is not a
+// number loses to any that is.
+// REQUIRES: `outcomes` not empty, in seed order.
+std::size_t best_start(const std::vector<start_outcome>& outcomes);
+
+#endif  // FLOORPLAN_STARTS_H_
