@@ -121,27 +121,17 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
       const std::string name = block_names != nullptr
                                    ? (*block_names)[static_cast<std::size_t>(module.block)]
                                    : std::string(1, module.name);
-      if (block_names != nullptr) {
-        // Named blocks, maybe hundreds: the name shows on hovering, and as a label only where
-        // it fits.
-        const std::string tooltip = "<title>" + xml_escaped(name) + "</title>";
-        element(out, "rect",
-                {{"x", number(x)},
-                 {"y", number(y)},
-                 {"width", number(w)},
-                 {"height", number(h)},
-                 {"fill", fill},
-                 {"class", "module"}},
-                &tooltip);
-      } else {
-        element(out, "rect",
-                {{"x", number(x)},
-                 {"y", number(y)},
-                 {"width", number(w)},
-                 {"height", number(h)},
-                 {"fill", fill},
-                 {"class", "module"}});
-      }
+      // Named blocks, maybe hundreds: the name shows on hovering, and as a label only where
+      // it fits.
+      const std::string tooltip = "<title>" + xml_escaped(name) + "</title>";
+      element(out, "rect",
+              {{"x", number(x)},
+               {"y", number(y)},
+               {"width", number(w)},
+               {"height", number(h)},
+               {"fill", fill},
+               {"class", "module"}},
+              block_names != nullptr ? &tooltip : nullptr);
       if (module.turned) {
         const double mark = std::min({10.0, w / 3, h / 3});
         element(out, "path",

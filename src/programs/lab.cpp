@@ -36,37 +36,7 @@
 #include "thorough.h"
 #include "trace.h"
 
-namespace {
-
-// Tells every output of the run, in order.
-class observers : public run_observer {
- public:
-  void add(run_observer* observer) { list_.push_back(observer); }
-  [[nodiscard]] bool empty() const { return list_.empty(); }
-  void started(const floorplan_view& initial) override {
-    for (auto& observer : list_) observer->started(initial);
-  }
-  void stepped(const step_record& step) override {
-    for (auto& observer : list_) observer->stepped(step);
-  }
-  void finished(const floorplan_view& ending) override {
-    for (auto& observer : list_) observer->finished(ending);
-  }
-  [[nodiscard]] bool reads_candidates() const override {
-    return std::any_of(list_.begin(), list_.end(),
-                       [](const run_observer* observer) { return observer->reads_candidates(); });
-  }
-  [[nodiscard]] bool reads_topologies() const override {
-    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
-      return observer->reads_candidates() && observer->reads_topologies();
-    });
-  }
-
- private:
-  std::vector<run_observer*> list_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
   err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;
@@ -341,7 +311,7 @@ class lab_outputs {
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
   acceptance_tally tally_;
-  observers observers_;
+  observer_list observers_;
 };
 
 }  // namespace

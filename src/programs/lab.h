@@ -4,11 +4,14 @@
 #ifndef FLOORPLAN_LAB_H_
 #define FLOORPLAN_LAB_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "anneal.h"
 #include "floorplan.h"
 #include "topology.h"
 
@@ -20,6 +23,34 @@ constexpr const char* LAB_NAME = "floorplan-lab";
 // modules cannot make one: fewer than 3 or more than 35, a repeated name, or a name that
 // cannot stand in a topology.
 std::string chain_of_all_modules(node* const* modules, std::string& fault);
+
+// Tells every output of the run, in order: it reads what any of them reads.
+class observer_list : public run_observer {
+ public:
+  void add(run_observer* observer) { list_.push_back(observer); }
+  [[nodiscard]] bool empty() const { return list_.empty(); }
+  void started(const floorplan_view& initial) override {
+    for (auto* observer : list_) observer->started(initial);
+  }
+  void stepped(const step_record& step) override {
+    for (auto* observer : list_) observer->stepped(step);
+  }
+  void finished(const floorplan_view& ending) override {
+    for (auto* observer : list_) observer->finished(ending);
+  }
+  [[nodiscard]] bool reads_candidates() const override {
+    return std::any_of(list_.begin(), list_.end(),
+                       [](const run_observer* observer) { return observer->reads_candidates(); });
+  }
+  [[nodiscard]] bool reads_topologies() const override {
+    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
+      return observer->reads_candidates() && observer->reads_topologies();
+    });
+  }
+
+ private:
+  std::vector<run_observer*> list_;
+};
 
 // A file that cannot be read or written, told on `err` with the system's reason: status 1.
 int file_failure(std::ostream& err, const std::string& path, const std::string& why);

@@ -180,33 +180,6 @@ class ending_keeper : public run_observer {
   placement layout_;
 };
 
-// Tells every output of the run, in order.
-class observer_list : public run_observer {
- public:
-  void add(run_observer* observer) { list_.push_back(observer); }
-  void started(const floorplan_view& initial) override {
-    for (auto* observer : list_) observer->started(initial);
-  }
-  void stepped(const step_record& step) override {
-    for (auto* observer : list_) observer->stepped(step);
-  }
-  void finished(const floorplan_view& ending) override {
-    for (auto* observer : list_) observer->finished(ending);
-  }
-  [[nodiscard]] bool reads_candidates() const override {
-    return std::any_of(list_.begin(), list_.end(),
-                       [](const run_observer* observer) { return observer->reads_candidates(); });
-  }
-  [[nodiscard]] bool reads_topologies() const override {
-    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
-      return observer->reads_candidates() && observer->reads_topologies();
-    });
-  }
-
- private:
-  std::vector<run_observer*> list_;
-};
-
 // The blocks where a placement of the curves puts them.
 std::vector<placed_block> placed_blocks(const placement& layout) {
   std::vector<placed_block> placed;

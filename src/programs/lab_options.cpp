@@ -191,7 +191,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   auto* topology_option =
       app.add_option("--topology", topology,
                      "start from the postfix expression EXPR over 3 to 35 distinct module names "
-                     "of the input (default: the built-in topology of twenty names)")
+                     "of the input (default: the built-in topology of twenty names); with "
+                     "--blocks, every block's name once, separated by spaces, H and V as cuts")
           ->type_name("EXPR");
   auto* all_modules_option =
       app.add_flag("--all-modules", settings.all_modules,

@@ -278,7 +278,6 @@ class shape_curves {
   }
 
   std::vector<leaf_shapes> leaves_;  // by number
-  bool exact_sums_ = false;          // numbered blocks: see place()
   leaf_shapes no_leaf_;
   curve_store store_;        // cuts' curves
   std::vector<char> marks_;  // by cell of store_, for keep
@@ -319,7 +318,8 @@ class shape_curves {
   bool gave_up_ = false;
   bool overgrown_ = false;
   cut_ways ways_;
-  bool pruning_ = true;  // off while an evaluation that pruned too much is made again
+  bool pruning_ = true;      // off while an evaluation that pruned too much is made again
+  bool exact_sums_ = false;  // numbered blocks: see place()
 };
 
 // Whether the module's shape as read is a rectangle that the curves can take: its width and
