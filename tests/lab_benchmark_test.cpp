@@ -227,7 +227,7 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--all-modules"}, "--all-modules does not go with --blocks"},
       {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
-      {{"--blocks", blocks, "--starts", "2"}, "--starts does not go with --blocks"},
+      {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
       {{"--blocks", blocks, "--nets", SMALL + ".nets", "--svg", SMALL + ".nets"},
        "that the run reads"},
   };
@@ -245,6 +245,84 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(path), std::string::npos);
   }
+}
+
+// The fields of a CSV row.
+std::vector<std::string> fields_of(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// Many starts on a benchmark write the same report and files whatever the number of threads;
+// the one reported is the least ending cost, and its seed alone writes the same report and
+// placement. The summary gives each start's wirelength, the one its run alone prints.
+TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
+  const std::vector<std::string> benchmark = {
+      "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};
+  const std::vector<std::string> outputs = {"--placement", "out.pl", "--svg", "run.svg"};
+  std::vector<std::string> first;
+  // Few starts: this test also runs under ThreadSanitizer.
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> arguments = benchmark;
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    arguments.insert(arguments.end(),
+                     {"--seed", "20", "--starts", "2", "--jobs", jobs, "--summary", "summary.csv"});
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string summary;
+    for (const std::string& row : lines_of(read_file(work_dir() / "summary.csv"))) {
+      summary += row.substr(0, row.rfind(',')) + "\n";  // the seconds differ
+    }
+    const std::vector<std::string> written = {result.out, result.err, summary,
+                                              read_file(work_dir() / "out.pl"),
+                                              read_file(work_dir() / "run.svg")};
+    if (first.empty()) {
+      first = written;
+    } else {
+      for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], first[i]) << i;
+    }
+  }
+  const std::vector<std::string> rows = lines_of(first[2]);
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,wirelength");
+  std::string least_report;
+  long double least = HUGE_VALL;
+  std::string least_placement;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> fields = fields_of(rows[i]);
+    ASSERT_EQ(fields.size(), 5U) << rows[i];
+    EXPECT_EQ(fields[0], std::to_string(19 + i));
+    std::vector<std::string> alone = benchmark;
+    alone.insert(alone.end(), {"--seed", fields[0], "--placement", "alone.pl"});
+    const program_output run_alone = lab(alone);
+    ASSERT_EQ(run_alone.status, 0);
+    std::ostringstream ending;
+    ending << std::strtold(fields[2].c_str(), nullptr);
+    EXPECT_EQ(ending.str(), value_after(run_alone.out, "Ending Cost: "));
+    std::ostringstream length;
+    length << std::strtold(fields[4].c_str(), nullptr);
+    EXPECT_EQ(length.str(), value_after(run_alone.out, "Wirelength (HPWL): "));
+    const long double dead = std::strtold(fields[3].c_str(), nullptr);
+    std::ostringstream dead_percent;
+    dead_percent.setf(std::ios::fixed);
+    dead_percent.precision(2);
+    dead_percent << 100 * dead << " %";
+    EXPECT_EQ(dead_percent.str(), value_after(run_alone.out, "Dead space: "));
+    const long double cost = std::strtold(fields[2].c_str(), nullptr);
+    if (cost < least) {
+      least = cost;
+      least_report = run_alone.out;
+      least_placement = read_file(work_dir() / "alone.pl");
+    }
+  }
+  EXPECT_EQ(first[0], least_report);
+  EXPECT_EQ(first[3], least_placement);
+  EXPECT_NE(first[1].find("reported the start seeded with"), std::string::npos);
+  // The picture charts the starts and rings the one reported.
+  EXPECT_NE(first[4].find("class=\"start reported-start\""), std::string::npos);
 }
 
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {

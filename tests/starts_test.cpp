@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "anneal.h"
+#include "bookshelf.h"
 #include "console.h"
+#include "placement.h"
+#include "shape_curve.h"
 #include "summary.h"
+#include "thorough.h"
+#include "wirelength.h"
 
 namespace {
 
@@ -91,6 +96,101 @@ TEST_F(StartsTest, EachStartIsTheRunOfItsSeedAloneWhateverTheThreads) {
   }
 }
 
+// Six blocks, hard and soft, and two nets with a pad: a benchmark whose runs are short.
+constexpr const char* SIX_BLOCKS =
+    "UCSC blocks 1.0\n"
+    "a hardrectilinear 4 (0, 0) (0, 4) (6, 4) (6, 0)\n"
+    "b hardrectilinear 4 (0, 0) (0, 3) (3, 3) (3, 0)\n"
+    "c hardrectilinear 4 (0, 0) (0, 2) (5, 2) (5, 0)\n"
+    "d softrectangular 9 0.5 2\n"
+    "e softrectangular 12 0.25 4\n"
+    "f hardrectilinear 4 (0, 0) (0, 1) (7, 1) (7, 0)\n"
+    "p terminal\n";
+constexpr const char* SIX_NETS =
+    "UCLA nets 1.0\n"
+    "NetDegree : 3\na I : %50 %0\nd O\np B\n"
+    "NetDegree : 2\nb I\nf O : %-50 %50\n";
+
+// A benchmark's starts: the thorough search over numbered blocks, each start the run of its seed
+// alone, and its wirelength the one reckoned again from the floorplan its report ends with.
+TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
+  netlist blocks;
+  std::istringstream blocks_in(SIX_BLOCKS);
+  std::istringstream nets_in(SIX_NETS);
+  std::ostringstream err;
+  ASSERT_TRUE(read_blocks(blocks_in, blocks, err, "six.blocks").ok()) << err.str();
+  ASSERT_TRUE(read_nets(nets_in, blocks, err, "six.nets").ok()) << err.str();
+  blocks.set_position(*blocks.find_block("p"), {0, 20});
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const symbols chain = {0,
+                         1,
+                         SIDE_BY_SIDE_CUT,
+                         2,
+                         SIDE_BY_SIDE_CUT,
+                         3,
+                         SIDE_BY_SIDE_CUT,
+                         4,
+                         SIDE_BY_SIDE_CUT,
+                         5,
+                         SIDE_BY_SIDE_CUT};
+  const topology_writer write = [](const symbols& topology) {
+    std::string text;
+    for (const symbol code : topology) {
+      text += is_cut_operator(code) ? cut_character(code) : static_cast<char>('a' + code);
+    }
+    return text;
+  };
+  const auto placed_of = [](const placement& layout) {
+    std::vector<placed_block> placed;
+    for (const placed_module& module : layout.modules) {
+      placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
+                        module.shape.width, module.shape.height,
+                        module.turned ? orientation::E : orientation::N});
+    }
+    return placed;
+  };
+  // The ending placement of each run alone, told by the search.
+  struct ending_kept : run_observer {
+    placement layout;
+    void finished(const floorplan_view& ending) override { layout = *ending.layout; }
+    [[nodiscard]] bool reads_candidates() const override { return false; }
+  };
+  const start_search search = [&](std::ostream& out, const draw_function& draw,
+                                  run_observer* observer) {
+    anneal_thorough(chain, leaves, write, out, draw, observer);
+  };
+  const ending_measure wirelength = [&](const placement& layout) {
+    return half_perimeter_wirelength(blocks, placed_of(layout)).total;
+  };
+  constexpr std::uint32_t first = 30;
+  constexpr int count = 2;  // few: this test also runs under ThreadSanitizer
+  std::vector<std::string> reports;
+  std::vector<long double> lengths;
+  for (std::uint32_t seed = first; seed < first + count; ++seed) {
+    std::srand(seed);
+    std::ostringstream report;
+    ending_kept ending;
+    search(report, std::rand, &ending);
+    reports.push_back(report.str());
+    lengths.push_back(half_perimeter_wirelength(blocks, placed_of(ending.layout)).total);
+  }
+  // Two threads, each start on its own.
+  const std::vector<start_outcome> outcomes = run_starts(
+      first, count, 2, [&](std::uint32_t seed) { return run_start(search, seed, wirelength); });
+  ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(outcomes[i].report, reports[i]);
+    EXPECT_EQ(readable(outcomes[i].ending_cost), value_after(reports[i], "Ending Cost: "));
+    EXPECT_EQ(outcomes[i].wirelength, lengths[i]);
+    EXPECT_GT(outcomes[i].wirelength, 0);
+    EXPECT_GE(outcomes[i].dead_share, 0);
+    EXPECT_LT(outcomes[i].dead_share, 1);
+  }
+  // Without a measure, a start has no wirelength.
+  EXPECT_TRUE(std::isnan(run_start(search, first).wirelength));
+}
+
 TEST(BestStartTest, LeastEndingCostWinsAndTiesGoToTheLowerSeed) {
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
   const struct {
@@ -162,6 +262,14 @@ TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
             "seed,initial_cost,ending_cost,dead_space,seconds\n"
             "7,840.0625,396.5,0.25,0.500\n"
             "8,1000,nan,nan,12.346\n");
+  // A benchmark with nets adds each start's wirelength before the seconds.
+  outcomes[0].wirelength = 123.25L;
+  std::ostringstream with_nets;
+  write_summary(outcomes, with_nets, true);
+  EXPECT_EQ(with_nets.str(),
+            "seed,initial_cost,ending_cost,dead_space,wirelength,seconds\n"
+            "7,840.0625,396.5,0.25,123.25,0.500\n"
+            "8,1000,nan,nan,nan,12.346\n");
 }
 
 }  // namespace

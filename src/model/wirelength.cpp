@@ -43,6 +43,19 @@ point pin_position(const pin& at, const placed_block& on) {
           on.y + on.height / 2 + offset.y / 100 * on.height};
 }
 
+std::vector<block_number> terminals_without_position(const netlist& blocks) {
+  std::vector<block_number> left_out;
+  for (const net& each : blocks.nets) {
+    for (const pin& at : each.pins) {
+      const block& on = blocks[at.block];
+      if (on.kind == block_kind::terminal && !on.position) left_out.push_back(at.block);
+    }
+  }
+  std::sort(left_out.begin(), left_out.end());
+  left_out.erase(std::unique(left_out.begin(), left_out.end()), left_out.end());
+  return left_out;
+}
+
 wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed) {
   const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
@@ -55,10 +68,7 @@ wirelength half_perimeter_wirelength(const netlist& blocks,
       const block& on = blocks[at.block];
       point position;
       if (on.kind == block_kind::terminal) {
-        if (!on.position) {
-          result.terminals_left_out.push_back(at.block);
-          continue;
-        }
+        if (!on.position) continue;
         position = *on.position;
       } else if (by_number[at.block] == nullptr) {
         throw std::invalid_argument("wirelength: block " + on.name + " is not placed");
@@ -71,8 +81,6 @@ wirelength half_perimeter_wirelength(const netlist& blocks,
     }
     if (any) result.total += (high.x - low.x) + (high.y - low.y);
   }
-  std::vector<block_number>& left_out = result.terminals_left_out;
-  std::sort(left_out.begin(), left_out.end());
-  left_out.erase(std::unique(left_out.begin(), left_out.end()), left_out.end());
+  result.terminals_left_out = terminals_without_position(blocks);
   return result;
 }

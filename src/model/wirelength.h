@@ -21,6 +21,9 @@ struct wirelength {
   std::vector<block_number> terminals_left_out;
 };
 
+// The terminals that nets of `blocks` name but that have no position, each once, by number.
+std::vector<block_number> terminals_without_position(const netlist& blocks);
+
 // The HPWL of the nets of `blocks` with every hard and soft block as `placed` puts it (in any
 // order) and the terminals at their positions. A net with fewer than two pins left costs 0.
 // Throws std::invalid_argument, naming the block, when a block that is no terminal is placed

@@ -4,14 +4,17 @@
 
 #include "csv.h"
 
-void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out) {
-  out << "seed,initial_cost,ending_cost,dead_space,seconds\n";
+void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
+                   bool with_wirelength) {
+  out << "seed,initial_cost,ending_cost,dead_space," << (with_wirelength ? "wirelength," : "")
+      << "seconds\n";
   for (const start_outcome& outcome : outcomes) {
     // A thousandth of a second is as fine as a wall clock on a busy machine tells.
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", outcome.seconds);
     out << outcome.seed << ',' << csv_number(outcome.initial_cost) << ','
-        << csv_number(outcome.ending_cost) << ',' << csv_number(outcome.dead_share) << ','
-        << seconds << '\n';
+        << csv_number(outcome.ending_cost) << ',' << csv_number(outcome.dead_share) << ',';
+    if (with_wirelength) out << csv_number(outcome.wirelength) << ',';
+    out << seconds << '\n';
   }
 }

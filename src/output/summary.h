@@ -9,7 +9,10 @@
 #include "starts.h"
 
 // Writes the header `seed,initial_cost,ending_cost,dead_space,seconds` and a row per start:
-// dead_space is the share of the ending floorplan's area that no module covers.
-void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out);
+// dead_space is the share of the ending floorplan's area that no module covers. With
+// `with_wirelength` (a benchmark with nets), a `wirelength` column before the seconds holds
+// each start's wirelength of its ending floorplan.
+void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
+                   bool with_wirelength = false);
 
 #endif  // FLOORPLAN_SUMMARY_H_

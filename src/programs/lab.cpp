@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -259,8 +260,8 @@ class lab_outputs {
   // Writes the placement table and the picture of the run that was told, seeded with `seed`
   // and headed by `command`, the command line that repeats it; after many starts from `seed`,
   // of the one at `reported`, with the chart and the summary of them all.
-  void write(std::uint32_t seed, const std::string& command,
-             const std::vector<start_outcome>& outcomes, std::size_t reported, std::ostream& err) {
+  void write(std::uint32_t seed, const std::string& command, const runs_made& made,
+             std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
       if (!record_.ending().layout.unplaced.empty()) {
@@ -270,8 +271,8 @@ class lab_outputs {
             << printable(record_.ending().layout.unplaced) << ")" << std::endl;
       }
     }
-    if (svg_file_ != nullptr) write_picture(seed, command, outcomes, reported);
-    if (summary_file_ != nullptr) write_summary(outcomes, summary_file_->stream());
+    if (svg_file_ != nullptr) write_picture(record_, command, made, seed, svg_file_->stream());
+    if (summary_file_ != nullptr) write_summary(made.outcomes, summary_file_->stream());
   }
 
   // Closes every file. Returns 1 when one of them was lost, else `status`.
@@ -283,20 +284,6 @@ class lab_outputs {
   }
 
  private:
-  void write_picture(std::uint32_t seed, const std::string& command,
-                     const std::vector<start_outcome>& outcomes, std::size_t reported) {
-    if (outcomes.empty()) {
-      write_svg(record_, command, svg_file_->stream());
-      return;
-    }
-    std::vector<long double> ending_costs;
-    ending_costs.reserve(outcomes.size());
-    for (const start_outcome& outcome : outcomes) ending_costs.push_back(outcome.ending_cost);
-    write_svg(record_,
-              command + " (the best start: seed " + std::to_string(outcomes[reported].seed) + ")",
-              svg_file_->stream(), {ending_costs, reported, seed});
-  }
-
   output_file* open_output(const std::string& path) {
     if (path.empty()) return nullptr;
     files_.push_back(std::make_unique<output_file>(path));
@@ -329,19 +316,18 @@ std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err) {
 
 namespace {
 
-// The starts of `plan` from `first_seed`, as many as `settings` asks for, on the threads it
-// asks for, with a progress line on a terminal.
-std::vector<start_outcome> run_many_starts(const start_plan& plan, std::uint32_t first_seed,
-                                           const lab_settings& settings, std::ostream& err) {
+// The starts that `settings` asks for, from `first_seed`, each run by `run_one`, on the threads
+// it asks for, with a progress line on a terminal.
+std::vector<start_outcome> run_many_starts(
+    const std::function<start_outcome(std::uint32_t)>& run_one, std::uint32_t first_seed,
+    const lab_settings& settings, std::ostream& err) {
   int jobs = settings.jobs;
   if (jobs == 0) jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   jobs = std::min(jobs, settings.starts);
   progress_line progress(err, &err == &std::cerr && progress_line::standard_error_is_terminal());
   const std::string count = std::to_string(settings.starts);
   std::vector<start_outcome> outcomes = run_starts(
-      first_seed, settings.starts, jobs,
-      [&plan](std::uint32_t seed) { return run_start(plan, seed); },
-      [&progress, &count](const starts_progress& now) {
+      first_seed, settings.starts, jobs, run_one, [&progress, &count](const starts_progress& now) {
         std::ostringstream best;
         if (now.done > 0) best << ", best ending cost " << now.best_cost;
         progress.show(std::string(LAB_NAME) + ": " + std::to_string(now.done) + " of " + count +
@@ -353,7 +339,7 @@ std::vector<start_outcome> run_many_starts(const start_plan& plan, std::uint32_t
 
 // Prints the report of the start `best` of `count`, names its seed on `err`, and tells
 // `observer`, when given, of the same run made once more.
-void report_start(const start_plan& plan, const start_outcome& best, int count,
+void report_start(const start_search& search, const start_outcome& best, int count,
                   run_observer* observer, std::ostream& out, std::ostream& err) {
   out << best.report << std::flush;
   err << LAB_NAME << ": reported the start seeded with " << best.seed
@@ -362,11 +348,49 @@ void report_start(const start_plan& plan, const start_outcome& best, int count,
   if (observer != nullptr) {
     draw_source source(best.seed);
     std::ostringstream report_again;
-    run_search(plan, report_again, source.draw(), observer);
+    search(report_again, source.draw(), observer);
   }
 }
 
 }  // namespace
+
+std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
+                                const start_search& search, const ending_measure& wirelength,
+                                run_observer* observer, runs_made& made, std::ostream& out,
+                                std::ostream& err) {
+  if (settings.starts == 0) {
+    std::srand(seed);
+    search(out, std::rand, observer);
+    return std::nullopt;
+  }
+  if (std::numeric_limits<std::uint32_t>::max() - seed <
+      static_cast<std::uint32_t>(settings.starts - 1)) {
+    return usage_failure(
+        err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
+  }
+  made.outcomes = run_many_starts(
+      [&search, &wirelength](std::uint32_t each) { return run_start(search, each, wirelength); },
+      seed, settings, err);
+  made.reported = best_start(made.outcomes);
+  report_start(search, made.outcomes[made.reported], settings.starts, observer, out, err);
+  return std::nullopt;
+}
+
+void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
+                   std::uint32_t seed, std::ostream& out,
+                   const std::vector<std::string>* block_names) {
+  if (made.outcomes.empty()) {
+    write_svg(record, command, out, {}, block_names);
+    return;
+  }
+  std::vector<long double> ending_costs;
+  ending_costs.reserve(made.outcomes.size());
+  for (const start_outcome& outcome : made.outcomes) ending_costs.push_back(outcome.ending_cost);
+  write_svg(
+      record,
+      command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
+      out, {ending_costs, made.reported, seed}, block_names);
+}
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
              std::ostream& err) {
@@ -412,24 +436,14 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const std::uint32_t seed = choose_seed(settings, err);
   const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
                         !settings.no_shuffle};
-  std::vector<start_outcome> outcomes;
-  std::size_t reported = 0;
-  if (settings.starts == 0) {
-    std::srand(seed);
-    run_search(plan, out, std::rand, outputs.observer());
-  } else {
-    if (std::numeric_limits<std::uint32_t>::max() - seed <
-        static_cast<std::uint32_t>(settings.starts - 1)) {
-      return usage_failure(
-          err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
-    }
-    outcomes = run_many_starts(plan, seed, settings, err);
-    reported = best_start(outcomes);
-    report_start(plan, outcomes[reported], settings.starts, outputs.observer(), out, err);
+  runs_made made;
+  if (auto failure =
+          run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made, out, err)) {
+    return *failure;
   }
   if (!settings.thorough) outputs.warn_of_run(err);
 
-  outputs.write(seed, repeat_command(settings, seed), outcomes, reported, err);
+  outputs.write(seed, repeat_command(settings, seed), made, err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }

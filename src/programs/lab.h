@@ -13,6 +13,8 @@
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "run_record.h"
+#include "starts.h"
 #include "topology.h"
 
 // The program's name in its messages.
@@ -61,6 +63,28 @@ struct lab_settings;
 // The seed that `settings` gives, else the clock's seconds, told on `err` so that the run can
 // be repeated.
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err);
+
+// What the runs of `run_as_asked` yielded: nothing for one run; for many starts, each start's
+// outcome in seed order and the one reported.
+struct runs_made {
+  std::vector<start_outcome> outcomes;
+  std::size_t reported = 0;
+};
+
+// Runs `search` as `settings` asks: once, on std::rand seeded with `seed` and told to
+// `observer`; or as many starts from `seed` on threads, measured by `wirelength` when given,
+// the report of the best one on `out`, its seed named on `err`, and that start made once more
+// for `observer`, when given. Returns the exit status of seeds that would run past the last.
+std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
+                                const start_search& search, const ending_measure& wirelength,
+                                run_observer* observer, runs_made& made, std::ostream& out,
+                                std::ostream& err);
+
+// Writes the picture of the run `record` told, headed by `command`; after many starts from
+// `seed`, of the one reported, with the chart of them all.
+void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
+                   std::uint32_t seed, std::ostream& out,
+                   const std::vector<std::string>* block_names = nullptr);
 
 // The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
 // `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be

@@ -19,6 +19,8 @@
 #include "printable.h"
 #include "run_record.h"
 #include "shape_curve.h"
+#include "starts.h"
+#include "summary.h"
 #include "svg.h"
 #include "thorough.h"
 #include "trace.h"
@@ -194,16 +196,21 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
 
 // The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
 void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
-                            const std::vector<placed_block>& placed, const placement& layout,
-                            std::ostream& out, std::ostream& err) {
+                            const placement& layout, std::ostream& out) {
   const long double outline = layout.outline.width * layout.outline.height;
   const long double dead = outline > 0 ? 100 * (outline - blocks.block_area()) / outline : 0;
   out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
       << std::setprecision(6) << std::endl;
   if (settings.nets.empty()) return;
-  const wirelength length = half_perimeter_wirelength(blocks, placed);
-  out << "Wirelength (HPWL): " << length.total << std::endl;
-  for (const block_number terminal : length.terminals_left_out) {
+  out << "Wirelength (HPWL): " << half_perimeter_wirelength(blocks, placed_blocks(layout)).total
+      << std::endl;
+}
+
+// Notes on `err` the terminals that the wirelength leaves out of their nets.
+void note_terminals_left_out(const netlist& blocks, const lab_settings& settings,
+                             std::ostream& err) {
+  if (settings.nets.empty()) return;
+  for (const block_number terminal : terminals_without_position(blocks)) {
     err << LAB_NAME << ": note: the terminal '" << printable(blocks[terminal].name)
         << "' has no position (give it with --pl), so the wirelength leaves it out of its nets"
         << std::endl;
@@ -233,12 +240,13 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   output_file* trace_file = open_output(settings.trace);
   output_file* placement_file = open_output(settings.placement);
   output_file* svg_file = open_output(settings.svg);
+  output_file* summary_file = open_output(settings.summary);
   for (const auto& output : files) {
     if (!output->error().empty()) return file_failure(err, output->path(), output->error());
   }
   observer_list observers;
   ending_keeper ending;
-  observers.add(&ending);
+  if (placement_file != nullptr) observers.add(&ending);
   std::unique_ptr<trace_writer> trace;
   if (trace_file != nullptr) {
     trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology);
@@ -248,29 +256,50 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   if (svg_file != nullptr) observers.add(&record);
 
   const std::uint32_t seed = choose_seed(settings, err);
-  std::srand(seed);
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
   const topology_writer write = [&blocks](const symbols& topology) {
     return spaced_topology(blocks, topology);
   };
-  anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers,
-                  !settings.no_shuffle);
+  // Every start reads the blocks, their leaves and the settings, and writes only its own.
+  const start_search search = [&](std::ostream& report, const draw_function& draw,
+                                  run_observer* observer) {
+    ending_keeper own_ending;
+    observer_list told;
+    told.add(&own_ending);
+    if (observer != nullptr) told.add(observer);
+    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle);
+    write_benchmark_report(blocks, settings, own_ending.layout(), report);
+  };
+  ending_measure wirelength;
+  if (!settings.nets.empty()) {
+    wirelength = [&blocks](const placement& layout) {
+      return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+    };
+  }
+  runs_made made;
+  if (auto failure = run_as_asked(settings, seed, search, wirelength,
+                                  observers.empty() ? nullptr : &observers, made, out, err)) {
+    return *failure;
+  }
+  note_terminals_left_out(blocks, settings, err);
 
-  const std::vector<placed_block> placed = placed_blocks(ending.layout());
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);
-  write_benchmark_report(blocks, settings, placed, ending.layout(), out, err);
   if (placement_file != nullptr) {
     if (ends_with(settings.placement, ".pl")) {
-      write_bookshelf_placement(blocks, placed, placement_file->stream());
+      write_bookshelf_placement(blocks, placed_blocks(ending.layout()), placement_file->stream());
     } else {
       write_placement_table(ending.layout(), placement_file->stream(), &names);
     }
   }
   if (svg_file != nullptr) {
-    write_svg(record,
-              std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
-                  printable(settings.blocks),
-              svg_file->stream(), {}, &names);
+    write_picture(record,
+                  std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
+                      printable(settings.blocks),
+                  made, seed, svg_file->stream(), &names);
+  }
+  if (summary_file != nullptr) {
+    write_summary(made.outcomes, summary_file->stream(), !settings.nets.empty());
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

@@ -318,11 +318,6 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
         return usage_error(program, std::string(option) + " does not go with --blocks");
       }
     }
-    if (starts_option->count() > 0) {
-      return usage_error(program,
-                         "--starts does not go with --blocks yet: the starts run on a module "
-                         "file's modules; run a benchmark once for each seed instead");
-    }
     settings.thorough = true;
   }
   lab_command command;

@@ -23,7 +23,8 @@ namespace {
 // draws as it does without an observer.
 class outcome_observer : public run_observer {
  public:
-  explicit outcome_observer(start_outcome& outcome) : outcome_(outcome) {}
+  outcome_observer(start_outcome& outcome, const ending_measure& wirelength)
+      : outcome_(outcome), wirelength_(wirelength) {}
 
   void started(const floorplan_view& initial) override { outcome_.initial_cost = initial.area; }
 
@@ -35,12 +36,14 @@ class outcome_observer : public run_observer {
     outcome_.dead_share = area > 0 && std::isfinite(area)
                               ? layout.dead_area / area
                               : std::numeric_limits<long double>::quiet_NaN();
+    if (wirelength_) outcome_.wirelength = wirelength_(layout);
   }
 
   [[nodiscard]] bool reads_candidates() const override { return false; }
 
  private:
   start_outcome& outcome_;
+  const ending_measure& wirelength_;
 };
 
 using clock_type = std::chrono::steady_clock;
@@ -69,15 +72,26 @@ void run_search(const start_plan& plan, std::ostream& out, const draw_function& 
   }
 }
 
-start_outcome run_start(const start_plan& plan, std::uint32_t seed) {
+start_search search_of(const start_plan& plan) {
+  return [plan](std::ostream& out, const draw_function& draw, run_observer* observer) {
+    run_search(plan, out, draw, observer);
+  };
+}
+
+start_outcome run_start(const start_search& search, std::uint32_t seed,
+                        const ending_measure& wirelength) {
   start_outcome outcome;
   outcome.seed = seed;
   draw_source source(seed);
-  outcome_observer observer(outcome);
+  outcome_observer observer(outcome, wirelength);
   std::ostringstream report;
-  run_search(plan, report, source.draw(), &observer);
+  search(report, source.draw(), &observer);
   outcome.report = report.str();
   return outcome;
+}
+
+start_outcome run_start(const start_plan& plan, std::uint32_t seed) {
+  return run_start(search_of(plan), seed);
 }
 
 std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int jobs,

@@ -9,12 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "anneal.h"
 #include "floorplan.h"
+
+struct placement;
 
 // What every start runs: the search and where it starts, over modules that no start writes.
 struct start_plan {
@@ -28,6 +31,17 @@ struct start_plan {
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer = nullptr);
 
+// A search as a start runs it: its report written to `out`, its draws from `draw`, told to
+// `observer` when given. It may be run on many threads at once, so it writes nothing it shares.
+using start_search =
+    std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer)>;
+
+// What a start reckons of its ending floorplan beside its cost: its wirelength, say.
+using ending_measure = std::function<long double(const placement& ending)>;
+
+// `plan` as a search of its own.
+start_search search_of(const start_plan& plan);
+
 // What one start yielded.
 struct start_outcome {
   std::uint32_t seed = 0;
@@ -36,10 +50,15 @@ struct start_outcome {
   long double ending_cost = 0;   // of the floorplan that the report ends with
   long double dead_share = 0;    // of the ending floorplan's area, dead space (0 to 1)
   double seconds = 0;            // wall time of the start on its thread
+  // Of the ending floorplan, where the start reckons one (a benchmark's nets); else not a number.
+  long double wirelength = std::numeric_limits<long double>::quiet_NaN();
 };
 
-// The run of `plan` seeded with `seed`, on a generator of its own: its report is what the run
-// prints after std::srand(seed).
+// The run of `search` seeded with `seed`, on a generator of its own: its report is what the
+// run prints after std::srand(seed). With `wirelength`, the outcome holds its measure of the
+// ending floorplan.
+start_outcome run_start(const start_search& search, std::uint32_t seed,
+                        const ending_measure& wirelength = {});
 start_outcome run_start(const start_plan& plan, std::uint32_t seed);
 
 // How far the starts have come, as told to a watcher.
