@@ -16,6 +16,7 @@
 
 #include "bookshelf.h"
 #include "process.h"
+#include "svg.h"
 #include "test_support.h"
 #include "wirelength.h"
 
@@ -228,8 +229,6 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
       {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
-      {{"--blocks", blocks, "--nets", SMALL + ".nets", "--svg", SMALL + ".nets"},
-       "that the run reads"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -244,6 +243,51 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
     const program_output result = lab({"--blocks", path});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(path), std::string::npos);
+  }
+}
+
+// An output over any of the benchmark's three files is refused, naming the kind of file it
+// would lose, and the file is left as it was.
+TEST_F(LabBenchmarkTest, OutputsOverTheFilesReadAreRefused) {
+  for (const char* extension : {".blocks", ".nets", ".pl"}) {
+    write_file(work_dir() / (std::string("b") + extension), read_file(SMALL + extension));
+  }
+  const std::vector<std::string> benchmark = {"--blocks", "b.blocks", "--nets",
+                                              "b.nets",   "--pl",     "b.pl"};
+  const std::string help = " (see floorplan-lab --help)\n";
+  const struct {
+    std::vector<std::string> outputs;
+    std::string message;
+  } cases[] = {
+      {{"--svg", "b.blocks"},
+       "floorplan-lab: --svg 'b.blocks' is the blocks file that the run reads; writing it would "
+       "lose the blocks" +
+           help},
+      {{"--trace", "./b.nets"},
+       "floorplan-lab: --trace './b.nets' is the nets file that the run reads; writing it would "
+       "lose the nets" +
+           help},
+      {{"--placement", "b.pl"},
+       "floorplan-lab: --placement 'b.pl' is the placement file that the run reads; writing it "
+       "would lose the terminals' positions" +
+           help},
+      {{"--starts", "2", "--summary", "b.pl"},
+       "floorplan-lab: --summary 'b.pl' is the placement file that the run reads; writing it "
+       "would lose the terminals' positions" +
+           help},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> arguments = benchmark;
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    for (const char* extension : {".blocks", ".nets", ".pl"}) {
+      EXPECT_EQ(read_file(work_dir() / (std::string("b") + extension)),
+                read_file(SMALL + extension));
+    }
   }
 }
 
@@ -323,6 +367,37 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   EXPECT_NE(first[1].find("reported the start seeded with"), std::string::npos);
   // The picture charts the starts and rings the one reported.
   EXPECT_NE(first[4].find("class=\"start reported-start\""), std::string::npos);
+}
+
+// The picture's title is the command that repeats the run: its seed, its three files, quoted
+// for a shell, and its start.
+TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
+  write_file(work_dir() / "small.blocks", read_file(SMALL + ".blocks"));
+  write_file(work_dir() / "my nets.nets", read_file(SMALL + ".nets"));
+  write_file(work_dir() / "small.pl", read_file(SMALL + ".pl"));
+  netlist blocks = read_small(false);
+  std::string fault;
+  const std::string chain = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string title;
+  } cases[] = {
+      {{"--blocks", "small.blocks", "--seed", "3"}, "floorplan-lab --seed 3 --blocks small.blocks"},
+      {{"--pl", "small.pl", "--nets", "my nets.nets", "--blocks", "small.blocks", "--seed=4",
+        "--topology", chain, "--no-shuffle", "--starts", "2", "--trace-topology"},
+       "floorplan-lab --seed 4 --blocks small.blocks --nets 'my nets.nets' --pl small.pl "
+       "--topology '" +
+           chain + "' --no-shuffle --starts 2 (the best start: seed "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--svg", "run.svg"});
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = read_file(work_dir() / "run.svg");
+    EXPECT_NE(svg.find("<title>" + xml_escaped(c.title)), std::string::npos) << svg.substr(0, 600);
+  }
 }
 
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {

@@ -55,7 +55,7 @@ std::string quoted(const std::string& path) { return "'" + printable(path) + "'"
 }  // namespace
 
 std::optional<std::string> output_path_conflict(const std::vector<named_output>& outputs,
-                                                const std::string& input) {
+                                                const std::vector<named_input>& inputs) {
   for (const named_output& output : outputs) {
     if (output.path == "-") {
       return output.option +
@@ -65,9 +65,11 @@ std::optional<std::string> output_path_conflict(const std::vector<named_output>&
   }
   const file_identity null_device = identity_of("/dev/null");
   const std::optional<file_identity> report = identity_of_descriptor(STDOUT_FILENO);
-  const std::optional<file_identity> module_file =
-      input == "-" ? identity_of_descriptor(STDIN_FILENO)
-                   : std::optional<file_identity>(identity_of(input));
+  std::vector<std::optional<file_identity>> read;
+  for (const named_input& input : inputs) {
+    read.push_back(input.standard_input ? identity_of_descriptor(STDIN_FILENO)
+                                        : std::optional<file_identity>(identity_of(input.path)));
+  }
   std::vector<file_identity> seen;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const named_output& output = outputs[i];
@@ -83,9 +85,11 @@ std::optional<std::string> output_path_conflict(const std::vector<named_output>&
         return outputs[k].option + " and " + output.option + " " + files;
       }
     }
-    if (same_file(identity, module_file)) {
-      return output.option + " " + quoted(output.path) +
-             " is the module file that the run reads; writing it would lose the modules";
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      if (same_file(identity, read[k])) {
+        return output.option + " " + quoted(output.path) + " is " + inputs[k].kind +
+               " that the run reads; writing it would lose " + inputs[k].holds;
+      }
     }
     if (same_file(identity, report)) {
       return output.option + " " + quoted(output.path) +

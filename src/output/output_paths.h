@@ -1,5 +1,6 @@
 // Whether the lab's outputs can be written as the command line names them: no two of them into
-// one file, none over the module file it reads, and none into the standard output that holds
+// one file, none over a file it reads (the module file, or a
+// benchmark's blocks, nets and placement files), and none into the standard output that holds
 // the report. Files are compared as the system sees them (device and inode) where they exist,
 // and by their resolved paths where they do not yet.
 #ifndef FLOORPLAN_OUTPUT_PATHS_H_
@@ -15,10 +16,19 @@ struct named_output {
   std::string path;
 };
 
+// A file the run reads: its path, what it is ("the module file") and what writing over it
+// would lose ("the modules"); or standard input, whatever the path.
+struct named_input {
+  std::string path;
+  std::string kind;
+  std::string holds;
+  bool standard_input = false;
+};
+
 // Why `outputs` cannot be written as named, in one phrase fit for a usage error; nothing when
-// they can. `input` is the module file ("-" for standard input). The null device takes any
-// number of outputs. "-" is no output file: standard output holds the report.
+// they can. The null device takes any number of outputs. "-" is no output file: standard
+// output holds the report.
 std::optional<std::string> output_path_conflict(const std::vector<named_output>& outputs,
-                                                const std::string& input);
+                                                const std::vector<named_input>& inputs);
 
 #endif  // FLOORPLAN_OUTPUT_PATHS_H_

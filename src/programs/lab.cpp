@@ -89,6 +89,19 @@ std::vector<named_output> outputs_of(const lab_settings& settings) {
   return outputs;
 }
 
+// Every file the settings read, with what it holds.
+std::vector<named_input> inputs_of(const lab_settings& settings) {
+  if (settings.blocks.empty()) {
+    return {{settings.input, "the module file", "the modules", settings.input == "-"}};
+  }
+  std::vector<named_input> inputs = {{settings.blocks, "the blocks file", "the blocks"}};
+  if (!settings.nets.empty()) inputs.push_back({settings.nets, "the nets file", "the nets"});
+  if (!settings.positions.empty()) {
+    inputs.push_back({settings.positions, "the placement file", "the terminals' positions"});
+  }
+  return inputs;
+}
+
 }  // namespace
 
 std::string chain_of_all_modules(node* const* modules, std::string& fault) {
@@ -112,6 +125,41 @@ std::string chain_of_all_modules(node* const* modules, std::string& fault) {
   std::string chain = names.substr(0, 2) + "V";
   for (std::size_t i = 2; i < names.size(); ++i) chain += std::string(1, names[i]) + "V";
   return chain;
+}
+
+namespace {
+
+// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
+// take otherwise, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::strchr("_./:=+,-@%", c) != nullptr;
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
+  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
+  if (!settings.blocks.empty()) {
+    // A benchmark's search is always the thorough one.
+    command += " --blocks " + shell_word(settings.blocks);
+    if (!settings.nets.empty()) command += " --nets " + shell_word(settings.nets);
+    if (!settings.positions.empty()) command += " --pl " + shell_word(settings.positions);
+  } else {
+    if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
+    if (settings.thorough) command += " --search thorough";
+  }
+  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
+  if (settings.all_modules) command += " --all-modules";
+  if (settings.no_shuffle) command += " --no-shuffle";
+  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
+  return command;
 }
 
 namespace {
@@ -169,32 +217,6 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
     if (!fault.empty()) return usage_failure(err, "--search thorough: " + fault);
   }
   return std::nullopt;
-}
-
-// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
-// take otherwise, else in single quotes.
-std::string shell_word(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           std::strchr("_./:=+,-@%", c) != nullptr;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// The command line that repeats the run of `settings` with `seed`: what the picture's title
-// shows. Outputs are left out; they change nothing in the run.
-std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
-  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
-  if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
-  if (settings.thorough) command += " --search thorough";
-  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
-  if (settings.all_modules) command += " --all-modules";
-  if (settings.no_shuffle) command += " --no-shuffle";
-  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
-  return command;
 }
 
 // Counts what a classic run accepted, and how many candidates broke the aspect-ratio bound.
@@ -399,17 +421,10 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const lab_settings& settings = command.settings;
   // Before any file is opened: a run that does not go ahead touches none. A benchmark's
   // outputs go over none of the files it reads.
-  if (settings.blocks.empty()) {
-    if (auto conflict = output_path_conflict(outputs_of(settings), settings.input)) {
-      return usage_failure(err, *conflict);
-    }
-  } else {
-    for (const std::string& read : {settings.blocks, settings.nets, settings.positions}) {
-      if (read.empty()) continue;
-      if (auto conflict = output_path_conflict(outputs_of(settings), read)) {
-        return usage_failure(err, *conflict);
-      }
-    }
+  if (auto conflict = output_path_conflict(outputs_of(settings), inputs_of(settings))) {
+    return usage_failure(err, *conflict);
+  }
+  if (!settings.blocks.empty()) {
     return run_benchmark(settings, out, err);
   }
 

@@ -64,6 +64,10 @@ struct lab_settings;
 // be repeated.
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err);
 
+// The command line that repeats the run of `settings` with `seed`, quoted for a POSIX shell:
+// what the picture's title shows. Outputs are left out; they change nothing in the run.
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed);
+
 // What the runs of `run_as_asked` yielded: nothing for one run; for many starts, each start's
 // outcome in seed order and the one reported.
 struct runs_made {

@@ -293,10 +293,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     }
   }
   if (svg_file != nullptr) {
-    write_picture(record,
-                  std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
-                      printable(settings.blocks),
-                  made, seed, svg_file->stream(), &names);
+    write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names);
   }
   if (summary_file != nullptr) {
     write_summary(made.outcomes, summary_file->stream(), !settings.nets.empty());
