@@ -56,6 +56,38 @@ TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
   EXPECT_EQ(fault, "");
 }
 
+// Blocks named like the cuts, or like the mark that tells them apart, are written with the mark
+// and read back as blocks; unmarked, H and V are cuts.
+TEST(SpacedTopologyTest, BlocksNamedLikeCutsAreMarked) {
+  netlist blocks;
+  for (const char* name : {"H", "V", "\\x", "a", "Hx"}) blocks.add_block(hard_block(name, 2, 3));
+  std::string fault;
+  const symbols chain = chain_of_all_blocks(blocks, fault);
+  const std::string text = spaced_topology(blocks, chain);
+  EXPECT_EQ(text, "\\H \\V V \\\\x V a V Hx V");
+  EXPECT_EQ(parse_spaced_topology(blocks, text, fault), chain);
+  EXPECT_EQ(fault, "");
+  const struct {
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {"H V V \\\\x V a V Hx V", "not a postfix expression"},  // unmarked: cuts
+      {"\\H \\V V \\x V a V Hx V", "'x', which no block"},     // the mark is taken off once
+      {"\\H \\V V \\\\x V \\a V Hx V", ""},  // a needless mark names the block still
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string found;
+    const symbols parsed = parse_spaced_topology(blocks, c.text, found);
+    if (c.fault.empty()) {
+      EXPECT_EQ(parsed, chain);
+      EXPECT_EQ(found, "");
+    } else {
+      EXPECT_NE(found.find(c.fault), std::string::npos) << found;
+    }
+  }
+}
+
 TEST(SpacedTopologyTest, RefusesWhatCannotStart) {
   const netlist blocks = read_small(false);
   std::string fault;
@@ -289,6 +321,26 @@ TEST_F(LabBenchmarkTest, OutputsOverTheFilesReadAreRefused) {
                 read_file(SMALL + extension));
     }
   }
+}
+
+// A benchmark with blocks named H and V runs, and its Ending Topology starts the next run as it
+// is: the report marks them so that they read back as blocks.
+TEST_F(LabBenchmarkTest, BlocksNamedLikeCutsRoundTrip) {
+  write_file(work_dir() / "cuts.blocks",
+             "UCSC blocks 1.0\n"
+             "V hardrectilinear 4 (0, 0) (0, 4) (6, 4) (6, 0)\n"
+             "H hardrectilinear 4 (0, 0) (0, 3) (3, 3) (3, 0)\n"
+             "a softrectangular 12 0.5 2\n"
+             "b hardrectilinear 4 (0, 0) (0, 2) (5, 2) (5, 0)\n");
+  const program_output first = lab({"--blocks", "cuts.blocks", "--seed", "3"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string ending = value_after(first.out, "Ending Topology: ");
+  EXPECT_NE(ending.find("\\V"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("\\H"), std::string::npos) << ending;
+  const program_output again =
+      lab({"--blocks", "cuts.blocks", "--seed", "3", "--topology", ending, "--no-shuffle"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(value_after(again.out, "Initial Topology: "), ending);
 }
 
 // The fields of a CSV row.

@@ -26,6 +26,11 @@
 #include "trace.h"
 #include "wirelength.h"
 
+std::string topology_word(const std::string& name) {
+  const bool escaped = name == "H" || name == "V" || name.rfind(TOPOLOGY_ESCAPE, 0) == 0;
+  return escaped ? TOPOLOGY_ESCAPE + name : name;
+}
+
 std::string spaced_topology(const netlist& blocks, const symbols& topology) {
   std::string text;
   for (const symbol code : topology) {
@@ -33,7 +38,7 @@ std::string spaced_topology(const netlist& blocks, const symbols& topology) {
     if (is_cut_operator(code)) {
       text += cut_character(code);
     } else {
-      text += blocks[static_cast<block_number>(code)].name;
+      text += topology_word(blocks[static_cast<block_number>(code)].name);
     }
   }
   return text;
@@ -49,6 +54,7 @@ symbols parse_spaced_topology(const netlist& blocks, const std::string& text, st
       topology.push_back(cut_symbol(word[0]));
       continue;
     }
+    if (word.rfind(TOPOLOGY_ESCAPE, 0) == 0) word.erase(0, 1);
     const std::optional<block_number> number = blocks.find_block(word);
     if (!number) {
       fault = "the topology names '" + printable(word) + "', which no block of the benchmark bears";

@@ -13,10 +13,18 @@
 #include "lab_options.h"
 #include "topology.h"
 
+// Marks a word of a spaced topology as a block's name: the words H and V are the cuts, so a
+// block named H or V is written \H or \V, and one whose name begins with the mark has one more.
+constexpr char TOPOLOGY_ESCAPE = '\\';
+
+// How a block named `name` stands in a spaced topology: as it is, or after TOPOLOGY_ESCAPE.
+std::string topology_word(const std::string& name);
+
 // A topology of `blocks` written with spaces between its names: "bk1 bk2 V bk3 H".
 std::string spaced_topology(const netlist& blocks, const symbols& topology);
 
-// The topology of the names in `text`, separated by whitespace, with H and V as cuts. Sets
+// The topology of the names in `text`, separated by whitespace, with H and V as cuts, and a
+// word that begins with TOPOLOGY_ESCAPE the name after it. Sets
 // `fault` instead, in a phrase fit for a diagnostic, when it is not a postfix expression over
 // every hard and soft block of `blocks` once each (3 at least), names a block it does not have
 // or a terminal.
