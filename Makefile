@@ -85,7 +85,7 @@ bench:
 # Coverage-guided fuzzing: each target runs for FUZZ_SECONDS from its checked-in seed corpus
 # (fuzz/corpus/TARGET); what it finds goes to build/fuzz, never into the seeds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := read_modules tree randomize lab_options bookshelf
+FUZZ_TARGETS := read_modules tree randomize lab_options bookshelf block_search
 fuzz:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require clang command clang++
