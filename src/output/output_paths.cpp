@@ -66,6 +66,7 @@ std::optional<std::string> output_path_conflict(const std::vector<named_output>&
   const file_identity null_device = identity_of("/dev/null");
   const std::optional<file_identity> report = identity_of_descriptor(STDOUT_FILENO);
   std::vector<std::optional<file_identity>> read;
+  read.reserve(inputs.size());
   for (const named_input& input : inputs) {
     read.push_back(input.standard_input ? identity_of_descriptor(STDIN_FILENO)
                                         : std::optional<file_identity>(identity_of(input.path)));
