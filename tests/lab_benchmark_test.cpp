@@ -427,19 +427,23 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
   write_file(work_dir() / "small.blocks", read_file(SMALL + ".blocks"));
   write_file(work_dir() / "my nets.nets", read_file(SMALL + ".nets"));
   write_file(work_dir() / "small.pl", read_file(SMALL + ".pl"));
-  netlist blocks = read_small(false);
+  const netlist blocks = read_small(false);
   std::string fault;
   const std::string chain = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
   const struct {
     std::vector<std::string> arguments;
     std::string title;
+    bool narrowed;
   } cases[] = {
-      {{"--blocks", "small.blocks", "--seed", "3"}, "floorplan-lab --seed 3 --blocks small.blocks"},
+      {{"--blocks", "small.blocks", "--seed", "3"},
+       "floorplan-lab --seed 3 --blocks small.blocks",
+       false},
       {{"--pl", "small.pl", "--nets", "my nets.nets", "--blocks", "small.blocks", "--seed=4",
         "--topology", chain, "--no-shuffle", "--starts", "2", "--trace-topology"},
        "floorplan-lab --seed 4 --blocks small.blocks --nets 'my nets.nets' --pl small.pl "
        "--topology '" +
-           chain + "' --no-shuffle --starts 2 (the best start: seed "},
+           chain + "' --no-shuffle --starts 2 (the best start: seed ",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -449,6 +453,12 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string svg = read_file(work_dir() / "run.svg");
     EXPECT_NE(svg.find("<title>" + xml_escaped(c.title)), std::string::npos) << svg.substr(0, 600);
+    // The heading shows it whole too, narrowed to the page when it runs wider.
+    const std::size_t heading = svg.find("class=\"heading\"");
+    ASSERT_NE(heading, std::string::npos);
+    const std::string line = svg.substr(heading, svg.find('\n', heading) - heading);
+    EXPECT_NE(line.find(">" + xml_escaped(c.title)), std::string::npos) << line;
+    EXPECT_EQ(line.find("textLength=") != std::string::npos, c.narrowed) << line;
   }
 }
 

@@ -496,6 +496,34 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 <rect width="100%" height="100%" fill="#fff"/>
 )svg";
 
+constexpr const char* BLOCK_LEGEND =
+    " — hatched: dead space; a black corner: a block turned; each at its own scale";
+// About the mean width of a character of the heading's font, in pixels.
+constexpr double HEADING_CHARACTER_WIDTH = 8.6;
+
+// The heading of a benchmark's picture: the command that repeats its run, with absolute paths
+// and a topology of block names, often runs wider than the page; it is then narrowed to the
+// page's width, so that every word of it shows.
+void write_block_heading(std::ostream& out, const std::string& heading) {
+  const auto characters =
+      static_cast<double>(std::count_if(heading.begin(), heading.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U;
+      }));
+  const double room = PAGE_WIDTH - 2 * MARGIN;
+  const std::string text = xml_escaped(heading);
+  if (characters * HEADING_CHARACTER_WIDTH <= room) {
+    text_element(out, MARGIN, 28, "heading", text);
+    return;
+  }
+  element(out, "text",
+          {{"x", number(MARGIN)},
+           {"y", number(28)},
+           {"class", "heading"},
+           {"textLength", number(room)},
+           {"lengthAdjust", "spacingAndGlyphs"}},
+          &text);
+}
+
 }  // namespace
 
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
@@ -520,13 +548,13 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   const std::string escaped_title = xml_escaped(title);
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
-  text_element(
-      out, MARGIN, 28, "heading",
-      escaped_title + (block_names != nullptr
-                           ? " — hatched: dead space; a black corner: a block turned; each at "
-                             "its own scale"
-                           : " — hatched: dead space; a black corner: a module turned by a "
-                             "quarter turn"));
+  if (block_names != nullptr) {
+    write_block_heading(out, title + BLOCK_LEGEND);
+  } else {
+    text_element(out, MARGIN, 28, "heading",
+                 escaped_title +
+                     " — hatched: dead space; a black corner: a module turned by a quarter turn");
+  }
   // Hundreds of blocks shuffled spread far: each floorplan of them fills its own panel.
   const auto own_scale = [&scale, block_names](const recorded_floorplan& floorplan) {
     const rectangle& outline = floorplan.layout.outline;
