@@ -247,6 +247,68 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
   }
 }
 
+// The weight, the outline and the whitespace refuse what makes no cost, each with its reason,
+// before any file is read.
+TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
+  const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets"};
+  const struct {
+    std::vector<std::string> options;
+    std::string reason;
+  } cases[] = {
+      {{"--wirelength-weight", "1.5"}, "--wirelength-weight: '1.5' is not a number from 0 to 1"},
+      {{"--wirelength-weight", "-0.1"}, "'-0.1' is not a number from 0 to 1"},
+      {{"--wirelength-weight", "half"}, "--wirelength-weight: 'half' is not a number"},
+      {{"--wirelength-weight", "nan"}, "'nan' is not finite"},
+      {{"--wirelength-weight", "0x1"}, "'0x1' is not a number"},
+      {{"--wirelength-weight", " 0.5"}, "' 0.5' is not a number"},
+      {{"--wirelength-weight=0.5e"}, "'0.5e' is not a number"},
+      {{"--outline", "0,100"}, "--outline: '0' is not a positive side"},
+      {{"--outline", "100,-5"}, "'-5' is not a positive side"},
+      {{"--outline", "inf,100"}, "'inf' is not finite"},
+      {{"--outline", "100,1e999"}, "'1e999' is not finite"},
+      {{"--outline", "100"}, "--outline: '100' is not W,H"},
+      {{"--outline", "100,"}, "--outline: '' is not a number"},
+      {{"--outline", "100,100,100"}, "'100,100' is not a number"},
+      {{"--whitespace", "-1"}, "--whitespace: '-1' is not a percentage of 0 or more"},
+      {{"--whitespace", "ten"}, "--whitespace: 'ten' is not a number"},
+      {{"--outline", "100,100", "--whitespace", "10"},
+       "--outline and --whitespace each set the outline; give one of them"},
+      {{"--whitespace", "10", "--outline-ratio", "0"}, "--outline-ratio: '0' is not a positive"},
+      {{"--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--outline", "100,100", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--svg-nets", "cpu"}, "--svg-nets needs --nets and --svg"},
+      {{"--wirelength-weight"}, "--wirelength-weight needs a number W from 0 to 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+  // Without a benchmark, or without nets for a weight above 0, the options have nothing to
+  // work on.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } misplaced[] = {
+      {{"--wirelength-weight", "0.5"}, "--wirelength-weight needs --blocks"},
+      {{"--whitespace", "10"}, "--whitespace needs --blocks"},
+      {{"--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--search", "thorough", "--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--blocks", SMALL + ".blocks", "--wirelength-weight", "0.5"},
+       "--wirelength-weight: a weight above 0 needs the nets (--nets)"},
+  };
+  for (const auto& c : misplaced) {
+    SCOPED_TRACE(c.reason);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
   std::vector<std::string> plain = run;
