@@ -309,6 +309,88 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
   }
 }
 
+// Runs on the example within outlines that it can fit and cannot: the report names the
+// outline; "Fits: yes" only where every block of the written placement lies inside it, and
+// "Fits: no" with the sides of the floorplan as placed. Either way the run ran: status 0. The
+// wirelength printed stays the one of the written placement.
+TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
+  const netlist blocks = read_small(true);
+  const long double area = blocks.block_area();
+  const struct {
+    std::vector<std::string> options;
+    long double width;  // the outline asked for
+    long double height;
+    bool fits;
+  } cases[] = {
+      {{"--whitespace", "25"}, std::sqrt(1.25L * area), std::sqrt(1.25L * area), true},
+      {{"--whitespace", "30", "--outline-ratio", "2"},
+       std::sqrt(1.3L * area / 2),
+       2 * std::sqrt(1.3L * area / 2),
+       true},
+      {{"--outline", "400,60"}, 400, 60, true},
+      {{"--outline", "100,100", "--wirelength-weight", "0"}, 100, 100, false},
+      {{"--outline", "1e3,10"}, 1000, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.front() + " " + c.options[1]);
+    std::vector<std::string> arguments = {
+        "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets",
+        "--pl",        SMALL + ".pl",     "--seed", "3",
+        "--placement", "out.csv",         "--svg",  "out.svg"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ostringstream outline;
+    outline << c.width << " x " << c.height;
+    EXPECT_EQ(value_after(result.out, "Outline: "), outline.str());
+
+    const std::map<std::string, written_block> table =
+        read_table(read_file(work_dir() / "out.csv"));
+    long double width = 0;
+    long double height = 0;
+    std::vector<placed_block> placed;
+    for (const auto& [name, at] : table) {
+      width = std::max(width, at.x + at.width);
+      height = std::max(height, at.y + at.height);
+      placed.push_back({*blocks.find_block(name), at.x, at.y, at.width, at.height,
+                        at.turned ? orientation::E : orientation::N});
+    }
+    const bool inside = width <= c.width && height <= c.height;
+    EXPECT_EQ(inside, c.fits);
+    std::ostringstream fits;
+    if (inside) {
+      fits << "yes";
+    } else {
+      fits << "no (" << width << " x " << height << ")";
+    }
+    EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
+    std::ostringstream again;
+    again << half_perimeter_wirelength(blocks, placed).total;
+    EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
+  }
+}
+
+// The default weight is 0.5 with nets: a run with nets and no weight given is the one with
+// --wirelength-weight 0.5, and weighing wirelength shortens it.
+TEST_F(LabBenchmarkTest, NetsAreWeighedByDefault) {
+  const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                        "--pl",     SMALL + ".pl",     "--seed", "4"};
+  std::vector<std::string> half = run;
+  half.insert(half.end(), {"--wirelength-weight", "0.5"});
+  std::vector<std::string> area_only = run;
+  area_only.insert(area_only.end(), {"--wirelength-weight", "0"});
+  const program_output by_default = lab(run);
+  ASSERT_EQ(by_default.status, 0) << by_default.err;
+  EXPECT_EQ(lab(half).out, by_default.out);
+  const program_output plain = lab(area_only);
+  const long double weighed =
+      std::strtold(value_after(by_default.out, "Wirelength (HPWL): ").c_str(), nullptr);
+  const long double unweighed =
+      std::strtold(value_after(plain.out, "Wirelength (HPWL): ").c_str(), nullptr);
+  EXPECT_LT(weighed, unweighed);
+  EXPECT_EQ(by_default.out.find("Outline"), std::string::npos);
+}
+
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
   std::vector<std::string> plain = run;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "bookshelf.h"
 #include "bookshelf_placement.h"
 #include "console.h"
+#include "floorplan_cost.h"
 #include "lab.h"
 #include "output_file.h"
 #include "placement_table.h"
@@ -192,6 +194,29 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
   return placed;
 }
 
+// The outline that `settings` asks for: its sides, or the area of the blocks with the
+// whitespace, of the height over width asked for.
+std::optional<fixed_outline> asked_outline(const lab_settings& settings, const netlist& blocks) {
+  if (settings.outline) return fixed_outline{settings.outline->first, settings.outline->second};
+  if (!settings.whitespace) return std::nullopt;
+  const long double area = (1 + *settings.whitespace / 100.0L) * blocks.block_area();
+  const long double width = std::sqrt(area / settings.outline_ratio);
+  return fixed_outline{width, width * settings.outline_ratio};
+}
+
+// The report's lines on the outline: its sides, and whether the ending floorplan fits, or how
+// large it is when it does not.
+void write_outline_report(const fixed_outline& outline, const placement& layout,
+                          std::ostream& out) {
+  out << "Outline: " << outline.width << " x " << outline.height << std::endl;
+  const rectangle& extent = layout.outline;
+  if (extent.width <= outline.width && extent.height <= outline.height) {
+    out << "Fits: yes" << std::endl;
+  } else {
+    out << "Fits: no (" << extent.width << " x " << extent.height << ")" << std::endl;
+  }
+}
+
 // The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
 void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
                             const std::vector<placed_block>& placed, const placement& layout,
@@ -252,13 +277,20 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   const topology_writer write = [&blocks](const symbols& topology) {
     return spaced_topology(blocks, topology);
   };
+  // The area alone, unless the run weighs wirelength or fits an outline: the search then
+  // stays the one it always was.
+  const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
+  const long double weight = settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5);
+  std::unique_ptr<weighted_cost> cost;
+  if (weight > 0 || outline) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
   anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers,
-                  !settings.no_shuffle);
+                  !settings.no_shuffle, cost.get());
 
   const std::vector<placed_block> placed = placed_blocks(ending.layout());
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);
   write_benchmark_report(blocks, settings, placed, ending.layout(), out, err);
+  if (outline) write_outline_report(*outline, ending.layout(), out);
   if (placement_file != nullptr) {
     if (ends_with(settings.placement, ".pl")) {
       write_bookshelf_placement(blocks, placed, placement_file->stream());
