@@ -300,6 +300,9 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--search", "thorough", "--outline", "10,10"}, "--outline needs --blocks"},
       {{"--blocks", SMALL + ".blocks", "--wirelength-weight", "0.5"},
        "--wirelength-weight: a weight above 0 needs the nets (--nets)"},
+      {{"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--svg", "out.svg", "--svg-nets",
+        "nosuch"},
+       "--svg-nets: no block of the benchmark bears the name 'nosuch'"},
   };
   for (const auto& c : misplaced) {
     SCOPED_TRACE(c.reason);

@@ -235,6 +235,35 @@ void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
   }
 }
 
+// What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
+// as lines from its pins to the other pins of each, where the ending floorplan puts them.
+picture_extras benchmark_extras(const netlist& blocks, const lab_settings& settings,
+                                const std::optional<fixed_outline>& outline, bool weighted,
+                                const std::vector<placed_block>& placed) {
+  picture_extras extras;
+  extras.weighted = weighted;
+  if (outline) extras.fixed_outline = rectangle{0, 0, outline->width, outline->height};
+  if (settings.svg_nets.empty()) return extras;
+  const block_number chosen = *blocks.find_block(settings.svg_nets);
+  const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
+  const auto position = [&](const pin& at) -> std::optional<point> {
+    const block& on = blocks[at.block];
+    if (on.kind == block_kind::terminal) return on.position;
+    return pin_position(at, *by_number[at.block]);
+  };
+  for (const net& each : blocks.nets) {
+    for (const pin& from : each.pins) {
+      if (from.block != chosen) continue;
+      const std::optional<point> start = position(from);
+      for (const pin& to : each.pins) {
+        const std::optional<point> end = &to == &from ? std::nullopt : position(to);
+        if (start && end) extras.ending_net_lines.emplace_back(*start, *end);
+      }
+    }
+  }
+  return extras;
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -248,6 +277,10 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
+  if (!settings.svg_nets.empty() && !blocks.find_block(settings.svg_nets)) {
+    return usage_failure(err, "--svg-nets: no block of the benchmark bears the name '" +
+                                  printable(settings.svg_nets) + "'");
+  }
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
@@ -302,7 +335,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     write_svg(record,
               std::string(LAB_NAME) + " --seed " + std::to_string(seed) + ": " +
                   printable(settings.blocks),
-              svg_file->stream(), {}, &names);
+              svg_file->stream(), {}, &names,
+              benchmark_extras(blocks, settings, outline, cost != nullptr, placed));
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {
