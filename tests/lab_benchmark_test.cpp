@@ -412,4 +412,33 @@ TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   EXPECT_NE(full_rows[1].find(" V"), std::string::npos);
 }
 
+// A trace of a run within an outline: the weighted columns, every fit a 0 or a 1, and the
+// floorplan reported as fitting among the candidates that fit.
+TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
+  const program_output result =
+      lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
+           "--seed", "2", "--whitespace", "25", "--trace", "run.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(value_after(result.out, "Fits: "), "yes");
+  const std::vector<std::string> rows = lines_of(read_file(work_dir() / "run.csv"));
+  ASSERT_GT(rows.size(), 2U);
+  EXPECT_EQ(rows[0],
+            "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,"
+            "fits");
+  const long double ending =
+      std::strtold(value_after(result.out, "Ending Cost: ").c_str(), nullptr);
+  bool ending_seen = false;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::string fit = rows[k].substr(rows[k].rfind(',') + 1);
+    ASSERT_TRUE(fit == "0" || fit == "1" || fit.empty()) << rows[k];
+    if (fit != "1") continue;
+    std::vector<std::string> fields;
+    std::istringstream row(rows[k]);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    const long double area = std::strtold(fields[7].c_str(), nullptr);
+    ending_seen = ending_seen || std::fabs(area - ending) <= ending * 1e-5L;
+  }
+  EXPECT_TRUE(ending_seen);
+}
+
 }  // namespace

@@ -297,11 +297,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   observer_list observers;
   ending_keeper ending;
   observers.add(&ending);
-  std::unique_ptr<trace_writer> trace;
-  if (trace_file != nullptr) {
-    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology);
-    observers.add(trace.get());
-  }
+
   run_recorder record;
   if (svg_file != nullptr) observers.add(&record);
 
@@ -316,6 +312,12 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   const long double weight = settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5);
   std::unique_ptr<weighted_cost> cost;
   if (weight > 0 || outline) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+  std::unique_ptr<trace_writer> trace;
+  if (trace_file != nullptr) {
+    const trace_columns columns{cost != nullptr, weight > 0, outline.has_value()};
+    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology, columns);
+    observers.add(trace.get());
+  }
   anneal_thorough(start, block_leaves(blocks), write, out, std::rand, &observers,
                   !settings.no_shuffle, cost.get());
 
