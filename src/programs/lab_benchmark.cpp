@@ -197,11 +197,16 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
 // The outline that `settings` asks for: its sides, or the area of the blocks with the
 // whitespace, of the height over width asked for.
 std::optional<fixed_outline> asked_outline(const lab_settings& settings, const netlist& blocks) {
-  if (settings.outline) return fixed_outline{settings.outline->first, settings.outline->second};
+  if (settings.outline) {
+    return fixed_outline{static_cast<long double>(settings.outline->first),
+                         static_cast<long double>(settings.outline->second)};
+  }
   if (!settings.whitespace) return std::nullopt;
-  const long double area = (1 + *settings.whitespace / 100.0L) * blocks.block_area();
-  const long double width = std::sqrt(area / settings.outline_ratio);
-  return fixed_outline{width, width * settings.outline_ratio};
+  const auto ratio = static_cast<long double>(settings.outline_ratio);
+  const long double area =
+      (1 + static_cast<long double>(*settings.whitespace) / 100) * blocks.block_area();
+  const long double width = std::sqrt(area / ratio);
+  return fixed_outline{width, width * ratio};
 }
 
 // The report's lines on the outline: its sides, and whether the ending floorplan fits, or how
@@ -309,7 +314,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // The area alone, unless the run weighs wirelength or fits an outline: the search then
   // stays the one it always was.
   const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
-  const long double weight = settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5);
+  const auto weight =
+      static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
   std::unique_ptr<weighted_cost> cost;
   if (weight > 0 || outline) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
   std::unique_ptr<trace_writer> trace;

@@ -57,7 +57,7 @@ long double most_net_wirelength(const netlist& blocks, const net& each,
 
 weighted_cost::weighted_cost(const netlist& blocks, long double weight,
                              std::optional<fixed_outline> outline)
-    : blocks_(blocks), weight_(weight), outline_(outline), spots_(blocks.size()) {
+    : weight_(weight), outline_(outline), spots_(blocks.size()) {
   assert(weight >= 0 && weight <= 1);
   for (const net& each : blocks.nets) {
     net_span span;
@@ -123,7 +123,8 @@ long double weighted_cost::cost(shape_curves& curves) {
     std::size_t chosen = 0;
     long double least = HUGE_VALL;
     for (std::size_t k = 0; k < root.size(); ++k) {
-      const long double cost = shape_cost(root[k].width, root[k].height);
+      const long double cost = shape_cost(static_cast<long double>(root[k].width),
+                                          static_cast<long double>(root[k].height));
       if (cost < least) {
         least = cost;
         chosen = k;
@@ -133,15 +134,15 @@ long double weighted_cost::cost(shape_curves& curves) {
   }
   const shape_point& shape = root[curves.chosen()];
   // Without an outline the area is the curves' own cost, penalised beyond the aspect bounds.
-  measures_.area = outline_ ? static_cast<long double>(shape.width) * shape.height : curves.cost();
-  measures_.width = shape.width;
-  measures_.height = shape.height;
+  measures_.width = static_cast<long double>(shape.width);
+  measures_.height = static_cast<long double>(shape.height);
+  measures_.area = outline_ ? measures_.width * measures_.height : curves.cost();
   measures_.wirelength = 0;
   if (weight_ > 0) {
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
-    measures_.width = placed.width;
-    measures_.height = placed.height;
-    measures_.wirelength = spots_wirelength();
+    measures_.width = static_cast<long double>(placed.width);
+    measures_.height = static_cast<long double>(placed.height);
+    measures_.wirelength = static_cast<long double>(spots_wirelength());
   }
   measures_.fits = !outline_ || fits(measures_.width, measures_.height);
   if (!normalised_) walk_.push_back(measures_);

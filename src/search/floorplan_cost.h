@@ -65,7 +65,7 @@ constexpr long double OUTLINE_PENALTY = 32;
 // curves' own cost.
 class weighted_cost : public floorplan_cost {
  public:
-  // REQUIRES: 0 <= weight <= 1; `blocks` outlives the cost; the outline's sides positive.
+  // REQUIRES: 0 <= weight <= 1; the outline's sides positive.
   weighted_cost(const netlist& blocks, long double weight, std::optional<fixed_outline> outline);
 
   [[nodiscard]] bool plain() const override { return false; }
@@ -107,7 +107,6 @@ class weighted_cost : public floorplan_cost {
   // The worst cost a floorplan inside the outline can have, under the normalisation as it stands.
   [[nodiscard]] long double fitting_bound() const;
 
-  const netlist& blocks_;
   long double weight_;
   std::optional<fixed_outline> outline_;
   long double mean_area_ = 1;        // A0
