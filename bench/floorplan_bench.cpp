@@ -252,6 +252,18 @@ void bm_read_bookshelf_300(benchmark::State& state) {
 }
 BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
 
+// One run of the lab on a benchmark: its report, and its time in seconds in `seconds`. An empty
+// report when it fails, which the benchmark then says.
+std::string timed_benchmark_run(const lab_settings& settings, std::vector<double>& seconds) {
+  std::ostringstream report;
+  std::ostringstream diagnostics;
+  const auto start = std::chrono::steady_clock::now();
+  if (run_benchmark(settings, report, diagnostics) != 0) return "";
+  seconds.push_back(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return report.str();
+}
+
 // The lab's run on a set of bench/sets (100, 300 or 49 blocks), area only: the median dead space
 // over seeds 1 to 5 as the counter "dead_space_percent", and the median time of one run as
 // "seconds_per_run".
@@ -266,16 +278,11 @@ void bm_benchmark_quality(benchmark::State& state) {
       lab_settings settings;
       settings.blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set + ".blocks";
       settings.seed = seed;
-      std::ostringstream report;
-      std::ostringstream diagnostics;
-      const auto start = std::chrono::steady_clock::now();
-      if (run_benchmark(settings, report, diagnostics) != 0) {
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
         state.SkipWithError(("the run on " + set + " failed").c_str());
         return;
       }
-      seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      const std::string text = report.str();
       dead_spaces.push_back(std::stod(text.substr(text.find("Dead space: ") + 12)));
     }
   }
@@ -313,16 +320,11 @@ void bm_fixed_outline(benchmark::State& state) {
       settings.seed = seed;
       settings.whitespace = static_cast<double>(state.range(1));
       if (state.range(2) == 0) settings.wirelength_weight = 0;
-      std::ostringstream report;
-      std::ostringstream diagnostics;
-      const auto start = std::chrono::steady_clock::now();
-      if (run_benchmark(settings, report, diagnostics) != 0) {
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
         state.SkipWithError(("the run on " + set + " failed").c_str());
         return;
       }
-      seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      const std::string text = report.str();
       const std::string hpwl = "Wirelength (HPWL): ";
       lengths.push_back(std::stod(text.substr(text.find(hpwl) + hpwl.size())));
       fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
