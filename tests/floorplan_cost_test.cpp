@@ -8,33 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bookshelf.h"
+#include "benchmark_support.h"
 #include "shape_curve.h"
 #include "thorough.h"
 #include "wirelength.h"
 
 namespace {
-
-const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
-
-// The example benchmark: hard and soft blocks, pins off their centres, terminals placed.
-netlist read_small() {
-  netlist blocks;
-  std::ostringstream err;
-  std::ifstream blocks_in(SMALL + ".blocks");
-  std::ifstream nets_in(SMALL + ".nets");
-  std::ifstream pl_in(SMALL + ".pl");
-  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
-  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
-  EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
-  return blocks;
-}
 
 // Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain.
 std::vector<symbols> walked_topologies(const netlist& blocks, int count) {
@@ -67,7 +50,7 @@ std::vector<placed_block> placed_of(const placement& layout) {
 // A pin turned the wrong way, a block's place from its curve's point off by one, or a terminal
 // left out shows here: the figure the search minimises is the one the report prints.
 TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
-  const netlist blocks = read_small();
+  const netlist blocks = read_small_example(true);
   shape_curves curves(block_leaves(blocks));
   weighted_cost cost(blocks, 0.5L, std::nullopt);
   int turned = 0;
@@ -93,7 +76,7 @@ TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
 // The costs of the walk come back as (1 - W) area / A0 + W HPWL / L0, A0 and L0 its means;
 // before, the search had no scale to set its temperature by.
 TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
-  const netlist blocks = read_small();
+  const netlist blocks = read_small_example(true);
   shape_curves curves(block_leaves(blocks));
   const long double weight = 0.25L;
   weighted_cost cost(blocks, weight, std::nullopt);
@@ -128,7 +111,7 @@ TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
 // root curve does, and is the least of those in area unless area has no weight; and every
 // floorplan that fits costs less than every one that does not.
 TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
-  const netlist blocks = read_small();
+  const netlist blocks = read_small_example(true);
   shape_curves curves(block_leaves(blocks));
   const std::vector<symbols> topologies = walked_topologies(blocks, 60);
   for (const long double weight : {0.0L, 0.5L, 1.0L}) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_support.h"
 #include "bookshelf.h"
 #include "process.h"
 #include "test_support.h"
@@ -23,20 +24,6 @@ namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
 
-netlist read_small(bool with_positions) {
-  netlist blocks;
-  std::ostringstream err;
-  std::ifstream blocks_in(SMALL + ".blocks");
-  std::ifstream nets_in(SMALL + ".nets");
-  std::ifstream pl_in(SMALL + ".pl");
-  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
-  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
-  if (with_positions) {
-    EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
-  }
-  return blocks;
-}
-
 std::string value_after(const std::string& report, const std::string& head) {
   for (const std::string& line : lines_of(report)) {
     if (line.rfind(head, 0) == 0) return line.substr(head.size());
@@ -45,7 +32,7 @@ std::string value_after(const std::string& report, const std::string& head) {
 }
 
 TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
-  const netlist blocks = read_small(false);
+  const netlist blocks = read_small_example(false);
   std::string fault;
   const symbols chain = chain_of_all_blocks(blocks, fault);
   ASSERT_EQ(fault, "");
@@ -56,7 +43,7 @@ TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
 }
 
 TEST(SpacedTopologyTest, RefusesWhatCannotStart) {
-  const netlist blocks = read_small(false);
+  const netlist blocks = read_small_example(false);
   std::string fault;
   const std::string every = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
   const struct {
@@ -134,7 +121,7 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   EXPECT_EQ(pl_run.err, "");
   EXPECT_EQ(pl_run.out, csv_run.out);  // the same seed, the same run
 
-  netlist blocks = read_small(true);
+  netlist blocks = read_small_example(true);
   std::ostringstream diagnostics;
   std::ifstream written(work_dir() / "out.pl");
   const placement_reading reading = read_placement(written, blocks, diagnostics, "out.pl");
@@ -317,7 +304,7 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
 // "Fits: no" with the sides of the floorplan as placed. Either way the run ran: status 0. The
 // wirelength printed stays the one of the written placement.
 TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
-  const netlist blocks = read_small(true);
+  const netlist blocks = read_small_example(true);
   const long double area = blocks.block_area();
   const struct {
     std::vector<std::string> options;
