@@ -29,6 +29,8 @@ picture: build
 	build/floorplan-lab --seed 7 --input examples/input_file.txt --svg docs/example-run.svg >/dev/null
 	build/floorplan-lab --seed 7 --blocks examples/small.blocks --nets examples/small.nets \
 	  --pl examples/small.pl --svg docs/small-benchmark.svg >/dev/null
+	build/floorplan-lab --seed 7 --blocks examples/small.blocks --nets examples/small.nets \
+	  --pl examples/small.pl --whitespace 10 --svg-nets cpu --svg docs/small-outline.svg >/dev/null
 
 test: test-debug test-sanitize test-threads
 

@@ -252,6 +252,18 @@ void bm_read_bookshelf_300(benchmark::State& state) {
 }
 BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
 
+// One run of the lab on a benchmark: its report, and its time in seconds in `seconds`. An empty
+// report when it fails, which the benchmark then says.
+std::string timed_benchmark_run(const lab_settings& settings, std::vector<double>& seconds) {
+  std::ostringstream report;
+  std::ostringstream diagnostics;
+  const auto start = std::chrono::steady_clock::now();
+  if (run_benchmark(settings, report, diagnostics) != 0) return "";
+  seconds.push_back(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return report.str();
+}
+
 // The lab's run on a set of bench/sets (100, 300 or 49 blocks), area only: the median dead space
 // over seeds 1 to 5 as the counter "dead_space_percent", and the median time of one run as
 // "seconds_per_run".
@@ -266,16 +278,11 @@ void bm_benchmark_quality(benchmark::State& state) {
       lab_settings settings;
       settings.blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set + ".blocks";
       settings.seed = seed;
-      std::ostringstream report;
-      std::ostringstream diagnostics;
-      const auto start = std::chrono::steady_clock::now();
-      if (run_benchmark(settings, report, diagnostics) != 0) {
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
         state.SkipWithError(("the run on " + set + " failed").c_str());
         return;
       }
-      seconds.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      const std::string text = report.str();
       dead_spaces.push_back(std::stod(text.substr(text.find("Dead space: ") + 12)));
     }
   }
@@ -288,6 +295,56 @@ BENCHMARK(bm_benchmark_quality)
     ->Arg(49)
     ->Arg(100)
     ->Arg(300)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The fixed-outline problem on a set of bench/sets with its nets and terminals: an outline of
+// the blocks' area and the whitespace in percent (ratio 1), seeds 1 to 10, wirelength weighed
+// at the default 0.5 or not at all. Counters: the runs that fit ("fits", of 10), the median
+// HPWL over all ten ("median_hpwl") and the median time of one run ("seconds_per_run").
+void bm_fixed_outline(benchmark::State& state) {
+  const std::string set = "hard" + std::to_string(state.range(0));
+  const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set;
+  std::vector<double> lengths;
+  std::vector<double> seconds;
+  int fits = 0;
+  for (auto _ : state) {
+    lengths.clear();
+    seconds.clear();
+    fits = 0;
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+      lab_settings settings;
+      settings.blocks = base + ".blocks";
+      settings.nets = base + ".nets";
+      settings.positions = base + ".pl";
+      settings.seed = seed;
+      settings.whitespace = static_cast<double>(state.range(1));
+      if (state.range(2) == 0) settings.wirelength_weight = 0;
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
+        state.SkipWithError(("the run on " + set + " failed").c_str());
+        return;
+      }
+      const std::string hpwl = "Wirelength (HPWL): ";
+      lengths.push_back(std::stod(text.substr(text.find(hpwl) + hpwl.size())));
+      fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+    }
+  }
+  std::sort(lengths.begin(), lengths.end());
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["fits"] = fits;
+  state.counters["median_hpwl"] = (lengths[4] + lengths[5]) / 2;
+  state.counters["seconds_per_run"] = (seconds[4] + seconds[5]) / 2;
+}
+// {blocks, whitespace percent, 1: the default weight, 0: area only}
+BENCHMARK(bm_fixed_outline)
+    ->ArgNames({"blocks", "whitespace", "weighed"})
+    ->Args({100, 10, 1})
+    ->Args({100, 10, 0})
+    ->Args({300, 10, 1})
+    ->Args({300, 10, 0})
+    ->Args({100, 5, 1})
+    ->Args({300, 5, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

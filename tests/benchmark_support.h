@@ -2,7 +2,14 @@
 #ifndef FLOORPLAN_TESTS_BENCHMARK_SUPPORT_H_
 #define FLOORPLAN_TESTS_BENCHMARK_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "benchmark.h"
+#include "bookshelf.h"
 
 // Blocks a, b (hard) and s (soft), and the terminals p and q.
 inline netlist small_blocks() {
@@ -12,6 +19,24 @@ inline netlist small_blocks() {
   blocks.add_block(soft_block("s", 9, 0.5L, 2));
   blocks.add_block(terminal_block("p"));
   blocks.add_block(terminal_block("q"));
+  return blocks;
+}
+
+// The example benchmark of examples/ (hard and soft blocks, pins off their centres, four
+// terminals), with the terminals' positions or without. A file that does not read fails the
+// test that reads it.
+inline netlist read_small_example(bool with_positions) {
+  const std::string small = FLOORPLAN_SOURCE_DIR "/examples/small";
+  netlist blocks;
+  std::ostringstream err;
+  std::ifstream blocks_in(small + ".blocks");
+  std::ifstream nets_in(small + ".nets");
+  std::ifstream pl_in(small + ".pl");
+  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
+  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
+  if (with_positions) {
+    EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
+  }
   return blocks;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmark_support.h"
 #include "bookshelf.h"
 #include "process.h"
 #include "svg.h"
@@ -24,20 +25,6 @@ namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
 
-netlist read_small(bool with_positions) {
-  netlist blocks;
-  std::ostringstream err;
-  std::ifstream blocks_in(SMALL + ".blocks");
-  std::ifstream nets_in(SMALL + ".nets");
-  std::ifstream pl_in(SMALL + ".pl");
-  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
-  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
-  if (with_positions) {
-    EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
-  }
-  return blocks;
-}
-
 std::string value_after(const std::string& report, const std::string& head) {
   for (const std::string& line : lines_of(report)) {
     if (line.rfind(head, 0) == 0) return line.substr(head.size());
@@ -46,7 +33,7 @@ std::string value_after(const std::string& report, const std::string& head) {
 }
 
 TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
-  const netlist blocks = read_small(false);
+  const netlist blocks = read_small_example(false);
   std::string fault;
   const symbols chain = chain_of_all_blocks(blocks, fault);
   ASSERT_EQ(fault, "");
@@ -89,7 +76,7 @@ TEST(SpacedTopologyTest, BlocksNamedLikeCutsAreMarked) {
 }
 
 TEST(SpacedTopologyTest, RefusesWhatCannotStart) {
-  const netlist blocks = read_small(false);
+  const netlist blocks = read_small_example(false);
   std::string fault;
   const std::string every = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
   const struct {
@@ -167,7 +154,7 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   EXPECT_EQ(pl_run.err, "");
   EXPECT_EQ(pl_run.out, csv_run.out);  // the same seed, the same run
 
-  netlist blocks = read_small(true);
+  netlist blocks = read_small_example(true);
   std::ostringstream diagnostics;
   std::ifstream written(work_dir() / "out.pl");
   const placement_reading reading = read_placement(written, blocks, diagnostics, "out.pl");
@@ -427,7 +414,7 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
   write_file(work_dir() / "small.blocks", read_file(SMALL + ".blocks"));
   write_file(work_dir() / "my nets.nets", read_file(SMALL + ".nets"));
   write_file(work_dir() / "small.pl", read_file(SMALL + ".pl"));
-  const netlist blocks = read_small(false);
+  const netlist blocks = read_small_example(false);
   std::string fault;
   const std::string chain = spaced_topology(blocks, chain_of_all_blocks(blocks, fault));
   const struct {
@@ -462,6 +449,153 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
   }
 }
 
+// The weight, the outline and the whitespace refuse what makes no cost, each with its reason,
+// before any file is read.
+TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
+  const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets"};
+  const struct {
+    std::vector<std::string> options;
+    std::string reason;
+  } cases[] = {
+      {{"--wirelength-weight", "1.5"}, "--wirelength-weight: '1.5' is not a number from 0 to 1"},
+      {{"--wirelength-weight", "-0.1"}, "'-0.1' is not a number from 0 to 1"},
+      {{"--wirelength-weight", "half"}, "--wirelength-weight: 'half' is not a number"},
+      {{"--wirelength-weight", "nan"}, "'nan' is not finite"},
+      {{"--wirelength-weight", "0x1"}, "'0x1' is not a number"},
+      {{"--wirelength-weight", " 0.5"}, "' 0.5' is not a number"},
+      {{"--wirelength-weight=0.5e"}, "'0.5e' is not a number"},
+      {{"--outline", "0,100"}, "--outline: '0' is not a positive side"},
+      {{"--outline", "100,-5"}, "'-5' is not a positive side"},
+      {{"--outline", "inf,100"}, "'inf' is not finite"},
+      {{"--outline", "100,1e999"}, "'1e999' is not finite"},
+      {{"--outline", "100"}, "--outline: '100' is not W,H"},
+      {{"--outline", "100,"}, "--outline: '' is not a number"},
+      {{"--outline", "100,100,100"}, "'100,100' is not a number"},
+      {{"--whitespace", "-1"}, "--whitespace: '-1' is not a percentage of 0 or more"},
+      {{"--whitespace", "ten"}, "--whitespace: 'ten' is not a number"},
+      {{"--outline", "100,100", "--whitespace", "10"},
+       "--outline and --whitespace each set the outline; give one of them"},
+      {{"--whitespace", "10", "--outline-ratio", "0"}, "--outline-ratio: '0' is not a positive"},
+      {{"--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--outline", "100,100", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--svg-nets", "cpu"}, "--svg-nets needs --nets and --svg"},
+      {{"--wirelength-weight"}, "--wirelength-weight needs a number W from 0 to 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+  // Without a benchmark, or without nets for a weight above 0, the options have nothing to
+  // work on.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } misplaced[] = {
+      {{"--wirelength-weight", "0.5"}, "--wirelength-weight needs --blocks"},
+      {{"--whitespace", "10"}, "--whitespace needs --blocks"},
+      {{"--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--search", "thorough", "--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--blocks", SMALL + ".blocks", "--wirelength-weight", "0.5"},
+       "--wirelength-weight: a weight above 0 needs the nets (--nets)"},
+      {{"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--svg", "out.svg", "--svg-nets",
+        "nosuch"},
+       "--svg-nets: no block of the benchmark bears the name 'nosuch'"},
+  };
+  for (const auto& c : misplaced) {
+    SCOPED_TRACE(c.reason);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
+// Runs on the example within outlines that it can fit and cannot: the report names the
+// outline; "Fits: yes" only where every block of the written placement lies inside it, and
+// "Fits: no" with the sides of the floorplan as placed. Either way the run ran: status 0. The
+// wirelength printed stays the one of the written placement.
+TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
+  const netlist blocks = read_small_example(true);
+  const long double area = blocks.block_area();
+  const struct {
+    std::vector<std::string> options;
+    long double width;  // the outline asked for
+    long double height;
+    bool fits;
+  } cases[] = {
+      {{"--whitespace", "25"}, std::sqrt(1.25L * area), std::sqrt(1.25L * area), true},
+      {{"--whitespace", "30", "--outline-ratio", "2"},
+       std::sqrt(1.3L * area / 2),
+       2 * std::sqrt(1.3L * area / 2),
+       true},
+      {{"--outline", "400,60"}, 400, 60, true},
+      {{"--outline", "100,100", "--wirelength-weight", "0"}, 100, 100, false},
+      {{"--outline", "1e3,10"}, 1000, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.front() + " " + c.options[1]);
+    std::vector<std::string> arguments = {
+        "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets",
+        "--pl",        SMALL + ".pl",     "--seed", "3",
+        "--placement", "out.csv",         "--svg",  "out.svg"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ostringstream outline;
+    outline << c.width << " x " << c.height;
+    EXPECT_EQ(value_after(result.out, "Outline: "), outline.str());
+
+    const std::map<std::string, written_block> table =
+        read_table(read_file(work_dir() / "out.csv"));
+    long double width = 0;
+    long double height = 0;
+    std::vector<placed_block> placed;
+    for (const auto& [name, at] : table) {
+      width = std::max(width, at.x + at.width);
+      height = std::max(height, at.y + at.height);
+      placed.push_back({*blocks.find_block(name), at.x, at.y, at.width, at.height,
+                        at.turned ? orientation::E : orientation::N});
+    }
+    const bool inside = width <= c.width && height <= c.height;
+    EXPECT_EQ(inside, c.fits);
+    std::ostringstream fits;
+    if (inside) {
+      fits << "yes";
+    } else {
+      fits << "no (" << width << " x " << height << ")";
+    }
+    EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
+    std::ostringstream again;
+    again << half_perimeter_wirelength(blocks, placed).total;
+    EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
+  }
+}
+
+// The default weight is 0.5 with nets: a run with nets and no weight given is the one with
+// --wirelength-weight 0.5, and weighing wirelength shortens it.
+TEST_F(LabBenchmarkTest, NetsAreWeighedByDefault) {
+  const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                        "--pl",     SMALL + ".pl",     "--seed", "4"};
+  std::vector<std::string> half = run;
+  half.insert(half.end(), {"--wirelength-weight", "0.5"});
+  std::vector<std::string> area_only = run;
+  area_only.insert(area_only.end(), {"--wirelength-weight", "0"});
+  const program_output by_default = lab(run);
+  ASSERT_EQ(by_default.status, 0) << by_default.err;
+  EXPECT_EQ(lab(half).out, by_default.out);
+  const program_output plain = lab(area_only);
+  const long double weighed =
+      std::strtold(value_after(by_default.out, "Wirelength (HPWL): ").c_str(), nullptr);
+  const long double unweighed =
+      std::strtold(value_after(plain.out, "Wirelength (HPWL): ").c_str(), nullptr);
+  EXPECT_LT(weighed, unweighed);
+  EXPECT_EQ(by_default.out.find("Outline"), std::string::npos);
+}
+
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
   std::vector<std::string> plain = run;
@@ -478,6 +612,35 @@ TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   ASSERT_GT(plain_rows.size(), 2U);
   EXPECT_NE(plain_rows[1].find(",,"), std::string::npos);
   EXPECT_NE(full_rows[1].find(" V"), std::string::npos);
+}
+
+// A trace of a run within an outline: the weighted columns, every fit a 0 or a 1, and the
+// floorplan reported as fitting among the candidates that fit.
+TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
+  const program_output result =
+      lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
+           "--seed", "2", "--whitespace", "25", "--trace", "run.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(value_after(result.out, "Fits: "), "yes");
+  const std::vector<std::string> rows = lines_of(read_file(work_dir() / "run.csv"));
+  ASSERT_GT(rows.size(), 2U);
+  EXPECT_EQ(rows[0],
+            "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,"
+            "fits");
+  const long double ending =
+      std::strtold(value_after(result.out, "Ending Cost: ").c_str(), nullptr);
+  bool ending_seen = false;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::string fit = rows[k].substr(rows[k].rfind(',') + 1);
+    ASSERT_TRUE(fit == "0" || fit == "1" || fit.empty()) << rows[k];
+    if (fit != "1") continue;
+    std::vector<std::string> fields;
+    std::istringstream row(rows[k]);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    const long double area = std::strtold(fields[7].c_str(), nullptr);
+    ending_seen = ending_seen || std::fabs(area - ending) <= ending * 1e-5L;
+  }
+  EXPECT_TRUE(ending_seen);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -159,8 +160,8 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
                                   run_observer* observer) {
     anneal_thorough(chain, leaves, write, out, draw, observer);
   };
-  const ending_measure wirelength = [&](const placement& layout) {
-    return half_perimeter_wirelength(blocks, placed_of(layout)).total;
+  const ending_measure wirelength = [&](const placement& layout, start_outcome& outcome) {
+    outcome.wirelength = half_perimeter_wirelength(blocks, placed_of(layout)).total;
   };
   constexpr std::uint32_t first = 30;
   constexpr int count = 2;  // few: this test also runs under ThreadSanitizer
@@ -196,10 +197,18 @@ TEST(BestStartTest, LeastEndingCostWinsAndTiesGoToTheLowerSeed) {
   const struct {
     std::vector<long double> costs;
     std::size_t best;
+    std::vector<std::size_t> misses = {};  // starts that do not fit their outline
   } cases[] = {
-      {{5}, 0},        {{3, 2, 4}, 1},     {{4, 2, 2, 3}, 1},  // a tie: the lower seed
-      {{2, 1, 1}, 1},  {{nan, 7, nan}, 1},                     // not a number loses
-      {{nan, nan}, 0}, {{9, nan, 8}, 2},
+      {{5}, 0},
+      {{3, 2, 4}, 1},
+      {{4, 2, 2, 3}, 1},  // a tie: the lower seed
+      {{2, 1, 1}, 1},
+      {{nan, 7, nan}, 1},  // not a number loses
+      {{nan, nan}, 0},
+      {{9, nan, 8}, 2},
+      {{1, 3, 2}, 2, {0}},     // a start that fits beats any that does not
+      {{2, 1, 3}, 0, {1, 2}},  // even when it costs more
+      {{2, 1}, 1, {0, 1}},     // none fits: the least cost
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.costs));
@@ -208,6 +217,7 @@ TEST(BestStartTest, LeastEndingCostWinsAndTiesGoToTheLowerSeed) {
       start_outcome outcome;
       outcome.seed = static_cast<std::uint32_t>(10 + i);
       outcome.ending_cost = c.costs[i];
+      outcome.fits = std::find(c.misses.begin(), c.misses.end(), i) == c.misses.end();
       outcomes.push_back(outcome);
     }
     EXPECT_EQ(best_start(outcomes), c.best);

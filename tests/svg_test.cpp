@@ -135,4 +135,49 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
   EXPECT_NE(svg.find("Topology: wide_block a_sliver_with_a_long_name V"), std::string::npos);
 }
 
+// A floorplan of 100 by 50 that was to fit an outline of 200 by 50: the outline sets the scale
+// of both panels (the wider of the two fills its panel) and is drawn on both at the floorplan's
+// corner; the chosen block's net lines only on the ending floorplan, and none of it without
+// extras.
+TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
+  placement layout;
+  layout.outline = {0, 0, 100, 50};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, 100, 50}, 0, false, 0});
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 5000});
+  recorder.finished({nullptr, &layout, "b", 5000});
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.fixed_outline = rectangle{0, 0, 200, 50};
+  extras.ending_net_lines.push_back({{0, 0}, {100, 50}});
+  extras.weighted = true;
+  std::ostringstream picture;
+  write_svg(recorder, "outline", picture, {}, &names, extras);
+  const std::string svg = picture.str();
+  write_file(work_dir() / "outline.svg", svg);
+  const std::string check = "xmllint --noout '" + (work_dir() / "outline.svg").string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << svg;
+  // The panels are 550 wide and 420 high, their bottom at 492: a scale of 550 / 200.
+  const std::string initial_outline =
+      R"(<rect x="30.00" y="354.50" width="550.00" height="137.50" class="fixed-outline"/>)";
+  const std::string ending_outline =
+      R"(<rect x="620.00" y="354.50" width="550.00" height="137.50" class="fixed-outline"/>)";
+  EXPECT_NE(svg.find(initial_outline), std::string::npos) << svg;
+  EXPECT_NE(svg.find(ending_outline), std::string::npos);
+  EXPECT_NE(svg.find(R"(<rect x="620.00" y="354.50" width="275.00" height="137.50" )"
+                     R"(class="outline"/>)"),
+            std::string::npos);
+  const std::string line = R"(<line x1="620.00" y1="492.00" x2="895.00" y2="354.50" class="net"/>)";
+  EXPECT_NE(svg.find(line), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"net\""), svg.rfind("class=\"net\""));  // on one panel only
+  EXPECT_NE(svg.find("dashed red: the fixed outline"), std::string::npos);
+  EXPECT_NE(svg.find("best weighted cost"), std::string::npos);
+
+  std::ostringstream plain;
+  write_svg(recorder, "outline", plain, {}, &names);
+  EXPECT_EQ(plain.str().find("class=\"fixed-outline\""), std::string::npos);
+  EXPECT_EQ(plain.str().find("class=\"net\""), std::string::npos);
+  EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
+}
+
 }  // namespace

@@ -394,6 +394,59 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
   }
 }
 
+// A cost that is the area but says it is not the curves' own: the search then evaluates every
+// move in place and whole, asks it each cost, and has it normalise the first walk's costs (one
+// for the start and one for each move of the walk); its reports give what the cost says the
+// floorplans' areas are. (Its last stage combines more shapes than one that gives up early,
+// and so takes its cuts as written from another move on: the runs part there.)
+TEST(ThoroughTest, ACostOfItsOwnIsAskedEveryCostAndNormalisesTheWalk) {
+  struct area_by_another_name : floorplan_cost {
+    [[nodiscard]] bool plain() const override { return false; }
+    long double cost(shape_curves& curves) override {
+      ++asked;
+      return curves.cost();
+    }
+    void normalise(std::vector<long double>& walked) override {
+      ++normalised;
+      walk_length = walked.size();
+    }
+    [[nodiscard]] long double reported(long double cost) const override { return 2 * cost; }
+    int asked = 0;
+    int normalised = 0;
+    std::size_t walk_length = 0;
+  };
+  for (const search_case& c : SEARCH_CASES) {
+    SCOPED_TRACE(c.name);
+    module_table modules;
+    const std::string start = load_case(c, modules);
+    const topology_writer write = [](const symbols& topology) { return characters_of(topology); };
+    std::ostringstream plain_report;
+    std::srand(c.seed);
+    anneal_thorough(symbols_of(start), module_leaves(modules.slots()), write, plain_report);
+    area_by_another_name cost;
+    std::ostringstream report;
+    std::srand(c.seed);
+    anneal_thorough(symbols_of(start), module_leaves(modules.slots()), write, report, std::rand,
+                    nullptr, true, &cost);
+    const std::string out = report.str();
+    const std::string plain = plain_report.str();
+    EXPECT_EQ(value_after(out, "Initial Topology: "), value_after(plain, "Initial Topology: "));
+    std::ostringstream doubled;
+    doubled << 2 * std::strtold(value_after(plain, "Initial Cost: ").c_str(), nullptr);
+    EXPECT_EQ(value_after(out, "Initial Cost: "), doubled.str());
+    // The ending is the best it found by its own costs, and reported as the cost says.
+    shape_curves curves(modules.slots());
+    ASSERT_TRUE(curves.evaluate(value_after(out, "Ending Topology: ")));
+    std::ostringstream ending;
+    ending << 2 * curves.cost();
+    EXPECT_EQ(value_after(out, "Ending Cost: "), ending.str());
+    const int names = static_cast<int>((start.size() + 1) / 2);
+    EXPECT_EQ(cost.normalised, 1);
+    EXPECT_EQ(cost.walk_length, static_cast<std::size_t>(1 + THOROUGH_WALK_PER_MODULE * names));
+    EXPECT_GT(cost.asked, THOROUGH_MOVES_PER_MODULE * names);
+  }
+}
+
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
   module_table modules;
   std::istringstream in("a 1 1 b 0 1 g 1 -1");

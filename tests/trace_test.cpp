@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "floorplan_cost.h"
+
 namespace {
 
 // Two steps written by hand: the columns in the header's order, the topology quoted where a
@@ -22,6 +24,47 @@ TEST(TraceTest, RowsHoldEachStepInTheHeadersColumns) {
             "step,temperature,topology,area,aspect_ratio,accepted,current_area\n"
             "1,100000,\"ab,V\"\"cH\",12.5,0.5,1,12.5\n"
             "2,99900,abVcH,inf,nan,0,12.5\n");
+}
+
+// Where the search weighs wirelength or an outline, the cost columns say so and the
+// candidate's area, wirelength and fit follow, each only when the run has it; a step without
+// measures (a refused candidate) leaves them empty.
+TEST(TraceTest, AWeightedRunAddsTheColumnsThatApply) {
+  floorplan_measures measured;
+  measured.area = 1200;
+  measured.wirelength = 345.5L;
+  measured.fits = false;
+  const struct {
+    trace_columns columns;
+    const char* header;
+    const char* measured_row;
+    const char* refused_row;
+  } cases[] = {
+      {{true, true, true},
+       "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,fits",
+       "1,10,,0.75,0.5,1,0.75,1200,345.5,0",
+       "2,9,,inf,nan,0,0.75,,,"},
+      {{true, true, false},
+       "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength",
+       "1,10,,0.75,0.5,1,0.75,1200,345.5",
+       "2,9,,inf,nan,0,0.75,,"},
+      {{true, false, true},
+       "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,fits",
+       "1,10,,0.75,0.5,1,0.75,1200,0",
+       "2,9,,inf,nan,0,0.75,,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::ostringstream out;
+    trace_writer trace(out, false, c.columns);
+    const std::string topology = "abVcH";
+    trace.stepped({10, 0.75L, 0.5L, 0.75L, 0.75L, topology, 1, true, &measured});
+    trace.stepped({9, std::numeric_limits<long double>::infinity(),
+                   std::numeric_limits<long double>::quiet_NaN(), 0.75L, 0.75L, topology, 2, false,
+                   nullptr});
+    EXPECT_EQ(out.str(),
+              std::string(c.header) + "\n" + c.measured_row + "\n" + c.refused_row + "\n");
+  }
 }
 
 }  // namespace

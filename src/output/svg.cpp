@@ -90,9 +90,31 @@ double on_page(long double length, long double scale) {
   return static_cast<double>(length * scale);
 }
 
+// The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
+// floorplan whose lower-left corner is at `left`, `bottom` on the page.
+void write_extras(const picture_extras& extras, bool ending, double left, double bottom,
+                  long double scale, std::ostream& out) {
+  if (ending) {
+    for (const auto& [from, to] : extras.ending_net_lines) {
+      element(out, "line",
+              {{"x1", number(left + on_page(from.x, scale))},
+               {"y1", number(bottom - on_page(from.y, scale))},
+               {"x2", number(left + on_page(to.x, scale))},
+               {"y2", number(bottom - on_page(to.y, scale))},
+               {"class", "net"}});
+    }
+  }
+  if (extras.fixed_outline) {
+    const double height = on_page(extras.fixed_outline->height, scale);
+    rect_element(out, left, bottom - height, on_page(extras.fixed_outline->width, scale), height,
+                 "fixed-outline");
+  }
+}
+
 void write_floorplan(const recorded_floorplan& floorplan, double left, long double scale,
                      const char* heading, std::ostream& out,
-                     const std::vector<std::string>* block_names) {
+                     const std::vector<std::string>* block_names, const picture_extras& extras = {},
+                     bool ending = false) {
   const placement& layout = floorplan.layout;
   const double bottom = PANEL_TOP + PANEL_HEIGHT;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
@@ -151,6 +173,7 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
               &label);
     }
     rect_element(out, left, bottom - height, width, height, "outline");
+    write_extras(extras, ending, left, bottom, scale, out);
   }
 
   // The caption: topology, size, area and dead space. Only the topology comes from the user;
@@ -253,12 +276,14 @@ void tick_element(std::ostream& out, double x1, double x2, double y) {
            {"class", "tick"}});
 }
 
-void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
+void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool weighted) {
   const double bottom = CHART_TOP + CHART_HEIGHT;
   const double width = CHART_RIGHT - CHART_LEFT;
   text_element(out, CHART_LEFT, CHART_TOP - 26, "heading",
-               "The run: the current and the best area (left axis) and the temperature (right "
-               "axis, logarithmic) at every step");
+               weighted ? "The run: the current and the best weighted cost (left axis) and the "
+                          "temperature (right axis, logarithmic) at every step"
+                        : "The run: the current and the best area (left axis) and the "
+                          "temperature (right axis, logarithmic) at every step");
   rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
   if (curve.empty()) return;
 
@@ -335,8 +360,11 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out) {
                  number(static_cast<double>(step), 0));
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
-  text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend", "— current area");
-  text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend", "— best area");
+  const char* measured = weighted ? "cost" : "area";
+  text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend",
+               std::string("— current ") + measured);
+  text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend",
+               std::string("— best ") + measured);
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
 }
 
@@ -527,7 +555,8 @@ void write_block_heading(std::ostream& out, const std::string& heading) {
 }  // namespace
 
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
-               const starts_chart& starts, const std::vector<std::string>* block_names) {
+               const starts_chart& starts, const std::vector<std::string>* block_names,
+               const picture_extras& extras) {
   // One scale for both floorplans: the larger of them fills its panel.
   // Taken in long double, as the outlines are: their sides may lie beyond any double.
   long double scale = std::numeric_limits<long double>::infinity();
@@ -548,28 +577,39 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   const std::string escaped_title = xml_escaped(title);
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
+  // Only a picture that draws them has their styles: every other stays as it always was.
+  if (extras.fixed_outline || !extras.ending_net_lines.empty()) {
+    out << "<style>\n"
+           ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
+           ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
+           "</style>\n";
+  }
   if (block_names != nullptr) {
-    write_block_heading(out, title + BLOCK_LEGEND);
+    write_block_heading(out, title + BLOCK_LEGEND +
+                                 (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
   } else {
     text_element(out, MARGIN, 28, "heading",
                  escaped_title +
                      " — hatched: dead space; a black corner: a module turned by a quarter turn");
   }
   // Hundreds of blocks shuffled spread far: each floorplan of them fills its own panel.
-  const auto own_scale = [&scale, block_names](const recorded_floorplan& floorplan) {
+  // The fixed outline, where there is one, fits on the panel too.
+  const auto own_scale = [&scale, block_names, &extras](const recorded_floorplan& floorplan) {
     const rectangle& outline = floorplan.layout.outline;
     if (block_names == nullptr || !finite_positive(outline.width) ||
         !finite_positive(outline.height)) {
       return scale;
     }
-    return std::min(static_cast<long double>(PANEL_WIDTH) / outline.width,
-                    static_cast<long double>(PANEL_HEIGHT) / outline.height);
+    const rectangle fixed = extras.fixed_outline.value_or(rectangle{});
+    return std::min(
+        static_cast<long double>(PANEL_WIDTH) / std::max(outline.width, fixed.width),
+        static_cast<long double>(PANEL_HEIGHT) / std::max(outline.height, fixed.height));
   };
   write_floorplan(run.initial(), MARGIN, own_scale(run.initial()), "Initial floorplan", out,
-                  block_names);
+                  block_names, extras);
   write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, own_scale(run.ending()),
-                  "Ending floorplan", out, block_names);
-  write_chart(run.curve(), out);
+                  "Ending floorplan", out, block_names, extras, true);
+  write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
   out << "</svg>\n";
 }

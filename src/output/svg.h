@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "benchmark.h"
 #include "run_record.h"
 
 // The ending costs of many starts, one per seed from `first_seed`, of which the run drawn is
@@ -22,13 +25,24 @@ struct starts_chart {
   std::uint32_t first_seed = 0;
 };
 
+// What a picture of a benchmark may add: the fixed outline the run was to fit, drawn dashed on
+// both floorplans at their lower-left corner; thin lines between the pins of the nets of one
+// block on the ending floorplan; and whether the chart's costs weigh wirelength or an outline
+// beside area.
+struct picture_extras {
+  std::optional<rectangle> fixed_outline;
+  std::vector<std::pair<point, point>> ending_net_lines;
+  bool weighted = false;
+};
+
 // `title` heads the picture (the input's name, say). With the ending costs of starts, a chart of
 // them follows the run's. With `block_names`, each module is a numbered block named there: its
 // name is its rectangle's tooltip (<title>) and its label only where the label fits, and a long
 // topology is cut short in the caption.
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
                const starts_chart& starts = {},
-               const std::vector<std::string>* block_names = nullptr);
+               const std::vector<std::string>* block_names = nullptr,
+               const picture_extras& extras = {});
 
 // `text` with the five characters that XML reserves written as references.
 std::string xml_escaped(const std::string& text);

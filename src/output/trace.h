@@ -7,18 +7,29 @@
 
 #include "anneal.h"
 
+// The columns a run's trace adds where its search weighs more than area: the cost columns then
+// hold the weighted cost, and the candidate's area follows, with its wirelength when the run
+// weighs it and whether it fits when there is an outline.
+struct trace_columns {
+  bool weighted = false;
+  bool wirelength = false;
+  bool fits = false;
+};
+
 // Writes the header when made and one row per step to `out`. Without `with_topology`, the
 // topology field of every row is left empty and the run need not write it out: a topology of
 // hundreds of blocks on each of a million rows is more than anyone reads.
 class trace_writer : public run_observer {
  public:
-  explicit trace_writer(std::ostream& out, bool with_topology = true);
+  explicit trace_writer(std::ostream& out, bool with_topology = true,
+                        const trace_columns& columns = {});
   void stepped(const step_record& step) override;
   [[nodiscard]] bool reads_topologies() const override { return with_topology_; }
 
  private:
   std::ostream& out_;
   bool with_topology_;
+  trace_columns columns_;
 };
 
 #endif  // FLOORPLAN_TRACE_H_

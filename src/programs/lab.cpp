@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +144,13 @@ std::string shell_word(const std::string& word) {
   return quoted + "'";
 }
 
+// `value` in the fewest digits that read back as the same double: an option's value as given.
+std::string shortest_number(double value) {
+  std::array<char, 32> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return std::string(digits.data(), written.ptr);
+}
+
 }  // namespace
 
 std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
@@ -159,6 +168,19 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
   if (settings.all_modules) command += " --all-modules";
   if (settings.no_shuffle) command += " --no-shuffle";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
+  if (settings.wirelength_weight) {
+    command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);
+  }
+  if (settings.outline) {
+    command += " --outline " + shortest_number(settings.outline->first) + "," +
+               shortest_number(settings.outline->second);
+  }
+  if (settings.whitespace) {
+    command += " --whitespace " + shortest_number(*settings.whitespace);
+    if (settings.outline_ratio != 1) {
+      command += " --outline-ratio " + shortest_number(settings.outline_ratio);
+    }
+  }
   return command;
 }
 
@@ -377,7 +399,7 @@ void report_start(const start_search& search, const start_outcome& best, int cou
 }  // namespace
 
 std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
-                                const start_search& search, const ending_measure& wirelength,
+                                const start_search& search, const ending_measure& measure,
                                 run_observer* observer, runs_made& made, std::ostream& out,
                                 std::ostream& err) {
   if (settings.starts == 0) {
@@ -391,8 +413,8 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
         err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
   }
   made.outcomes = run_many_starts(
-      [&search, &wirelength](std::uint32_t each) { return run_start(search, each, wirelength); },
-      seed, settings, err);
+      [&search, &measure](std::uint32_t each) { return run_start(search, each, measure); }, seed,
+      settings, err);
   made.reported = best_start(made.outcomes);
   report_start(search, made.outcomes[made.reported], settings.starts, observer, out, err);
   return std::nullopt;
@@ -400,9 +422,9 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
 
 void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
                    std::uint32_t seed, std::ostream& out,
-                   const std::vector<std::string>* block_names) {
+                   const std::vector<std::string>* block_names, const picture_extras& extras) {
   if (made.outcomes.empty()) {
-    write_svg(record, command, out, {}, block_names);
+    write_svg(record, command, out, {}, block_names, extras);
     return;
   }
   std::vector<long double> ending_costs;
@@ -411,7 +433,7 @@ void write_picture(const run_recorder& record, const std::string& command, const
   write_svg(
       record,
       command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
-      out, {ending_costs, made.reported, seed}, block_names);
+      out, {ending_costs, made.reported, seed}, block_names, extras);
 }
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,

@@ -15,6 +15,7 @@
 #include "floorplan.h"
 #include "run_record.h"
 #include "starts.h"
+#include "svg.h"
 #include "topology.h"
 
 // The program's name in its messages.
@@ -76,19 +77,20 @@ struct runs_made {
 };
 
 // Runs `search` as `settings` asks: once, on std::rand seeded with `seed` and told to
-// `observer`; or as many starts from `seed` on threads, measured by `wirelength` when given,
+// `observer`; or as many starts from `seed` on threads, measured by `measure` when given,
 // the report of the best one on `out`, its seed named on `err`, and that start made once more
 // for `observer`, when given. Returns the exit status of seeds that would run past the last.
 std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
-                                const start_search& search, const ending_measure& wirelength,
+                                const start_search& search, const ending_measure& measure,
                                 run_observer* observer, runs_made& made, std::ostream& out,
                                 std::ostream& err);
 
-// Writes the picture of the run `record` told, headed by `command`; after many starts from
-// `seed`, of the one reported, with the chart of them all.
+// Writes the picture of the run `record` told, headed by `command`, with `extras` drawn; after
+// many starts from `seed`, of the one reported, with the chart of them all.
 void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
                    std::uint32_t seed, std::ostream& out,
-                   const std::vector<std::string>* block_names = nullptr);
+                   const std::vector<std::string>* block_names = nullptr,
+                   const picture_extras& extras = {});
 
 // The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
 // `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "bookshelf.h"
 #include "bookshelf_placement.h"
 #include "console.h"
+#include "floorplan_cost.h"
 #include "lab.h"
 #include "output_file.h"
 #include "placement_table.h"
@@ -200,6 +202,39 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
   return placed;
 }
 
+// The outline that `settings` asks for: its sides, or the area of the blocks with the
+// whitespace, of the height over width asked for.
+std::optional<fixed_outline> asked_outline(const lab_settings& settings, const netlist& blocks) {
+  if (settings.outline) {
+    return fixed_outline{static_cast<long double>(settings.outline->first),
+                         static_cast<long double>(settings.outline->second)};
+  }
+  if (!settings.whitespace) return std::nullopt;
+  const auto ratio = static_cast<long double>(settings.outline_ratio);
+  const long double area =
+      (1 + static_cast<long double>(*settings.whitespace) / 100) * blocks.block_area();
+  const long double width = std::sqrt(area / ratio);
+  return fixed_outline{width, width * ratio};
+}
+
+// Whether the floorplan of `layout` lies inside `outline`.
+bool fits_outline(const fixed_outline& outline, const placement& layout) {
+  return layout.outline.width <= outline.width && layout.outline.height <= outline.height;
+}
+
+// The report's lines on the outline: its sides, and whether the ending floorplan fits, or how
+// large it is when it does not.
+void write_outline_report(const fixed_outline& outline, const placement& layout,
+                          std::ostream& out) {
+  out << "Outline: " << outline.width << " x " << outline.height << std::endl;
+  const rectangle& extent = layout.outline;
+  if (fits_outline(outline, layout)) {
+    out << "Fits: yes" << std::endl;
+  } else {
+    out << "Fits: no (" << extent.width << " x " << extent.height << ")" << std::endl;
+  }
+}
+
 // The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
 void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
                             const placement& layout, std::ostream& out) {
@@ -223,6 +258,35 @@ void note_terminals_left_out(const netlist& blocks, const lab_settings& settings
   }
 }
 
+// What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
+// as lines from its pins to the other pins of each, where the ending floorplan puts them.
+picture_extras benchmark_extras(const netlist& blocks, const lab_settings& settings,
+                                const std::optional<fixed_outline>& outline, bool weighted,
+                                const std::vector<placed_block>& placed) {
+  picture_extras extras;
+  extras.weighted = weighted;
+  if (outline) extras.fixed_outline = rectangle{0, 0, outline->width, outline->height};
+  if (settings.svg_nets.empty()) return extras;
+  const block_number chosen = *blocks.find_block(settings.svg_nets);
+  const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
+  const auto position = [&](const pin& at) -> std::optional<point> {
+    const block& on = blocks[at.block];
+    if (on.kind == block_kind::terminal) return on.position;
+    return pin_position(at, *by_number[at.block]);
+  };
+  for (const net& each : blocks.nets) {
+    for (const pin& from : each.pins) {
+      if (from.block != chosen) continue;
+      const std::optional<point> start = position(from);
+      for (const pin& to : each.pins) {
+        const std::optional<point> end = &to == &from ? std::nullopt : position(to);
+        if (start && end) extras.ending_net_lines.emplace_back(*start, *end);
+      }
+    }
+  }
+  return extras;
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -236,6 +300,10 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
+  if (!settings.svg_nets.empty() && !blocks.find_block(settings.svg_nets)) {
+    return usage_failure(err, "--svg-nets: no block of the benchmark bears the name '" +
+                                  printable(settings.svg_nets) + "'");
+  }
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
@@ -252,10 +320,17 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   }
   observer_list observers;
   ending_keeper ending;
-  if (placement_file != nullptr) observers.add(&ending);
+  if (placement_file != nullptr || svg_file != nullptr) observers.add(&ending);
+  // The area alone, unless the run weighs wirelength or fits an outline: the search then
+  // stays the one it always was.
+  const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
+  const auto weight =
+      static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
+  const bool weighted = weight > 0 || outline.has_value();
   std::unique_ptr<trace_writer> trace;
   if (trace_file != nullptr) {
-    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology);
+    const trace_columns columns{weighted, weight > 0, outline.has_value()};
+    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology, columns);
     observers.add(trace.get());
   }
   run_recorder record;
@@ -273,17 +348,24 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     observer_list told;
     told.add(&own_ending);
     if (observer != nullptr) told.add(observer);
-    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle);
+    // A weighted cost keeps its normalisation and measures: each start has its own.
+    std::unique_ptr<weighted_cost> cost;
+    if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
+    if (outline) write_outline_report(*outline, own_ending.layout(), report);
   };
-  ending_measure wirelength;
-  if (!settings.nets.empty()) {
-    wirelength = [&blocks](const placement& layout) {
-      return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+  ending_measure measure;
+  if (!settings.nets.empty() || outline) {
+    measure = [&blocks, &settings, &outline](const placement& layout, start_outcome& outcome) {
+      if (!settings.nets.empty()) {
+        outcome.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+      }
+      if (outline) outcome.fits = fits_outline(*outline, layout);
     };
   }
   runs_made made;
-  if (auto failure = run_as_asked(settings, seed, search, wirelength,
+  if (auto failure = run_as_asked(settings, seed, search, measure,
                                   observers.empty() ? nullptr : &observers, made, out, err)) {
     return *failure;
   }
@@ -299,7 +381,9 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     }
   }
   if (svg_file != nullptr) {
-    write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names);
+    write_picture(
+        record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
+        benchmark_extras(blocks, settings, outline, weighted, placed_blocks(ending.layout())));
   }
   if (summary_file != nullptr) {
     write_summary(made.outcomes, summary_file->stream(), !settings.nets.empty());

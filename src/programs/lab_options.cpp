@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <set>
@@ -35,6 +38,75 @@ std::optional<int> decimal_count(const std::string& text) {
   return static_cast<int>(*value);
 }
 
+// A number as a decimal fraction, with an exponent or not, the whole text and nothing else;
+// "inf" and "nan" come back as they read, for the caller to refuse with its reason.
+std::optional<double> decimal_number(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0 ||
+      text.find_first_of("xX") != std::string::npos) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Why `text` is not a number of the kind `what` says that `allowed` accepts; empty when it is.
+template <typename predicate>
+std::string number_fault(const std::string& option, const std::string& text, const char* what,
+                         const predicate& allowed, double& value) {
+  const std::optional<double> number = decimal_number(text);
+  if (!number) return option + ": '" + text + "' is not a number";
+  if (!std::isfinite(*number)) return option + ": '" + text + "' is not finite";
+  if (!allowed(*number)) return option + ": '" + text + "' is not " + what;
+  value = *number;
+  return "";
+}
+
+// Why the values of the cost and outline options do not make a run; empty when they do.
+std::string cost_fault(const CLI::App& app, const std::string& weight, const std::string& outline,
+                       const std::string& whitespace, const std::string& ratio,
+                       lab_settings& settings) {
+  std::string fault;
+  double value = 0;
+  if (app.count("--wirelength-weight") > 0) {
+    fault = number_fault(
+        "--wirelength-weight", weight, "a number from 0 to 1",
+        [](double w) { return w >= 0 && w <= 1; }, value);
+    if (!fault.empty()) return fault;
+    if (value > 0 && settings.nets.empty()) {
+      return "--wirelength-weight: a weight above 0 needs the nets (--nets)";
+    }
+    settings.wirelength_weight = value;
+  }
+  if (app.count("--outline") > 0) {
+    const std::size_t comma = outline.find(',');
+    if (comma == std::string::npos) return "--outline: '" + outline + "' is not W,H";
+    double sides[2] = {0, 0};
+    const std::string texts[2] = {outline.substr(0, comma), outline.substr(comma + 1)};
+    for (int k = 0; k < 2; ++k) {
+      fault = number_fault(
+          "--outline", texts[k], "a positive side", [](double side) { return side > 0; }, sides[k]);
+      if (!fault.empty()) return fault;
+    }
+    settings.outline = std::make_pair(sides[0], sides[1]);
+  }
+  if (app.count("--whitespace") > 0) {
+    fault = number_fault(
+        "--whitespace", whitespace, "a percentage of 0 or more", [](double p) { return p >= 0; },
+        value);
+    if (!fault.empty()) return fault;
+    settings.whitespace = value;
+  }
+  if (app.count("--outline-ratio") > 0) {
+    if (!settings.whitespace) return "--outline-ratio needs --whitespace";
+    fault = number_fault(
+        "--outline-ratio", ratio, "a positive ratio", [](double r) { return r > 0; },
+        settings.outline_ratio);
+  }
+  return fault;
+}
+
 lab_command usage_error(const std::string& program, const std::string& what) {
   lab_command command;
   command.status = 2;
@@ -63,6 +135,11 @@ const option_form OPTION_FORMS[] = {
     {"--blocks", "a file name", true},
     {"--nets", "a file name", true},
     {"--pl", "a file name", true},
+    {"--wirelength-weight", "a number W from 0 to 1", false},
+    {"--outline", "the sides W,H", false},
+    {"--whitespace", "a percentage P", false},
+    {"--outline-ratio", "a ratio R", false},
+    {"--svg-nets", "a block's name", false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -156,6 +233,9 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
   if (given.count("--topology") > 0 && given.count("--all-modules") > 0) {
     return "--topology and --all-modules each choose the starting topology; give one of them";
   }
+  if (given.count("--outline") > 0 && given.count("--whitespace") > 0) {
+    return "--outline and --whitespace each set the outline; give one of them";
+  }
   return std::nullopt;
 }
 
@@ -209,6 +289,27 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_option("--pl", settings.positions,
                  "with --blocks: a placement file giving the terminals' positions")
       ->type_name("FILE");
+  std::string weight_text;
+  std::string outline_text;
+  std::string whitespace_text;
+  std::string ratio_text;
+  app.add_option("--wirelength-weight", weight_text,
+                 "with --blocks: minimise (1-W) area/A0 + W HPWL/L0, A0 and L0 the means of the "
+                 "first random walk (default: 0.5 with --nets, else 0)")
+      ->type_name("W");
+  app.add_option("--outline", outline_text,
+                 "with --blocks: fit the floorplan in a W by H outline; the report says whether "
+                 "it fits")
+      ->type_name("W,H");
+  app.add_option("--whitespace", whitespace_text,
+                 "with --blocks: the outline's area is the blocks' (1 + P/100) times")
+      ->type_name("P");
+  app.add_option("--outline-ratio", ratio_text,
+                 "with --whitespace: the outline's height over its width (default: 1)")
+      ->type_name("R");
+  app.add_option("--svg-nets", settings.svg_nets,
+                 "with --blocks, --nets and --svg: draw the nets of the block NAME")
+      ->type_name("NAME");
   app.add_flag("--trace-topology", settings.trace_topology,
                "with --blocks and --trace: write each step's topology too (large)")
       ->disable_flag_override();
@@ -303,7 +404,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";
   if (settings.blocks.empty()) {
-    for (const char* option : {"--nets", "--pl", "--trace-topology"}) {
+    for (const char* option : {"--nets", "--pl", "--trace-topology", "--wirelength-weight",
+                               "--outline", "--whitespace", "--outline-ratio", "--svg-nets"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
@@ -319,6 +421,12 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    const std::string fault =
+        cost_fault(app, weight_text, outline_text, whitespace_text, ratio_text, settings);
+    if (!fault.empty()) return usage_error(program, fault);
+    if (!settings.svg_nets.empty() && (settings.nets.empty() || settings.svg.empty())) {
+      return usage_error(program, "--svg-nets needs --nets and --svg");
+    }
   }
   lab_command command;
   command.run = true;

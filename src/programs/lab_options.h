@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 // One run of the lab as the user asked for it. An empty path means "not asked for".
 struct lab_settings {
@@ -24,6 +25,14 @@ struct lab_settings {
   std::string nets;
   std::string positions;
   bool trace_topology = false;  // a benchmark's trace writes each step's topology
+  // A benchmark's cost: the weight of wirelength beside area (none given: 0.5 with nets, else
+  // 0), and a fixed outline, by its sides or by its whitespace in percent of the blocks' area
+  // and its height over its width. `svg_nets` names the block whose nets the picture draws.
+  std::optional<double> wirelength_weight;
+  std::optional<std::pair<double, double>> outline;
+  std::optional<double> whitespace;
+  double outline_ratio = 1;
+  std::string svg_nets;
   int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
   int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
   std::string summary;  // CSV of every start

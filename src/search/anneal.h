@@ -68,6 +68,7 @@ long double area_of(const tree& root);
 long double aspect_ratio_of(const tree& root);
 
 struct placement;
+struct floorplan_measures;
 
 // A floorplan of the run as observers see it: its topology and area, with either its evaluated
 // tree (the classic run, whose placement follows from it) or the placement that the search
@@ -89,6 +90,9 @@ struct step_record {
   const std::string& topology;  // the candidate's
   int step;                     // 1 for the first step
   bool accepted;
+  // Where the search weighs more than area, the candidate's measures (the area fields then
+  // hold its weighted cost); else null.
+  const floorplan_measures* measures = nullptr;
 };
 
 // The run's one seam for outputs: told of the initial floorplan, of every step and of the

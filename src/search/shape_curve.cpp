@@ -694,6 +694,38 @@ rectangle shape_curves::place(std::size_t position, std::size_t point, long doub
   return cut.region;
 }
 
+shape_curves::leaves_box shape_curves::place_leaves(std::vector<leaf_spot>& spots) {
+  const std::size_t length = topology_.size();
+  spots.resize(leaves_.size());
+  spot_point_.resize(length);
+  spot_corner_.resize(length);
+  spot_point_[length - 1] = chosen_;
+  spot_corner_[length - 1] = {0, 0};
+  // From the root down: a cut's operands lie after it, read backwards, and each takes the
+  // point of its curve that the cut's point combines.
+  for (std::size_t position = length; position-- > 0;) {
+    const shape_point& shape = (*vertices_[position].at)[spot_point_[position]];
+    const auto [x, y] = spot_corner_[position];
+    const symbol code = topology_[position];
+    if (!is_cut_operator(code)) {
+      const leaf_sides& sides = leaf(code).sides[static_cast<std::size_t>(shape.first)];
+      spots[static_cast<std::size_t>(code)] = {static_cast<int>(code), x,           y, shape.width,
+                                               shape.height,           sides.turned};
+      continue;
+    }
+    const std::size_t first = first_operand(position);
+    spot_point_[first] = static_cast<std::size_t>(shape.first);
+    spot_point_[position - 1] = static_cast<std::size_t>(shape.second);
+    spot_corner_[first] = {x, y};
+    const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
+    spot_corner_[position - 1] = shape.cut == cut_character(SIDE_BY_SIDE_CUT)
+                                     ? std::make_pair(x + first_shape.width, y)
+                                     : std::make_pair(x, y + first_shape.height);
+  }
+  const shape_point& root = root_curve()[chosen_];
+  return {root.width, root.height};
+}
+
 symbols shape_curves::chosen_symbols() const {
   symbols topology = topology_;
   choose_cuts(topology_.size() - 1, chosen_, topology);

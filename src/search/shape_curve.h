@@ -143,6 +143,10 @@ class shape_curves {
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
   [[nodiscard]] long double cost() const { return cost_; }
+  // Makes the root shape `point` the chosen one, for a cost that chooses its own: place() and
+  // chosen_symbols() follow it; cost() stays as reckoned.
+  // REQUIRES: the last evaluation made in place, not refused, not given up; a point of the root.
+  void choose(std::size_t point) { chosen_ = point; }
 
   // The topology evaluated last with each operator the direction in which the chosen root
   // shape takes its cut: curves that take cuts as written offer the chosen shape among its
@@ -155,6 +159,24 @@ class shape_curves {
 
   // Where the chosen root shape puts every module (same geometry as place_floorplan).
   [[nodiscard]] placement place() const;
+
+  // The same places of the leaves alone, reckoned in double from the curves' shapes, into
+  // `spots` by leaf number (the others stand as they were): what a cost that measures each
+  // floorplan by its blocks' places reads, at a fraction of place()'s cost. Returns the box
+  // they take, at the origin.
+  struct leaf_spot {
+    int leaf = -1;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool turned = false;
+  };
+  struct leaves_box {
+    double width = 0;
+    double height = 0;
+  };
+  leaves_box place_leaves(std::vector<leaf_spot>& spots);
 
   // How many cut curves the evaluations have made room for, in use or free: never more than
   // the cuts of the kept topology and of the last one together, however long a search runs.
@@ -289,6 +311,9 @@ class shape_curves {
   // least area beside.
   std::array<curve, 4> trial_;
   std::vector<std::size_t> parent_;
+  // What place_leaves gives each position: its curve's point and its lower-left corner.
+  std::vector<std::size_t> spot_point_;
+  std::vector<std::pair<double, double>> spot_corner_;
   std::vector<double> beside_;
   bool indexed_ = false;  // parent_ and beside_ hold for the kept topology
 

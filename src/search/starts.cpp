@@ -23,8 +23,8 @@ namespace {
 // draws as it does without an observer.
 class outcome_observer : public run_observer {
  public:
-  outcome_observer(start_outcome& outcome, const ending_measure& wirelength)
-      : outcome_(outcome), wirelength_(wirelength) {}
+  outcome_observer(start_outcome& outcome, const ending_measure& measure)
+      : outcome_(outcome), measure_(measure) {}
 
   void started(const floorplan_view& initial) override { outcome_.initial_cost = initial.area; }
 
@@ -36,14 +36,14 @@ class outcome_observer : public run_observer {
     outcome_.dead_share = area > 0 && std::isfinite(area)
                               ? layout.dead_area / area
                               : std::numeric_limits<long double>::quiet_NaN();
-    if (wirelength_) outcome_.wirelength = wirelength_(layout);
+    if (measure_) measure_(layout, outcome_);
   }
 
   [[nodiscard]] bool reads_candidates() const override { return false; }
 
  private:
   start_outcome& outcome_;
-  const ending_measure& wirelength_;
+  const ending_measure& measure_;
 };
 
 using clock_type = std::chrono::steady_clock;
@@ -79,11 +79,11 @@ start_search search_of(const start_plan& plan) {
 }
 
 start_outcome run_start(const start_search& search, std::uint32_t seed,
-                        const ending_measure& wirelength) {
+                        const ending_measure& measure) {
   start_outcome outcome;
   outcome.seed = seed;
   draw_source source(seed);
-  outcome_observer observer(outcome, wirelength);
+  outcome_observer observer(outcome, measure);
   std::ostringstream report;
   search(report, source.draw(), &observer);
   outcome.report = report.str();
@@ -154,7 +154,12 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
 std::size_t best_start(const std::vector<start_outcome>& outcomes) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < outcomes.size(); ++i) {
-    if (costs_less(outcomes[i].ending_cost, outcomes[best].ending_cost)) best = i;
+    const start_outcome& each = outcomes[i];
+    if (each.fits != outcomes[best].fits) {
+      if (each.fits) best = i;
+    } else if (costs_less(each.ending_cost, outcomes[best].ending_cost)) {
+      best = i;
+    }
   }
   return best;
 }

@@ -36,8 +36,10 @@ void run_search(const start_plan& plan, std::ostream& out, const draw_function& 
 using start_search =
     std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer)>;
 
-// What a start reckons of its ending floorplan beside its cost: its wirelength, say.
-using ending_measure = std::function<long double(const placement& ending)>;
+struct start_outcome;
+// What a start reckons of its ending floorplan beside its cost, written into its `outcome`: its
+// wirelength, say, or whether it fits an outline.
+using ending_measure = std::function<void(const placement& ending, start_outcome& outcome)>;
 
 // `plan` as a search of its own.
 start_search search_of(const start_plan& plan);
@@ -52,13 +54,15 @@ struct start_outcome {
   double seconds = 0;            // wall time of the start on its thread
   // Of the ending floorplan, where the start reckons one (a benchmark's nets); else not a number.
   long double wirelength = std::numeric_limits<long double>::quiet_NaN();
+  // Whether the ending floorplan lies inside the outline the run was to fit; true without one.
+  bool fits = true;
 };
 
 // The run of `search` seeded with `seed`, on a generator of its own: its report is what the
-// run prints after std::srand(seed). With `wirelength`, the outcome holds its measure of the
+// run prints after std::srand(seed). With `measure`, the outcome holds what it reckons of the
 // ending floorplan.
 start_outcome run_start(const start_search& search, std::uint32_t seed,
-                        const ending_measure& wirelength = {});
+                        const ending_measure& measure = {});
 start_outcome run_start(const start_plan& plan, std::uint32_t seed);
 
 // How far the starts have come, as told to a watcher.
@@ -78,8 +82,8 @@ std::vector<start_outcome> run_starts(
     const std::function<start_outcome(std::uint32_t)>& run_one,
     const std::function<void(const starts_progress&)>& watch = {});
 
-// The start to report: the least ending cost, ties to the lower seed; a cost that is not a
-// number loses to any that is.
+// The start to report: one that fits its outline before any that does not, then the least
+// ending cost, ties to the lower seed; a cost that is not a number loses to any that is.
 // REQUIRES: `outcomes` not empty, in seed order.
 std::size_t best_start(const std::vector<start_outcome>& outcomes);
 

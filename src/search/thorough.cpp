@@ -223,12 +223,16 @@ namespace {
 class thorough_search {
  public:
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
-                  const draw_function& draw)
-      : curves_(leaves), either_curves_(leaves, cut_ways::either), write_(write), draw_(draw) {}
+                  const draw_function& draw, floorplan_cost& cost)
+      : curves_(leaves),
+        either_curves_(leaves, cut_ways::either),
+        write_(write),
+        draw_(draw),
+        cost_(cost) {}
 
   long double evaluate(const symbols& topology, long double give_up_above = HUGE_VALL) {
-    active_->evaluate(topology, give_up_above);
-    return active_->cost();
+    if (!active_->evaluate(topology, give_up_above)) return active_->cost();
+    return cost_.cost(*active_);
   }
 
   // Evaluates `topology` as the one the search now stands on: its moves are evaluated from it.
@@ -266,10 +270,11 @@ class thorough_search {
     best_ = current_;
     best_cost_ = current_cost_;
     const std::string written = write_(current_);
-    write_initial_report(out, written, current_cost_);
+    const long double area = cost_.reported(current_cost_);
+    write_initial_report(out, written, area);
     if (observer != nullptr) {
       const placement initial = curves_.place();
-      observer->started({nullptr, &initial, written, current_cost_});
+      observer->started({nullptr, &initial, written, area});
     }
     return static_cast<int>(names);
   }
@@ -278,7 +283,8 @@ class thorough_search {
   // temperature where they ended.
   long double run_stages(int names, int& step, run_observer* observer) {
     long double temperature = start_temperature(names);
-    move_to(current_);  // back from the walk
+    current_cost_ = move_to(current_);  // back from the walk, its cost as it normalised it
+    best_cost_ = current_cost_;
     const int moves = THOROUGH_MOVES_PER_MODULE * names;
     for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
@@ -311,12 +317,13 @@ class thorough_search {
   // Reports the best floorplan seen.
   void finish(std::ostream& out, run_observer* observer) {
     const std::string written = write_(best_);
-    write_ending_report(out, written, best_cost_);
+    [[maybe_unused]] const long double cost = evaluate(best_);
+    assert(cost == best_cost_);
+    const long double area = cost_.reported(best_cost_);
+    write_ending_report(out, written, area);
     if (observer != nullptr) {
-      [[maybe_unused]] const long double cost = evaluate(best_);
-      assert(cost == best_cost_);
       const placement ending = curves_.place();
-      observer->finished({nullptr, &ending, written, best_cost_});
+      observer->finished({nullptr, &ending, written, area});
     }
   }
 
@@ -339,7 +346,7 @@ class thorough_search {
     symbols floorplan = evaluated_floorplan(current_);
     if (either_way()) {
       curves_.evaluate(floorplan);
-      cost = curves_.cost();
+      cost = cost_.cost(curves_);
       if (cost >= best_cost_) return;
     }
     best_cost_ = cost;
@@ -350,20 +357,22 @@ class thorough_search {
   // probability THOROUGH_START_ACCEPTANCE. The walk moves on from every move.
   long double start_temperature(int names) {
     symbols topology = current_;
-    long double cost = current_cost_;
-    long double rises = 0;
-    int uphill = 0;
+    std::vector<long double> walked{current_cost_};
     for (int move = 0; move < THOROUGH_WALK_PER_MODULE * names; ++move) {
       topology = thorough_move(topology, draw_);
-      const long double next = move_to(topology);
-      if (next > cost) {
-        rises += next - cost;
+      walked.push_back(move_to(topology));
+    }
+    cost_.normalise(walked);
+    long double rises = 0;
+    int uphill = 0;
+    for (std::size_t move = 1; move < walked.size(); ++move) {
+      if (walked[move] > walked[move - 1]) {
+        rises += walked[move] - walked[move - 1];
         ++uphill;
       }
-      cost = next;
     }
     // A walk that never went uphill has nothing to anneal against: start a little warm.
-    const long double mean = uphill > 0 ? rises / uphill : current_cost_ * 1e-3L;
+    const long double mean = uphill > 0 ? rises / uphill : walked.front() * 1e-3L;
     return -mean / std::log(THOROUGH_START_ACCEPTANCE);
   }
 
@@ -396,7 +405,8 @@ class thorough_search {
   // number of accepted moves that changed the cost.
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
-    const stage_mode mode{tells_candidates, 2 * taken_ < last_moves_};
+    // Beside the current floorplan, the curves reckon only areas.
+    const stage_mode mode{tells_candidates, cost_.plain() && 2 * taken_ < last_moves_};
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
@@ -438,7 +448,7 @@ class thorough_search {
     // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
     // it then leaves as it stands.
     tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
-    const long double bound = current_cost_ + tried.allowance;
+    const long double bound = cost_.plain() ? current_cost_ + tried.allowance : HUGE_VALL;
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
       tried.refused = !active_->evaluate(candidate_, bound);
@@ -454,7 +464,7 @@ class thorough_search {
     } else {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
-    tried.cost = tried.refused ? HUGE_VALL : active_->cost();
+    tried.cost = tried.refused ? HUGE_VALL : cost_.cost(*active_);
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
@@ -493,7 +503,7 @@ class thorough_search {
     long double cost = tried.cost;
     if (mode.tells_candidates && !refused && (!tried.in_place || active_->gave_up())) {
       refused = !read_in_place(*floorplan);
-      cost = refused ? HUGE_VALL : active_->cost();
+      cost = refused ? HUGE_VALL : cost_.cost(*active_);
     }
     if (mode.tells_candidates && !refused) {
       const shape_point& chosen = active_->root_curve()[active_->chosen()];
@@ -507,8 +517,9 @@ class thorough_search {
     // Only an observer that reads the candidate's topology has it written out.
     const std::string written =
         mode.tells_candidates && observer->reads_topologies() ? write_(*floorplan) : std::string();
-    observer->stepped(
-        {temperature, cost, aspect_ratio, current_cost_, best_cost_, written, ++step, tried.taken});
+    observer->stepped({temperature, cost, aspect_ratio, current_cost_, best_cost_, written, ++step,
+                       tried.taken,
+                       mode.tells_candidates && !refused ? cost_.measures() : nullptr});
   }
 
   // The shapes that the curves taking cuts either way have combined for the search itself, not
@@ -540,6 +551,7 @@ class thorough_search {
   shape_curves* active_ = &curves_;
   const topology_writer& write_;
   const draw_function& draw_;
+  floorplan_cost& cost_;
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
   symbols candidate_;        // the move being tried; its storage serves every move
@@ -555,8 +567,10 @@ class thorough_search {
 
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out, const draw_function& draw,
-                     run_observer* observer, bool shuffle) {
-  thorough_search(leaves, write, draw).run(start_topology, shuffle, out, observer);
+                     run_observer* observer, bool shuffle, floorplan_cost* cost) {
+  floorplan_cost area_alone;
+  thorough_search(leaves, write, draw, cost != nullptr ? *cost : area_alone)
+      .run(start_topology, shuffle, out, observer);
 }
 
 void anneal_thorough(const std::string& start_topology, node* const* modules, std::ostream& out,

@@ -1,0 +1,193 @@
+#include "floorplan_cost.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "wirelength.h"
+
+namespace {
+
+// The curves sum sides in double, the report's placement in long double: a floorplan counts as
+// fitting only by a margin wider than the two ever differ, so that it fits as placed too.
+constexpr long double FIT_MARGIN = 1e-9L;
+
+// The box of the points given so far: empty until the first.
+struct box {
+  bool any = false;
+  point low;
+  point high;
+  void add(const point& at) {
+    low = any ? point{std::min(low.x, at.x), std::min(low.y, at.y)} : at;
+    high = any ? point{std::max(high.x, at.x), std::max(high.y, at.y)} : at;
+    any = true;
+  }
+  [[nodiscard]] long double half_perimeter() const {
+    return any ? (high.x - low.x) + (high.y - low.y) : 0;
+  }
+};
+
+// The most a net's wirelength can be while its blocks lie inside `outline`: the box of the
+// outline, widened by how far its pins may lie off their blocks, and of its terminals.
+long double most_net_wirelength(const netlist& blocks, const net& each,
+                                const fixed_outline& outline) {
+  box reach;
+  long double off_block = 0;  // the farthest a pin lies past its block, in parts of a side
+  bool on_blocks = false;
+  for (const pin& at : each.pins) {
+    const block& on = blocks[at.block];
+    if (on.kind == block_kind::terminal) {
+      if (on.position) reach.add(*on.position);
+      continue;
+    }
+    on_blocks = true;
+    const long double farthest = std::max(std::fabs(at.x_offset), std::fabs(at.y_offset)) / 100;
+    off_block = std::max(off_block, farthest - 0.5L);
+  }
+  if (on_blocks) {
+    // No side of a block inside the outline is longer than the outline's longer side.
+    const long double margin = off_block * std::max(outline.width, outline.height);
+    reach.add({-margin, -margin});
+    reach.add({outline.width + margin, outline.height + margin});
+  }
+  return reach.half_perimeter();
+}
+
+}  // namespace
+
+weighted_cost::weighted_cost(const netlist& blocks, long double weight,
+                             std::optional<fixed_outline> outline)
+    : weight_(weight), outline_(outline), spots_(blocks.size()) {
+  assert(weight >= 0 && weight <= 1);
+  for (const net& each : blocks.nets) {
+    net_span span;
+    span.first_pin = pins_.size();
+    for (const pin& at : each.pins) {
+      const block& on = blocks[at.block];
+      if (on.kind != block_kind::terminal) {
+        pins_.push_back({at.block, static_cast<double>(at.x_offset / 100),
+                         static_cast<double>(at.y_offset / 100)});
+      } else if (on.position) {
+        const auto x = static_cast<double>(on.position->x);
+        const auto y = static_cast<double>(on.position->y);
+        span.low_x = std::min(span.low_x, x);
+        span.low_y = std::min(span.low_y, y);
+        span.high_x = std::max(span.high_x, x);
+        span.high_y = std::max(span.high_y, y);
+        span.terminals = true;
+      }
+    }
+    span.end_pin = pins_.size();
+    nets_.push_back(span);
+  }
+  if (outline_) {
+    for (const net& each : blocks.nets) {
+      most_wirelength_ += most_net_wirelength(blocks, each, *outline_);
+    }
+  }
+}
+
+long double weighted_cost::excess(long double width, long double height) const {
+  const long double outline_area = outline_->width * outline_->height;
+  const long double holding = std::max(width, outline_->width) * std::max(height, outline_->height);
+  return (holding - outline_area) / outline_area;
+}
+
+bool weighted_cost::fits(long double width, long double height) const {
+  return width <= outline_->width * (1 - FIT_MARGIN) &&
+         height <= outline_->height * (1 - FIT_MARGIN);
+}
+
+long double weighted_cost::fitting_bound() const {
+  return (1 - weight_) * outline_->width * outline_->height / mean_area_ +
+         weight_ * most_wirelength_ / mean_wirelength_;
+}
+
+long double weighted_cost::shape_cost(long double width, long double height) const {
+  const long double area = (1 - weight_) * width * height / mean_area_;
+  if (fits(width, height)) return area;
+  return area + fitting_bound() + OUTLINE_PENALTY * excess(width, height);
+}
+
+long double weighted_cost::total(const floorplan_measures& measured) const {
+  long double sum =
+      (1 - weight_) * measured.area / mean_area_ + weight_ * measured.wirelength / mean_wirelength_;
+  if (!measured.fits)
+    sum += fitting_bound() + OUTLINE_PENALTY * excess(measured.width, measured.height);
+  return sum;
+}
+
+long double weighted_cost::cost(shape_curves& curves) {
+  const std::vector<shape_point>& root = curves.root_curve();
+  if (outline_) {
+    std::size_t chosen = 0;
+    long double least = HUGE_VALL;
+    for (std::size_t k = 0; k < root.size(); ++k) {
+      const long double cost = shape_cost(static_cast<long double>(root[k].width),
+                                          static_cast<long double>(root[k].height));
+      if (cost < least) {
+        least = cost;
+        chosen = k;
+      }
+    }
+    curves.choose(chosen);
+  }
+  const shape_point& shape = root[curves.chosen()];
+  // Without an outline the area is the curves' own cost, penalised beyond the aspect bounds.
+  measures_.width = static_cast<long double>(shape.width);
+  measures_.height = static_cast<long double>(shape.height);
+  measures_.area = outline_ ? measures_.width * measures_.height : curves.cost();
+  measures_.wirelength = 0;
+  if (weight_ > 0) {
+    const shape_curves::leaves_box placed = curves.place_leaves(spots_);
+    measures_.width = static_cast<long double>(placed.width);
+    measures_.height = static_cast<long double>(placed.height);
+    measures_.wirelength = static_cast<long double>(spots_wirelength());
+  }
+  measures_.fits = !outline_ || fits(measures_.width, measures_.height);
+  if (!normalised_) walk_.push_back(measures_);
+  return total(measures_);
+}
+
+void weighted_cost::normalise(std::vector<long double>& walked) {
+  assert(walked.size() == walk_.size());
+  long double areas = 0;
+  long double lengths = 0;
+  for (const floorplan_measures& each : walk_) {
+    areas += each.area;
+    lengths += each.wirelength;
+  }
+  const auto count = static_cast<long double>(walk_.size());
+  // A walk of no wirelength (no nets, or none that spans two pins) leaves it as it is.
+  if (areas > 0 && std::isfinite(areas)) mean_area_ = areas / count;
+  if (lengths > 0 && std::isfinite(lengths)) mean_wirelength_ = lengths / count;
+  normalised_ = true;
+  for (std::size_t k = 0; k < walked.size(); ++k) walked[k] = total(walk_[k]);
+  walk_.clear();
+  walk_.shrink_to_fit();
+}
+
+double weighted_cost::spots_wirelength() {
+  double sum = 0;
+  for (const net_span& each : nets_) {
+    double low_x = each.low_x;
+    double low_y = each.low_y;
+    double high_x = each.high_x;
+    double high_y = each.high_y;
+    for (std::size_t k = each.first_pin; k < each.end_pin; ++k) {
+      const block_pin& at = pins_[k];
+      const shape_curves::leaf_spot& on = spots_[at.block];
+      // Turned a quarter turn clockwise, a pin right of the centre comes below it.
+      const double x = on.x + on.width * (0.5 + (on.turned ? at.y_offset : at.x_offset));
+      const double y = on.y + on.height * (0.5 + (on.turned ? -at.x_offset : at.y_offset));
+      low_x = std::min(low_x, x);
+      low_y = std::min(low_y, y);
+      high_x = std::max(high_x, x);
+      high_y = std::max(high_y, y);
+    }
+    if (each.terminals || each.first_pin < each.end_pin) {
+      sum += (high_x - low_x) + (high_y - low_y);
+    }
+  }
+  return sum;
+}

@@ -1,0 +1,123 @@
+// What the thorough search minimises, asked of one object: the floorplan's area as its shape
+// curves reckon it, or a weighted sum of area and half-perimeter wirelength, each divided by its
+// mean over the floorplans of the first random walk, with a penalty for a floorplan that does
+// not fit a fixed outline. The search asks the cost of each floorplan its curves evaluated in
+// place; a weighted cost chooses the root shape itself and places the floorplan to measure it.
+#ifndef FLOORPLAN_FLOORPLAN_COST_H_
+#define FLOORPLAN_FLOORPLAN_COST_H_
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "benchmark.h"
+#include "placement.h"
+#include "shape_curve.h"
+
+// What a weighted cost measured of the floorplan it reckoned last.
+struct floorplan_measures {
+  long double area = 0;        // of the chosen root shape
+  long double wirelength = 0;  // HPWL of the blocks as placed; 0 when the weight is 0
+  long double width = 0;       // the floorplan's sides as placed
+  long double height = 0;
+  bool fits = true;  // inside the outline; true when there is none
+};
+
+// The area alone: the curves' own cost, the least area within the aspect bounds.
+class floorplan_cost {
+ public:
+  floorplan_cost() = default;
+  floorplan_cost(const floorplan_cost&) = delete;
+  floorplan_cost& operator=(const floorplan_cost&) = delete;
+  virtual ~floorplan_cost() = default;
+
+  // Whether the cost is the curves' own: a search may then evaluate a move beside the current
+  // floorplan and give up on one whose least area already passes a bound.
+  [[nodiscard]] virtual bool plain() const { return true; }
+  // The cost of the floorplan that `curves` evaluated last.
+  // REQUIRES: that evaluation made in place, not refused, not given up.
+  virtual long double cost(shape_curves& curves) { return curves.cost(); }
+  // Told the costs of the first random walk's floorplans, in the order they were reckoned (the
+  // first the floorplan it starts from): sets the normalisation from them and reckons them
+  // again under it. The area alone leaves them as they are.
+  virtual void normalise(std::vector<long double>& /*walked*/) {}
+  // What the report calls the cost of the floorplan reckoned last, whose cost is `cost`: its
+  // area.
+  [[nodiscard]] virtual long double reported(long double cost) const { return cost; }
+  // The measures of the floorplan reckoned last; null for the area alone.
+  [[nodiscard]] virtual const floorplan_measures* measures() const { return nullptr; }
+};
+
+// A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's.
+struct fixed_outline {
+  long double width = 0;
+  long double height = 0;
+};
+
+// How far past the outline a floorplan's penalty starts: the area of the least box that holds
+// both, less the outline's, over the outline's, times this.
+constexpr long double OUTLINE_PENALTY = 32;
+
+// (1 - W) * area / A0 + W * HPWL / L0, A0 and L0 the means of the first random walk (1 until
+// it ends). With an outline, the root shape is the one that fits of least area, else the one
+// least penalised; a floorplan that does not fit costs more than any that does: the mark of
+// the worst cost a fitting floorplan can have, and the penalty. Without one, the area is the
+// curves' own cost.
+class weighted_cost : public floorplan_cost {
+ public:
+  // REQUIRES: 0 <= weight <= 1; the outline's sides positive.
+  weighted_cost(const netlist& blocks, long double weight, std::optional<fixed_outline> outline);
+
+  [[nodiscard]] bool plain() const override { return false; }
+  long double cost(shape_curves& curves) override;
+  void normalise(std::vector<long double>& walked) override;
+  [[nodiscard]] long double reported(long double /*cost*/) const override { return measures_.area; }
+  [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }
+
+ private:
+  // A pin on a block, its offset from the centre in parts of the block's sides as given.
+  struct block_pin {
+    block_number block;
+    double x_offset;
+    double y_offset;
+  };
+  // A net: its pins on blocks, from `first_pin` to `end_pin` of pins_, and the box of its
+  // terminals that have positions (empty, its low corner beyond its high one, when none has).
+  struct net_span {
+    std::size_t first_pin = 0;
+    std::size_t end_pin = 0;
+    bool terminals = false;
+    double low_x = HUGE_VAL;
+    double low_y = HUGE_VAL;
+    double high_x = -HUGE_VAL;
+    double high_y = -HUGE_VAL;
+  };
+  // The HPWL of the blocks where the curves last placed them, in spots_, in double: the
+  // figure half_perimeter_wirelength gives of the same places, but for the rounding.
+  [[nodiscard]] double spots_wirelength();
+
+  // The cost of `measured` under the normalisation as it stands.
+  [[nodiscard]] long double total(const floorplan_measures& measured) const;
+  // The area term and penalty of a root shape of `width` by `height`.
+  [[nodiscard]] long double shape_cost(long double width, long double height) const;
+  // Whether a shape of `width` by `height` lies inside the outline, with a margin for rounding.
+  [[nodiscard]] bool fits(long double width, long double height) const;
+  // How far a shape of `width` by `height` lies past the outline (0: it fits).
+  [[nodiscard]] long double excess(long double width, long double height) const;
+  // The worst cost a floorplan inside the outline can have, under the normalisation as it stands.
+  [[nodiscard]] long double fitting_bound() const;
+
+  long double weight_;
+  std::optional<fixed_outline> outline_;
+  long double mean_area_ = 1;        // A0
+  long double mean_wirelength_ = 1;  // L0
+  long double most_wirelength_ = 0;  // of any floorplan inside the outline
+  bool normalised_ = false;
+  std::vector<floorplan_measures> walk_;  // until normalised
+  floorplan_measures measures_;
+  std::vector<block_pin> pins_;
+  std::vector<net_span> nets_;
+  std::vector<shape_curves::leaf_spot> spots_;  // by block number, reused for each wirelength
+};
+
+#endif  // FLOORPLAN_FLOORPLAN_COST_H_

@@ -1,0 +1,158 @@
+// The weighted cost of the thorough search: the wirelength it reckons on each move is the one
+// the report prints, its normalisation by the first random walk, and the outline: the root
+// shape it chooses fits when one can, and no floorplan that does not fit costs less than one
+// that does.
+#include "floorplan_cost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "benchmark_support.h"
+#include "shape_curve.h"
+#include "thorough.h"
+#include "wirelength.h"
+
+namespace {
+
+// Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain.
+std::vector<symbols> walked_topologies(const netlist& blocks, int count) {
+  symbols topology;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind == block_kind::terminal) continue;
+    topology.push_back(static_cast<symbol>(number));
+    if (topology.size() > 1) topology.push_back(SIDE_BY_SIDE_CUT);
+  }
+  std::mt19937 random(11);
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  std::vector<symbols> walked;
+  for (int k = 0; k < count; ++k) {
+    topology = thorough_move(topology, draw);
+    walked.push_back(topology);
+  }
+  return walked;
+}
+
+std::vector<placed_block> placed_of(const placement& layout) {
+  std::vector<placed_block> placed;
+  for (const placed_module& module : layout.modules) {
+    placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
+                      module.shape.width, module.shape.height,
+                      module.turned ? orientation::E : orientation::N});
+  }
+  return placed;
+}
+
+// A pin turned the wrong way, a block's place from its curve's point off by one, or a terminal
+// left out shows here: the figure the search minimises is the one the report prints.
+TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
+  const netlist blocks = read_small_example(true);
+  shape_curves curves(block_leaves(blocks));
+  weighted_cost cost(blocks, 0.5L, std::nullopt);
+  int turned = 0;
+  for (const symbols& topology : walked_topologies(blocks, 200)) {
+    ASSERT_TRUE(curves.evaluate(topology));
+    cost.cost(curves);
+    const placement layout = curves.place();
+    for (const placed_module& module : layout.modules) turned += module.turned ? 1 : 0;
+    const long double exact = half_perimeter_wirelength(blocks, placed_of(layout)).total;
+    const floorplan_measures& measured = *cost.measures();
+    EXPECT_NEAR(static_cast<double>(measured.wirelength), static_cast<double>(exact),
+                static_cast<double>(exact) * 1e-12);
+    // Soft blocks' sides are summed in double here, in long double there.
+    EXPECT_NEAR(static_cast<double>(measured.width), static_cast<double>(layout.outline.width),
+                static_cast<double>(layout.outline.width) * 1e-12);
+    EXPECT_NEAR(static_cast<double>(measured.height), static_cast<double>(layout.outline.height),
+                static_cast<double>(layout.outline.height) * 1e-12);
+    EXPECT_EQ(measured.area, curves.cost());
+  }
+  EXPECT_GT(turned, 0);  // the walk put some blocks turned
+}
+
+// The costs of the walk come back as (1 - W) area / A0 + W HPWL / L0, A0 and L0 its means;
+// before, the search had no scale to set its temperature by.
+TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
+  const netlist blocks = read_small_example(true);
+  shape_curves curves(block_leaves(blocks));
+  const long double weight = 0.25L;
+  weighted_cost cost(blocks, weight, std::nullopt);
+  std::vector<floorplan_measures> measured;
+  std::vector<long double> walked;
+  for (const symbols& topology : walked_topologies(blocks, 50)) {
+    ASSERT_TRUE(curves.evaluate(topology));
+    walked.push_back(cost.cost(curves));
+    measured.push_back(*cost.measures());
+  }
+  long double areas = 0;
+  long double lengths = 0;
+  for (const floorplan_measures& each : measured) {
+    areas += each.area;
+    lengths += each.wirelength;
+  }
+  const long double mean_area = areas / 50;
+  const long double mean_length = lengths / 50;
+  cost.normalise(walked);
+  for (std::size_t k = 0; k < walked.size(); ++k) {
+    SCOPED_TRACE(k);
+    const long double expected =
+        (1 - weight) * measured[k].area / mean_area + weight * measured[k].wirelength / mean_length;
+    EXPECT_NEAR(static_cast<double>(walked[k]), static_cast<double>(expected), 1e-12);
+  }
+  // Afterwards each floorplan costs the same under the same normalisation.
+  ASSERT_TRUE(curves.evaluate(walked_topologies(blocks, 50).back()));
+  EXPECT_EQ(cost.cost(curves), walked.back());
+}
+
+// Outlines a hair larger than a floorplan's own: the chosen root shape fits whenever one of the
+// root curve does, and is the least of those in area unless area has no weight; and every
+// floorplan that fits costs less than every one that does not.
+TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
+  const netlist blocks = read_small_example(true);
+  shape_curves curves(block_leaves(blocks));
+  const std::vector<symbols> topologies = walked_topologies(blocks, 60);
+  for (const long double weight : {0.0L, 0.5L, 1.0L}) {
+    for (const std::size_t sample : {std::size_t{5}, std::size_t{30}}) {
+      SCOPED_TRACE(std::to_string(static_cast<double>(weight)) + " " + std::to_string(sample));
+      ASSERT_TRUE(curves.evaluate(topologies[sample]));
+      const shape_point middle = curves.root_curve()[curves.root_curve().size() / 2];
+      const fixed_outline outline{middle.width * (1 + 1e-6), middle.height * (1 + 1e-6)};
+      weighted_cost cost(blocks, weight, outline);
+      long double worst_fitting = -HUGE_VALL;
+      long double best_missing = HUGE_VALL;
+      for (const symbols& topology : topologies) {
+        ASSERT_TRUE(curves.evaluate(topology));
+        const long double reckoned = cost.cost(curves);
+        const std::vector<shape_point>& root = curves.root_curve();
+        long double least_fitting = HUGE_VALL;
+        for (const shape_point& shape : root) {
+          if (shape.width <= outline.width && shape.height <= outline.height) {
+            least_fitting = std::min(least_fitting, static_cast<long double>(shape.width) *
+                                                        static_cast<long double>(shape.height));
+          }
+        }
+        const floorplan_measures& measured = *cost.measures();
+        EXPECT_EQ(measured.fits, least_fitting != HUGE_VALL);
+        if (measured.fits) {
+          if (weight < 1) {  // else area counts for nothing
+            EXPECT_EQ(measured.area, least_fitting);
+          }
+          const shape_point& chosen = root[curves.chosen()];
+          EXPECT_LE(chosen.width, outline.width);
+          EXPECT_LE(chosen.height, outline.height);
+          worst_fitting = std::max(worst_fitting, reckoned);
+        } else {
+          best_missing = std::min(best_missing, reckoned);
+        }
+      }
+      EXPECT_NE(worst_fitting, -HUGE_VALL);  // the sample itself fits
+      EXPECT_NE(best_missing, HUGE_VALL);
+      EXPECT_LT(worst_fitting, best_missing);
+    }
+  }
+}
+
+}  // namespace
