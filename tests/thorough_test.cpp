@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anneal.h"
+#include "benchmark.h"
 #include "console.h"
 #include "geometry.h"
 #include "process.h"
@@ -392,6 +393,85 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
     printed << ending;
     EXPECT_EQ(value_after(out.str(), "Ending Cost: "), printed.str());
   }
+}
+
+// The last stage's steps: the last `moves` of `steps`, in stretches of one temperature.
+std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
+    const std::vector<recorded_step>& steps, std::size_t moves) {
+  const std::vector<recorded_step> last(steps.end() - static_cast<std::ptrdiff_t>(moves),
+                                        steps.end());
+  return stages_of(last);
+}
+
+// Beyond a module file's 35 modules the last stage grows with the blocks, 6000 moves for each of
+// the first 35 and 12000 for each further one, and it cools once it takes its cuts as written:
+// cuts either way for 210000 moves at most, then the rest of the stage in ten equal steps, from
+// the temperature where the stages ended down to a hundredth of it. Up to 35 modules it keeps
+// one temperature, even once its curves fell back to cuts as written, as the twelve extreme
+// ratios' do.
+TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
+  EXPECT_EQ(last_stage_moves(3), 18000);
+  EXPECT_EQ(last_stage_moves(35), 210000);
+  EXPECT_EQ(last_stage_moves(36), 222000);
+  EXPECT_EQ(last_stage_moves(300), 3390000);
+  EXPECT_EQ(last_stage_moves(1000), 3390000);
+
+  // 36 hard blocks with sides from 12 to 48, side by side.
+  netlist blocks;
+  std::mt19937 random(36);
+  std::uniform_int_distribution<int> side(12, 48);
+  symbols chain;
+  for (int i = 0; i < 36; ++i) {
+    blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
+    chain.push_back(static_cast<symbol>(i));
+    if (i > 0) chain.push_back(cut_symbol('V'));
+  }
+  const topology_writer write = [](const symbols& topology) {
+    std::string text;
+    for (const symbol code : topology) {
+      text += is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code);
+      text += ' ';
+    }
+    return text;
+  };
+  step_recorder record;
+  std::ostringstream out;
+  std::srand(5);
+  anneal_thorough(chain, block_leaves(blocks), write, out, std::rand, &record);
+  const auto& steps = record.steps;
+  const std::size_t moves = 6000 * 35 + 12000;
+  ASSERT_GT(steps.size(), moves);
+  const long double stages_end = steps[steps.size() - moves - 1].temperature;
+  const auto last = last_stage_of(steps, moves);
+  ASSERT_EQ(last.size(), 10u);
+  const long double first = steps[steps.size() - moves].temperature;
+  EXPECT_EQ(first, stages_end * 0.9L);
+  std::size_t cooled_moves = 0;
+  for (std::size_t k = 1; k < last.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t length = last[k].second - last[k].first;
+    EXPECT_LE(length, last[1].second - last[1].first + 1);
+    EXPECT_GE(length + 1, last[1].second - last[1].first);
+    cooled_moves += length;
+    const long double temperature = steps[steps.size() - moves + last[k].first].temperature;
+    EXPECT_NEAR(static_cast<double>(temperature / first),
+                std::pow(0.01, static_cast<double>(k) / 9), 1e-12);
+  }
+  // The first step of the cooling is at the stage's own temperature, after the moves taken
+  // either way.
+  EXPECT_LE(last[0].second - last[0].first, 210000 + cooled_moves / 9 + 1);
+  std::ostringstream ending;
+  ending << steps.back().best_area;
+  EXPECT_EQ(value_after(out.str(), "Ending Cost: "), ending.str());
+
+  const search_case& extreme = SEARCH_CASES[1];
+  module_table modules;
+  const std::string start = load_case(extreme, modules);
+  step_recorder kept;
+  std::ostringstream kept_out;
+  std::srand(extreme.seed);
+  anneal_thorough(start, modules.slots(), kept_out, std::rand, &kept);
+  EXPECT_EQ(last_stage_of(kept.steps, 6000 * 12).size(), 1u);
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
