@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anneal.h"
+#include "benchmark.h"
 #include "console.h"
 #include "geometry.h"
 #include "process.h"
@@ -287,7 +288,7 @@ const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
 // accepted with probability 0.95 at the first temperature; stages of 20 moves per module, each
 // a tenth cooler than the one before; the stages stop at the first that accepts almost no
 // change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
-// then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
+// then 8000 moves per module a tenth cooler again, from the best floorplan, which may still
 // improve it: the report names the best of all. Every step tells its floorplan's own cost and
 // aspect ratio.
 TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
@@ -342,7 +343,7 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
       EXPECT_EQ(steps[stages[stage + 1].first].temperature,
                 steps[stages[stage].first].temperature * 0.9L);
     }
-    EXPECT_EQ(stages.back().second - stages.back().first, 6000u * names);
+    EXPECT_EQ(stages.back().second - stages.back().first, 8000u * names);
 
     // The stop rule, stage by stage: only the last of the stages meets it.
     long double current = record.initial_area;
@@ -445,6 +446,85 @@ TEST(ThoroughTest, ACostOfItsOwnIsAskedEveryCostAndNormalisesTheWalk) {
     EXPECT_EQ(cost.walk_length, static_cast<std::size_t>(1 + THOROUGH_WALK_PER_MODULE * names));
     EXPECT_GT(cost.asked, THOROUGH_MOVES_PER_MODULE * names);
   }
+}
+
+// The last stage's steps: the last `moves` of `steps`, in stretches of one temperature.
+std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
+    const std::vector<recorded_step>& steps, std::size_t moves) {
+  const std::vector<recorded_step> last(steps.end() - static_cast<std::ptrdiff_t>(moves),
+                                        steps.end());
+  return stages_of(last);
+}
+
+// Beyond a module file's 35 modules the last stage grows with the blocks, 8000 moves for each of
+// the first 35 and 12000 for each further one, and it cools once it takes its cuts as written:
+// cuts either way for 280000 moves at most, then the rest of the stage in ten equal steps, from
+// the temperature where the stages ended down to a hundredth of it. Up to 35 modules it keeps
+// one temperature, even once its curves fell back to cuts as written, as the twelve extreme
+// ratios' do.
+TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
+  EXPECT_EQ(last_stage_moves(3), 24000);
+  EXPECT_EQ(last_stage_moves(35), 280000);
+  EXPECT_EQ(last_stage_moves(36), 292000);
+  EXPECT_EQ(last_stage_moves(300), 3460000);
+  EXPECT_EQ(last_stage_moves(1000), 3460000);
+
+  // 36 hard blocks with sides from 12 to 48, side by side.
+  netlist blocks;
+  std::mt19937 random(36);
+  std::uniform_int_distribution<int> side(12, 48);
+  symbols chain;
+  for (int i = 0; i < 36; ++i) {
+    blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
+    chain.push_back(static_cast<symbol>(i));
+    if (i > 0) chain.push_back(cut_symbol('V'));
+  }
+  const topology_writer write = [](const symbols& topology) {
+    std::string text;
+    for (const symbol code : topology) {
+      text += is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code);
+      text += ' ';
+    }
+    return text;
+  };
+  step_recorder record;
+  std::ostringstream out;
+  std::srand(5);
+  anneal_thorough(chain, block_leaves(blocks), write, out, std::rand, &record);
+  const auto& steps = record.steps;
+  const std::size_t moves = 8000 * 35 + 12000;
+  ASSERT_GT(steps.size(), moves);
+  const long double stages_end = steps[steps.size() - moves - 1].temperature;
+  const auto last = last_stage_of(steps, moves);
+  ASSERT_EQ(last.size(), 10u);
+  const long double first = steps[steps.size() - moves].temperature;
+  EXPECT_EQ(first, stages_end * 0.9L);
+  std::size_t cooled_moves = 0;
+  for (std::size_t k = 1; k < last.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t length = last[k].second - last[k].first;
+    EXPECT_LE(length, last[1].second - last[1].first + 1);
+    EXPECT_GE(length + 1, last[1].second - last[1].first);
+    cooled_moves += length;
+    const long double temperature = steps[steps.size() - moves + last[k].first].temperature;
+    EXPECT_NEAR(static_cast<double>(temperature / first),
+                std::pow(0.01, static_cast<double>(k) / 9), 1e-12);
+  }
+  // The first step of the cooling is at the stage's own temperature, after the moves taken
+  // either way.
+  EXPECT_LE(last[0].second - last[0].first, 280000 + cooled_moves / 9 + 1);
+  std::ostringstream ending;
+  ending << steps.back().best_area;
+  EXPECT_EQ(value_after(out.str(), "Ending Cost: "), ending.str());
+
+  const search_case& extreme = SEARCH_CASES[1];
+  module_table modules;
+  const std::string start = load_case(extreme, modules);
+  step_recorder kept;
+  std::ostringstream kept_out;
+  std::srand(extreme.seed);
+  anneal_thorough(start, modules.slots(), kept_out, std::rand, &kept);
+  EXPECT_EQ(last_stage_of(kept.steps, 8000 * 12).size(), 1u);
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {

@@ -217,6 +217,13 @@ bool exchange_move(const symbols& topology, const draw_function& draw, symbols& 
   return false;
 }
 
+int last_stage_moves(int names) {
+  const int modules = std::min(names, THOROUGH_POLISH_MOST_MODULES);
+  const int further = std::clamp(names, THOROUGH_POLISH_MOST_MODULES, THOROUGH_POLISH_MOST_BLOCKS) -
+                      THOROUGH_POLISH_MOST_MODULES;
+  return THOROUGH_POLISH_PER_MODULE * modules + THOROUGH_POLISH_PER_FURTHER_BLOCK * further;
+}
+
 namespace {
 
 // The search's state: the walked topology and its cost, and the best seen.
@@ -309,8 +316,13 @@ class thorough_search {
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
     keep_if_best(current_cost_);
-    const int polished = std::min(names, THOROUGH_POLISH_MOST_MODULES);
-    run_stage(THOROUGH_POLISH_PER_MODULE * polished, temperature, step, observer);
+    // Beyond a module file's size, cuts either way for a module file's moves at most, then cuts
+    // as written, cooling (see thorough.h).
+    cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
+    if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
+    run_stage(last_stage_moves(names), temperature, step, observer);
+    cools_as_written_ = false;
+    either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;
   }
 
@@ -411,19 +423,50 @@ class thorough_search {
     last_moves_ = moves;
     int accepted = 0;
     const std::size_t searched_before = searched_shapes();
+    cooling cools{temperature, moves};
     for (int move = 0; move < moves; ++move) {
-      if (either_way() && searched_shapes() - searched_before >
-                              THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
-                                  static_cast<std::size_t>(move + THOROUGH_EITHER_WAY_GRACE)) {
+      if (either_way() && (move >= either_way_moves_ ||
+                           searched_shapes() - searched_before >
+                               THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
+                                   static_cast<std::size_t>(move + THOROUGH_EITHER_WAY_GRACE))) {
         take_cuts_as_written();
       }
-      trial tried = draw_move(temperature);
+      const long double now = cools_as_written_ && !either_way() ? cools.at(move) : temperature;
+      trial tried = draw_move(now);
       evaluate_move(tried, mode);
       if (take(tried)) ++accepted;
-      tell(tried, mode, temperature, step, observer);
+      tell(tried, mode, now, step, observer);
     }
     return accepted;
   }
+
+  // The temperatures of a stage that cools from the first move it is asked for: the stage's
+  // remaining moves in THOROUGH_POLISH_COOLING_STEPS equal steps, the first at the stage's
+  // temperature and each cooler by the same factor, the last at THOROUGH_POLISH_COLDEST of it.
+  class cooling {
+   public:
+    cooling(long double temperature, int moves) : temperature_(temperature), moves_(moves) {}
+    // REQUIRES: moves in increasing order, below the stage's moves.
+    long double at(int move) {
+      if (from_ < 0) from_ = move;
+      const long long steps = THOROUGH_POLISH_COOLING_STEPS;
+      const auto cooled = static_cast<int>(static_cast<long long>(move - from_) * steps /
+                                           static_cast<long long>(moves_ - from_));
+      if (cooled != step_) {
+        step_ = cooled;
+        now_ = temperature_ *
+               std::pow(THOROUGH_POLISH_COLDEST, static_cast<long double>(step_) / (steps - 1));
+      }
+      return now_;
+    }
+
+   private:
+    long double temperature_;
+    int moves_;
+    int from_ = -1;  // the move where it began to cool
+    int step_ = 0;
+    long double now_ = temperature_;
+  };
 
   // Draws a move from the current floorplan into candidate_, then the chance that sets how far
   // its cost may rise. Metropolis: a move is taken when its rise of cost is at most
@@ -558,6 +601,10 @@ class thorough_search {
   long double current_cost_ = 0;
   symbols best_;
   long double best_cost_ = 0;
+  // Whether the last stage cools once it takes its cuts as written, and after how many moves at
+  // most it takes them so.
+  bool cools_as_written_ = false;
+  int either_way_moves_ = std::numeric_limits<int>::max();
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
   int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
   int last_moves_ = 0;           // none yet: the first stage evaluates every move in place

@@ -9,13 +9,20 @@
 // THOROUGH_COOLING after each. The stages stop when one accepts less than
 // THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
-// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage of
-// THOROUGH_POLISH_PER_MODULE moves per module (as many as for THOROUGH_POLISH_MOST_MODULES
-// modules at most: beyond, each move costs more and the stage would outlast the rest) goes back to
-// the best floorplan and searches around it at the temperature where the stages ended, with curves
-// that take each cut either way: a floorplan's curve holds the shapes of every choice of its cuts'
-// directions. Its moves exchange subtrees, as turns and the other moves mostly change only
-// directions.
+// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage (see
+// last_stage_moves) goes back to the best floorplan and searches around it at the temperature
+// where the stages ended, with curves that take each cut either way: a floorplan's curve holds
+// the shapes of every choice of its cuts' directions. Its moves exchange subtrees, as turns and
+// the other moves mostly change only directions.
+//
+// Beyond THOROUGH_POLISH_MOST_MODULES names (more than a module file holds) such curves grow
+// long and find little: the last stage takes cuts either way for as many moves as for
+// THOROUGH_POLISH_MOST_MODULES modules at most, then goes back to the best floorplan with its
+// cuts as written, as it does whenever its curves grow too long, and with them it cools. At the
+// temperature where the stages ended, hundreds of blocks only wander above the best floorplan,
+// and a descent from there still finds much: the rest of the stage's moves cool in
+// THOROUGH_POLISH_COOLING_STEPS equal steps, the last at THOROUGH_POLISH_COLDEST of that
+// temperature.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -39,8 +46,12 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
-constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
+constexpr int THOROUGH_POLISH_PER_MODULE = 8000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
+constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
+constexpr int THOROUGH_POLISH_MOST_BLOCKS = 300;
+constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
+constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
 constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
@@ -89,6 +100,11 @@ bool exchange_move(const symbols& topology, const draw_function& draw, symbols& 
                    move_made& made);
 bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
                    move_made& made);
+
+// The number of moves of the last stage over `names` names: THOROUGH_POLISH_PER_MODULE for each
+// of the first THOROUGH_POLISH_MOST_MODULES, THOROUGH_POLISH_PER_FURTHER_BLOCK for each further
+// one up to THOROUGH_POLISH_MOST_BLOCKS, and none for the names beyond.
+int last_stage_moves(int names);
 
 // Why the thorough search cannot run from `topology` over `modules`: a name with no module, or
 // a module whose shape is not positive and finite. Empty when it can.
