@@ -152,9 +152,12 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
   const shape_point turned{as_read.height, as_read.width, 1, -1};
   leaf.area = as_read.width * as_read.height;
   // In increasing width.
-  leaf.shapes.push_back(as_read.width <= turned.width ? as_read : turned);
-  if (as_read.width != turned.width) {
-    leaf.shapes.push_back(as_read.width < turned.width ? turned : as_read);
+  if (as_read.width == turned.width) {
+    leaf.shapes = {as_read};
+  } else if (as_read.width < turned.width) {
+    leaf.shapes = {as_read, turned};
+  } else {
+    leaf.shapes = {turned, as_read};
   }
   return leaf;
 }
