@@ -104,6 +104,9 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
     const long double area = area_of(root[k]);
+    // Once a shape within the bounds is chosen, one of no less area cannot take its place,
+    // whatever its ratio.
+    if (within && area >= least) continue;
     const long double ratio = width_of(root[k]) / height_of(root[k]);
     const bool bounded = within_aspect_bounds(ratio);
     const long double cost = bounded ? area : area * aspect_penalty(ratio);
