@@ -80,6 +80,36 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
   return end;
 }
 
+// The shapes of both ways merged in increasing width into `merged`: the side-by-side ones from
+// `side` to `side_end` in increasing width, the stacked ones from `stacked_begin` to
+// `stacked_end` in decreasing width. In increasing width a shape that is lower than every one
+// before it is beaten by none; of two alike, the side-by-side one is kept. Lowers `least` to
+// the least area kept, and returns where the shapes kept end.
+shape_point* merge_both_ways(const shape_point* side, const shape_point* const side_end,
+                             const shape_point* const stacked_begin, const shape_point* stacked,
+                             shape_point* const merged, double& least) {
+  shape_point* end = merged;
+  const auto add = [&end, merged, &least](const shape_point& next) {
+    if (end == merged || next.height < end[-1].height) {
+      *end++ = next;
+      least = std::min(least, next.width * next.height);
+    }
+  };
+  while (side != side_end && stacked != stacked_begin) {
+    const shape_point& stacked_shape = stacked[-1];
+    if (side->width < stacked_shape.width ||
+        (side->width == stacked_shape.width && side->height <= stacked_shape.height)) {
+      add(*side++);
+    } else {
+      add(stacked_shape);
+      --stacked;
+    }
+  }
+  while (side != side_end) add(*side++);
+  while (stacked != stacked_begin) add(*--stacked);
+  return end;
+}
+
 // The least area of the shapes from `begin` to `end`, one at least.
 double least_area(const shape_point* begin, const shape_point* end) {
   double least = begin->width * begin->height;
@@ -410,29 +440,14 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   if (room_.size() < 4 * most) room_.resize(4 * most);
   shape_point* const room = room_.data();
   if (ways_ == cut_ways::either) {
-    // Both ways, merged in increasing width: the side-by-side shapes from the front, the
-    // stacked ones (made after them in decreasing width) from the back, and the merge after
-    // both. In increasing width a shape that is lower than every one before it is beaten by
-    // none.
-    const shape_point* side = room;
+    // Both ways: the side-by-side shapes at the front of the room, the stacked ones after
+    // them, and the merge of both after those.
     shape_point* const side_end = combine_side_by_side(first, second, room);
-    const shape_point* const stacked_begin = side_end;
-    const shape_point* stacked = combine_stacked(first, second, side_end);
+    shape_point* const stacked_end = combine_stacked(first, second, side_end);
     shape_point* const merged = room + 2 * most;
-    shape_point* merged_end = merged;
     double least = HUGE_VAL;
-    while (side != side_end || stacked != stacked_begin) {
-      const bool side_first =
-          stacked == stacked_begin ||
-          (side != side_end &&
-           (side->width < stacked[-1].width ||
-            (side->width == stacked[-1].width && side->height <= stacked[-1].height)));
-      const shape_point& next = side_first ? *side++ : *--stacked;
-      if (merged_end == merged || next.height < merged_end[-1].height) {
-        *merged_end++ = next;
-        least = std::min(least, next.width * next.height);
-      }
-    }
+    shape_point* const merged_end =
+        merge_both_ways(room, side_end, side_end, stacked_end, merged, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
       return least;
