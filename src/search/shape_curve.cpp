@@ -642,31 +642,31 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
 
 void shape_curves::keep() {
   if (!last_valid_ || last_kept_) return;
-  // The kept evaluation's cells that the new one wrote over and did not take over go back.
+  for (const symbol code : saved_symbols_) {
+    if (!is_cut_operator(code)) kept_leaf_[static_cast<std::size_t>(code)] = -1;
+  }
+  // The kept evaluation's cells that the new one wrote over and did not take over go back:
+  // the new one's cells bear this keep's mark.
+  if (++mark_ == 0) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    mark_ = 1;
+  }
   marks_.resize(store_.size());
-  const auto mark = [this](char value) {
-    for (std::size_t position = changed_from_; position < changed_to_; ++position) {
-      const int cell = vertices_[position].cell;
-      if (cell >= 0) marks_[static_cast<std::size_t>(cell)] = value;
+  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
+    const symbol code = topology_[position];
+    if (!is_cut_operator(code)) {
+      kept_leaf_[static_cast<std::size_t>(code)] = static_cast<int>(position);
+    } else if (const int cell = vertices_[position].cell; cell >= 0) {
+      marks_[static_cast<std::size_t>(cell)] = mark_;
     }
-  };
-  mark(1);
+  }
   const auto let_go = [this](const vertex& kept) {
-    if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] == 0) {
+    if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] != mark_) {
       store_.release(kept.cell);
     }
   };
   for (const vertex& kept : saved_stretch_) let_go(kept);
   for (const auto& ancestor : saved_ancestors_) let_go(ancestor.second);
-  mark(0);
-  for (const symbol code : saved_symbols_) {
-    if (!is_cut_operator(code)) kept_leaf_[static_cast<std::size_t>(code)] = -1;
-  }
-  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
-    if (!is_cut_operator(topology_[position])) {
-      kept_leaf_[static_cast<std::size_t>(topology_[position])] = static_cast<int>(position);
-    }
-  }
   store_.keep_taken();
   kept_valid_ = true;
   last_kept_ = true;

@@ -280,7 +280,8 @@ class shape_curves {
   std::vector<leaf_shapes> leaves_;  // by number
   leaf_shapes no_leaf_;
   curve_store store_;        // cuts' curves
-  std::vector<char> marks_;  // by cell of store_, for keep
+  std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use
+  unsigned mark_ = 0;            // the last keep's mark
   curve room_;               // where a cut's curve is made before it is copied out
   curve pruned_changed_;     // a cut's operands beside the kept topology, pruned: the
   curve pruned_kept_;        // changed one, and the kept one
