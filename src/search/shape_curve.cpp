@@ -361,16 +361,23 @@ bool shape_curves::evaluate(const symbols& topology, long double give_up_above) 
   }
   // Where each subtree starts, and the area of its modules. Before the stretch both are as they
   // were; after it, too, but for the subtrees that reach into it, whose starts lie in it or
-  // before it in both topologies alike.
+  // before it in both topologies alike: the stretch's ancestors. Down from the root, a subtree
+  // that starts after the stretch holds none of them, and is passed over whole; the ancestors
+  // are then found anew from the stretch up.
   for (std::size_t position = changed_from_; position < changed_to_; ++position) {
     find_start(position);
   }
-  for (std::size_t position = changed_to_; position < length; ++position) {
-    if (vertices_[position].start < changed_to_) {
+  for (std::size_t position = length; position > changed_to_;) {
+    --position;
+    const std::size_t start = vertices_[position].start;
+    if (start >= changed_to_) {
+      position = start;
+    } else {
       saved_ancestors_.emplace_back(position, vertices_[position]);
-      find_start(position);
     }
   }
+  std::reverse(saved_ancestors_.begin(), saved_ancestors_.end());
+  for (const auto& ancestor : saved_ancestors_) find_start(ancestor.first);
   set_bound(give_up_above);
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
