@@ -412,6 +412,9 @@ bool shape_curves::resolve(std::size_t position, double outside) {
     if (end < saved_symbols_.size() &&
         saved_stretch_[end].start == static_cast<std::size_t>(first_leaf) &&
         std::memcmp(&saved_symbols_[from], &topology_[start], size * sizeof(symbol)) == 0) {
+      // Where it stands as it stood, its vertices hold the kept ones' curves already, unless
+      // the evaluation is made whole over other vertices.
+      if (!whole_ && start == static_cast<std::size_t>(first_leaf)) return true;
       for (std::size_t k = 0; k < size; ++k) {
         vertex& copy = vertices_[start + k];
         const vertex& kept = saved_stretch_[from + k];
