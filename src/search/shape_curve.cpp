@@ -327,7 +327,7 @@ inline void shape_curves::find_start(std::size_t position) {
     here.start = first.start;
     here.area = first.area + second.area;
   } else {
-    here.start = position;
+    here.start = static_cast<std::uint32_t>(position);
     here.area = leaf(code).area;
   }
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
@@ -206,8 +207,9 @@ class shape_curves {
     const curve* at = nullptr;  // its curve
     double area = 0;            // the area of its modules
     double least = 0;           // the least area of its curve's shapes
-    std::size_t start = 0;      // where it starts
-    int cell = -1;              // the cell of store_ that holds a cut's curve; -1 for a leaf
+    // Where it starts: 32 bits make a vertex 32 bytes, which evaluations copy by the hundred.
+    std::uint32_t start = 0;
+    int cell = -1;  // the cell of store_ that holds a cut's curve; -1 for a leaf
   };
 
   // Puts back what the last evaluation, not kept, wrote over the kept one.
