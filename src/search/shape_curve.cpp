@@ -479,6 +479,7 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
 void shape_curves::set_bound(long double give_up_above) {
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
+  bounded_ = give_up_above_ != HUGE_VALL;
   gave_up_ = false;
   overgrown_ = false;
 }
@@ -497,7 +498,7 @@ shape_curves::curve& shape_curves::spare_trial(const curve* taken, const curve* 
 }
 
 bool shape_curves::gives_up(double least, double beside) {
-  if (give_up_above_ == HUGE_VALL) return false;
+  if (!bounded_) return false;
   const auto bound = static_cast<long double>(least + beside);
   if (bound <= give_up_above_) return false;
   gave_up_ = true;

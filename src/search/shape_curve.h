@@ -242,7 +242,7 @@ class shape_curves {
   // within its bound before combining them: when cuts are taken either way, whose curves are
   // long, and under a bound.
   [[nodiscard]] bool prunes() const {
-    return ways_ == cut_ways::either && pruning_ && give_up_above_ != HUGE_VALL;
+    return ways_ == cut_ways::either && pruning_ && bounded_;
   }
   // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
   // `outside` beside them. Returns false, giving up, when none can.
@@ -318,6 +318,7 @@ class shape_curves {
   std::size_t shapes_combined_ = 0;
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
+  bool bounded_ = false;  // give_up_above_ is finite: an evaluation may give up
   bool gave_up_ = false;
   bool overgrown_ = false;
   cut_ways ways_;
