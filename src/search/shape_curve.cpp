@@ -80,25 +80,36 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
   return end;
 }
 
+// Whether, merging both ways in increasing width, the side-by-side shape `side` goes before the
+// stacked shape `stacked`: of two alike, the side-by-side one is kept.
+bool goes_first(const shape_point& side, const shape_point& stacked) {
+  return side.width < stacked.width ||
+         (side.width == stacked.width && side.height <= stacked.height);
+}
+
 // The shapes of both ways merged in increasing width into `merged`: the side-by-side ones from
 // `side` to `side_end` in increasing width, the stacked ones from `stacked_begin` to
-// `stacked_end` in decreasing width. In increasing width a shape that is lower than every one
-// before it is beaten by none; of two alike, the side-by-side one is kept. Lowers `least` to
-// the least area kept, and returns where the shapes kept end.
+// `stacked_end` in decreasing width, one of each at least. In increasing width a shape that is
+// lower than every one before it is beaten by none. Lowers `least` to the least area kept, and
+// returns where the shapes kept end.
 shape_point* merge_both_ways(const shape_point* side, const shape_point* const side_end,
                              const shape_point* const stacked_begin, const shape_point* stacked,
                              shape_point* const merged, double& least) {
-  shape_point* end = merged;
-  const auto add = [&end, merged, &least](const shape_point& next) {
-    if (end == merged || next.height < end[-1].height) {
+  // The first shape is beaten by none before it.
+  *merged = goes_first(*side, stacked[-1]) ? *side++ : *--stacked;
+  least = std::min(least, merged->width * merged->height);
+  shape_point* end = merged + 1;
+  double lowest = merged->height;
+  const auto add = [&end, &lowest, &least](const shape_point& next) {
+    if (next.height < lowest) {
       *end++ = next;
+      lowest = next.height;
       least = std::min(least, next.width * next.height);
     }
   };
   while (side != side_end && stacked != stacked_begin) {
     const shape_point& stacked_shape = stacked[-1];
-    if (side->width < stacked_shape.width ||
-        (side->width == stacked_shape.width && side->height <= stacked_shape.height)) {
+    if (goes_first(*side, stacked_shape)) {
       add(*side++);
     } else {
       add(stacked_shape);
