@@ -10,21 +10,27 @@
 
 namespace {
 
-// Keeps the curve free of dominated shapes as the walks add them, at `end` of the shapes kept
-// so far from `begin` on. A walk's shapes come in order, one dimension never falling and the
-// other never rising, so only the last shape kept can dominate the new one or be dominated by
-// it: when sums round to the same value, the two tie in one dimension.
-[[gnu::always_inline]] inline void add_shape(shape_point* begin, shape_point*& end,
-                                             const shape_point& point) {
-  if (end != begin) {
-    shape_point& last = end[-1];
-    if (point.width <= last.width && point.height <= last.height) {
-      last = point;
-      return;
-    }
-    if (last.width <= point.width && last.height <= point.height) return;
+// Keep a walk's curve free of dominated shapes as it adds them at `end`, after one at least. A
+// walk's shapes come in order, so only the last shape kept can dominate the new one or be
+// dominated by it, when sums round to the same value and the two tie in one dimension. Side by
+// side, a shape is never narrower nor taller than the last: as wide, it beats the last one; as
+// tall, it is beaten. Stacked, a shape is never lower nor wider: as high, it beats the last.
+[[gnu::always_inline]] inline void add_side_by_side(shape_point*& end, const shape_point& point) {
+  shape_point& last = end[-1];
+  if (point.width <= last.width) {
+    last = point;
+  } else if (point.height < last.height) {
+    *end++ = point;
   }
-  *end++ = point;
+}
+
+[[gnu::always_inline]] inline void add_stacked(shape_point*& end, const shape_point& point) {
+  shape_point& last = end[-1];
+  if (point.height <= last.height) {
+    last = point;
+  } else if (point.width < last.width) {
+    *end++ = point;
+  }
 }
 
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
@@ -33,13 +39,15 @@ namespace {
 // two hold together; they are made in `room`, which holds that many. Returns where they end.
 shape_point* combine_side_by_side(const std::vector<shape_point>& first,
                                   const std::vector<shape_point>& second, shape_point* room) {
-  shape_point* end = room;
+  if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
   const shape_point* const a_end = a + first.size();
   const shape_point* const b_end = b + second.size();
-  for (int i = 0, j = 0; a != a_end && b != b_end;) {
-    add_shape(room, end, {a->width + b->width, std::max(a->height, b->height), i, j, 'V'});
+  int i = 0;
+  int j = 0;
+  const auto step = [&a, &b, &i, &j]() {
+    const shape_point point{a->width + b->width, std::max(a->height, b->height), i, j, 'V'};
     if (a->height > b->height) {
       ++a, ++i;
     } else if (b->height > a->height) {
@@ -48,7 +56,11 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
       ++a, ++i;
       ++b, ++j;
     }
-  }
+    return point;
+  };
+  shape_point* end = room;
+  *end++ = step();
+  while (a != a_end && b != b_end) add_side_by_side(end, step());
   return end;
 }
 
@@ -57,17 +69,18 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
 // width.
 shape_point* combine_stacked(const std::vector<shape_point>& first,
                              const std::vector<shape_point>& second, shape_point* room) {
-  shape_point* end = room;
+  if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
   const shape_point* const a_begin = first.data();
   const shape_point* const b_begin = second.data();
-  for (int i = static_cast<int>(first.size()) - 1, j = static_cast<int>(second.size()) - 1;
-       a != a_begin && b != b_begin;) {
+  int i = static_cast<int>(first.size()) - 1;
+  int j = static_cast<int>(second.size()) - 1;
+  const auto step = [&a, &b, &i, &j]() {
     const shape_point& a_shape = a[-1];
     const shape_point& b_shape = b[-1];
-    add_shape(room, end,
-              {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j, 'H'});
+    const shape_point point{std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height,
+                            i, j, 'H'};
     if (a_shape.width > b_shape.width) {
       --a, --i;
     } else if (b_shape.width > a_shape.width) {
@@ -76,7 +89,11 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
       --a, --i;
       --b, --j;
     }
-  }
+    return point;
+  };
+  shape_point* end = room;
+  *end++ = step();
+  while (a != a_begin && b != b_begin) add_stacked(end, step());
   return end;
 }
 
