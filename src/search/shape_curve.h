@@ -241,9 +241,7 @@ class shape_curves {
   // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
   // within its bound before combining them: when cuts are taken either way, whose curves are
   // long, and under a bound.
-  [[nodiscard]] bool prunes() const {
-    return ways_ == cut_ways::either && pruning_ && bounded_;
-  }
+  [[nodiscard]] bool prunes() const { return ways_ == cut_ways::either && pruning_ && bounded_; }
   // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
   // `outside` beside them. Returns false, giving up, when none can.
   bool prune(const curve& operand, double outside, curve& into);
@@ -281,12 +279,12 @@ class shape_curves {
 
   std::vector<leaf_shapes> leaves_;  // by number
   leaf_shapes no_leaf_;
-  curve_store store_;        // cuts' curves
+  curve_store store_;            // cuts' curves
   std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use
   unsigned mark_ = 0;            // the last keep's mark
-  curve room_;               // where a cut's curve is made before it is copied out
-  curve pruned_changed_;     // a cut's operands beside the kept topology, pruned: the
-  curve pruned_kept_;        // changed one, and the kept one
+  curve room_;                   // where a cut's curve is made before it is copied out
+  curve pruned_changed_;         // a cut's operands beside the kept topology, pruned: the
+  curve pruned_kept_;            // changed one, and the kept one
   // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
   // position of the kept topology: the parent (the root's: the topology's length) and the
   // least area beside.
