@@ -105,13 +105,15 @@ bool goes_first(const shape_point& side, const shape_point& stacked) {
 }
 
 // The shapes of both ways merged in increasing width into `merged`: the side-by-side ones from
-// `side` to `side_end` in increasing width, the stacked ones from `stacked_begin` to
-// `stacked_end` in decreasing width, one of each at least. In increasing width a shape that is
-// lower than every one before it is beaten by none. Lowers `least` to the least area kept, and
+// `side` in increasing width, up to `side_end`, where the stacked ones follow in decreasing
+// width up to `stacked_end`, one of each at least. In increasing width a shape that is lower
+// than every one before it is beaten by none. Lowers `least` to the least area kept, and
 // returns where the shapes kept end.
 shape_point* merge_both_ways(const shape_point* side, const shape_point* const side_end,
-                             const shape_point* const stacked_begin, const shape_point* stacked,
-                             shape_point* const merged, double& least) {
+                             const shape_point* const stacked_end, shape_point* const merged,
+                             double& least) {
+  const shape_point* const stacked_begin = side_end;
+  const shape_point* stacked = stacked_end;
   // The first shape is beaten by none before it.
   *merged = goes_first(*side, stacked[-1]) ? *side++ : *--stacked;
   least = std::min(least, merged->width * merged->height);
@@ -484,8 +486,7 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
     shape_point* const stacked_end = combine_stacked(first, second, side_end);
     shape_point* const merged = room + 2 * most;
     double least = HUGE_VAL;
-    shape_point* const merged_end =
-        merge_both_ways(room, side_end, side_end, stacked_end, merged, least);
+    shape_point* const merged_end = merge_both_ways(room, side_end, stacked_end, merged, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
       return least;
