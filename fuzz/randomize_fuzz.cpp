@@ -29,7 +29,9 @@ namespace {
 constexpr int MOVES_PER_INPUT = 8;
 constexpr int EVALUATED_MOVES = 4;
 constexpr std::size_t SHAPES_PER_INPUT = 1500;
-// The last stage's exchanges tried, either way, from each topology a thorough move starts from.
+// The last stage's exchanges tried, either way, from each topology a thorough move starts from:
+// the first always, the others only while the curves have combined fewer than
+// SHAPES_PER_INPUT shapes.
 constexpr int EXCHANGES_PER_MOVE = 2;
 
 void check(bool condition) {
@@ -110,12 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shape_curves either(modules.slots(), cut_ways::either);
   bool topology_kept = false;  // by the curves, as the one they evaluate from
   bool either_kept = false;    // by the curves that take cuts either way
+  const auto combined = [&reused, &either] {
+    return reused.shapes_combined() + either.shapes_combined();
+  };
   const std::string names = names_of(topology);
   for (int move = 0; move < MOVES_PER_INPUT; ++move) {
     const int evaluated_move = move - (MOVES_PER_INPUT - EVALUATED_MOVES);
-    const bool last = move + 1 == MOVES_PER_INPUT ||
-                      (evaluated_move >= 1 &&
-                       reused.shapes_combined() + either.shapes_combined() >= SHAPES_PER_INPUT);
+    const bool last =
+        move + 1 == MOVES_PER_INPUT || (evaluated_move >= 1 && combined() >= SHAPES_PER_INPUT);
     const bool thorough = move % 2 == 1;
     std::string result;
     move_made made;
@@ -157,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The last stage's exchange from the same topology, either way, beside and in place.
     const long double either_cost = either.cost();  // of the topology kept, when it is
-    for (int trial = 0; either_kept && thorough && trial < EXCHANGES_PER_MOVE; ++trial) {
+    for (int trial = 0; either_kept && thorough && trial < EXCHANGES_PER_MOVE &&
+                        (trial == 0 || combined() < SHAPES_PER_INPUT);
+         ++trial) {
       std::string exchanged;
       move_made exchange;
       if (exchange_move(topology, draw, exchanged, exchange)) {
@@ -173,13 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
-    // Most results are kept, so that later ones are evaluated from one or two moves back.
+    if (last) break;
+    // Most results are kept, so that later ones are evaluated from one or two moves back. No
+    // move is made from the last one: the curves taking cuts either way need not evaluate it.
     topology_kept = evaluated && evaluated_move % 4 != 2;
     if (topology_kept) reused.keep();
     either_kept = topology_kept && either.evaluate(result);
     if (either_kept) either.keep();
     topology = result;
-    if (last) break;
   }
   return 0;
 }

@@ -159,6 +159,44 @@ std::set<shape> front_of(std::vector<shape> every) {
   return front;
 }
 
+// A walk whose sum rounds to the width (side by side) or the height (stacked) of the shape it
+// kept last makes a shape that beats that one: the curve holds the new one alone, never a
+// shape that another beats.
+TEST(ShapeCurveTest, ShapesThatTieByRoundingLeaveOnlyTheBetterOne) {
+  const double just_over_one = std::nextafter(1.0, 2.0);
+  const auto leaf_of = [](const std::vector<shape>& shapes) {
+    leaf_shapes leaf;
+    for (const shape& each : shapes) {
+      leaf.shapes.push_back({each.first, each.second, static_cast<int>(leaf.sides.size()), -1});
+      leaf.sides.push_back({each.first, each.second, false});
+    }
+    leaf.area = shapes.front().first * shapes.front().second;
+    return leaf;
+  };
+  struct tie_case {
+    const char* label;
+    std::vector<shape> first;
+    std::vector<shape> second;
+    symbol cut;
+    std::vector<shape> curve;
+  };
+  // 1 + 4 and just over 1 + 4 both round to 5.
+  const tie_case cases[] = {
+      {"side by side", {{1, 10}, {just_over_one, 9}}, {{4, 5}}, SIDE_BY_SIDE_CUT, {{5, 9}}},
+      {"stacked", {{9, just_over_one}, {10, 1}}, {{5, 4}}, STACKED_CUT, {{9, 5}}},
+  };
+  for (const tie_case& each : cases) {
+    SCOPED_TRACE(each.label);
+    shape_curves curves({leaf_of(each.first), leaf_of(each.second)});
+    ASSERT_TRUE(curves.evaluate(symbols{0, 1, each.cut}));
+    std::vector<shape> curve;
+    for (const shape_point& point : curves.root_curve()) {
+      curve.emplace_back(point.width, point.height);
+    }
+    EXPECT_EQ(curve, each.curve);
+  }
+}
+
 // Taking each cut either way, the curve is exactly the shapes that none beats over every
 // orientation of every module and every direction of every cut, and the cost is taken over
 // them. The chosen topology, its cuts taken as written, offers the chosen shape among its

@@ -174,6 +174,11 @@ std::optional<std::string> nearest_option(const std::string& unknown) {
     const std::string name = form.name;
     if (name.size() < 3) continue;
     if (unknown.size() > 3 && name.rfind(unknown, 0) == 0) return name;
+    // Every edit changes the length by one at most: a word much longer or shorter than the
+    // name cannot come nearer than the nearest so far, however long it is.
+    const std::size_t length_apart =
+        unknown.size() > name.size() ? unknown.size() - name.size() : name.size() - unknown.size();
+    if (length_apart >= least) continue;
     const std::size_t distance = edit_distance(unknown, name);
     if (distance < least) {
       least = distance;
@@ -242,6 +247,15 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
 }  // namespace
 
 lab_command parse_lab_options(const std::string& program, int argc, const char* const* argv) {
+  // Asked for help or the version, a user gets it, whatever else the line holds. Otherwise a
+  // line with a fault is refused before the options are set up.
+  const bool asks_for_text = std::any_of(argv + 1, argv + argc, [](const char* word) {
+    const std::string text = word;
+    return text == "--help" || text == "-h" || text == "--version";
+  });
+  if (!asks_for_text) {
+    if (const auto fault = command_line_fault(argc, argv)) return usage_error(program, *fault);
+  }
   CLI::App app{
       "Anneals the slicing floorplan of a module file, as floorplan does, with the controls to "
       "repeat, trace and redirect a run.",
@@ -348,14 +362,6 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       "is written whole or not at all: an existing file is replaced only once its successor is "
       "complete.");
 
-  // Asked for help or the version, a user gets it, whatever else the line holds.
-  const bool asks_for_text = std::any_of(argv + 1, argv + argc, [](const char* word) {
-    const std::string text = word;
-    return text == "--help" || text == "-h" || text == "--version";
-  });
-  if (!asks_for_text) {
-    if (const auto fault = command_line_fault(argc, argv)) return usage_error(program, *fault);
-  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -10,21 +10,27 @@
 
 namespace {
 
-// Keeps the curve free of dominated shapes as the walks add them, at `end` of the shapes kept
-// so far from `begin` on. A walk's shapes come in order, one dimension never falling and the
-// other never rising, so only the last shape kept can dominate the new one or be dominated by
-// it: when sums round to the same value, the two tie in one dimension.
-[[gnu::always_inline]] inline void add_shape(shape_point* begin, shape_point*& end,
-                                             const shape_point& point) {
-  if (end != begin) {
-    shape_point& last = end[-1];
-    if (point.width <= last.width && point.height <= last.height) {
-      last = point;
-      return;
-    }
-    if (last.width <= point.width && last.height <= point.height) return;
+// Keep a walk's curve free of dominated shapes as it adds them at `end`, after one at least. A
+// walk's shapes come in order, so only the last shape kept can dominate the new one or be
+// dominated by it, when sums round to the same value and the two tie in one dimension. Side by
+// side, a shape is never narrower nor taller than the last: as wide, it beats the last one; as
+// tall, it is beaten. Stacked, a shape is never lower nor wider: as high, it beats the last.
+[[gnu::always_inline]] inline void add_side_by_side(shape_point*& end, const shape_point& point) {
+  shape_point& last = end[-1];
+  if (point.width <= last.width) {
+    last = point;
+  } else if (point.height < last.height) {
+    *end++ = point;
   }
-  *end++ = point;
+}
+
+[[gnu::always_inline]] inline void add_stacked(shape_point*& end, const shape_point& point) {
+  shape_point& last = end[-1];
+  if (point.height <= last.height) {
+    last = point;
+  } else if (point.width < last.width) {
+    *end++ = point;
+  }
 }
 
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
@@ -33,13 +39,15 @@ namespace {
 // two hold together; they are made in `room`, which holds that many. Returns where they end.
 shape_point* combine_side_by_side(const std::vector<shape_point>& first,
                                   const std::vector<shape_point>& second, shape_point* room) {
-  shape_point* end = room;
+  if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
   const shape_point* const a_end = a + first.size();
   const shape_point* const b_end = b + second.size();
-  for (int i = 0, j = 0; a != a_end && b != b_end;) {
-    add_shape(room, end, {a->width + b->width, std::max(a->height, b->height), i, j, 'V'});
+  int i = 0;
+  int j = 0;
+  const auto step = [&a, &b, &i, &j]() {
+    const shape_point point{a->width + b->width, std::max(a->height, b->height), i, j, 'V'};
     if (a->height > b->height) {
       ++a, ++i;
     } else if (b->height > a->height) {
@@ -48,7 +56,11 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
       ++a, ++i;
       ++b, ++j;
     }
-  }
+    return point;
+  };
+  shape_point* end = room;
+  *end++ = step();
+  while (a != a_end && b != b_end) add_side_by_side(end, step());
   return end;
 }
 
@@ -57,17 +69,18 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
 // width.
 shape_point* combine_stacked(const std::vector<shape_point>& first,
                              const std::vector<shape_point>& second, shape_point* room) {
-  shape_point* end = room;
+  if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
   const shape_point* const a_begin = first.data();
   const shape_point* const b_begin = second.data();
-  for (int i = static_cast<int>(first.size()) - 1, j = static_cast<int>(second.size()) - 1;
-       a != a_begin && b != b_begin;) {
+  int i = static_cast<int>(first.size()) - 1;
+  int j = static_cast<int>(second.size()) - 1;
+  const auto step = [&a, &b, &i, &j]() {
     const shape_point& a_shape = a[-1];
     const shape_point& b_shape = b[-1];
-    add_shape(room, end,
-              {std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height, i, j, 'H'});
+    const shape_point point{std::max(a_shape.width, b_shape.width), a_shape.height + b_shape.height,
+                            i, j, 'H'};
     if (a_shape.width > b_shape.width) {
       --a, --i;
     } else if (b_shape.width > a_shape.width) {
@@ -76,7 +89,54 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
       --a, --i;
       --b, --j;
     }
+    return point;
+  };
+  shape_point* end = room;
+  *end++ = step();
+  while (a != a_begin && b != b_begin) add_stacked(end, step());
+  return end;
+}
+
+// Whether, merging both ways in increasing width, the side-by-side shape `side` goes before the
+// stacked shape `stacked`: of two alike, the side-by-side one is kept.
+bool goes_first(const shape_point& side, const shape_point& stacked) {
+  return side.width < stacked.width ||
+         (side.width == stacked.width && side.height <= stacked.height);
+}
+
+// The shapes of both ways merged in increasing width into `merged`: the side-by-side ones from
+// `side` in increasing width, up to `side_end`, where the stacked ones follow in decreasing
+// width up to `stacked_end`, one of each at least. In increasing width a shape that is lower
+// than every one before it is beaten by none. Lowers `least` to the least area kept, and
+// returns where the shapes kept end.
+shape_point* merge_both_ways(const shape_point* side, const shape_point* const side_end,
+                             const shape_point* const stacked_end, shape_point* const merged,
+                             double& least) {
+  const shape_point* const stacked_begin = side_end;
+  const shape_point* stacked = stacked_end;
+  // The first shape is beaten by none before it.
+  *merged = goes_first(*side, stacked[-1]) ? *side++ : *--stacked;
+  least = std::min(least, merged->width * merged->height);
+  shape_point* end = merged + 1;
+  double lowest = merged->height;
+  const auto add = [&end, &lowest, &least](const shape_point& next) {
+    if (next.height < lowest) {
+      *end++ = next;
+      lowest = next.height;
+      least = std::min(least, next.width * next.height);
+    }
+  };
+  while (side != side_end && stacked != stacked_begin) {
+    const shape_point& stacked_shape = stacked[-1];
+    if (goes_first(*side, stacked_shape)) {
+      add(*side++);
+    } else {
+      add(stacked_shape);
+      --stacked;
+    }
   }
+  while (side != side_end) add(*side++);
+  while (stacked != stacked_begin) add(*--stacked);
   return end;
 }
 
@@ -104,6 +164,9 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
   bool within = false;
   for (std::size_t k = 0; k < root.size(); ++k) {
     const long double area = area_of(root[k]);
+    // Once a shape within the bounds is chosen, one of no less area cannot take its place,
+    // whatever its ratio.
+    if (within && area >= least) continue;
     const long double ratio = width_of(root[k]) / height_of(root[k]);
     const bool bounded = within_aspect_bounds(ratio);
     const long double cost = bounded ? area : area * aspect_penalty(ratio);
@@ -152,9 +215,12 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
   const shape_point turned{as_read.height, as_read.width, 1, -1};
   leaf.area = as_read.width * as_read.height;
   // In increasing width.
-  leaf.shapes.push_back(as_read.width <= turned.width ? as_read : turned);
-  if (as_read.width != turned.width) {
-    leaf.shapes.push_back(as_read.width < turned.width ? turned : as_read);
+  if (as_read.width == turned.width) {
+    leaf.shapes = {as_read};
+  } else if (as_read.width < turned.width) {
+    leaf.shapes = {as_read, turned};
+  } else {
+    leaf.shapes = {turned, as_read};
   }
   return leaf;
 }
@@ -291,7 +357,7 @@ inline void shape_curves::find_start(std::size_t position) {
     here.start = first.start;
     here.area = first.area + second.area;
   } else {
-    here.start = position;
+    here.start = static_cast<std::uint32_t>(position);
     here.area = leaf(code).area;
   }
 }
@@ -325,16 +391,23 @@ bool shape_curves::evaluate(const symbols& topology, long double give_up_above) 
   }
   // Where each subtree starts, and the area of its modules. Before the stretch both are as they
   // were; after it, too, but for the subtrees that reach into it, whose starts lie in it or
-  // before it in both topologies alike.
+  // before it in both topologies alike: the stretch's ancestors. Down from the root, a subtree
+  // that starts after the stretch holds none of them, and is passed over whole; the ancestors
+  // are then found anew from the stretch up.
   for (std::size_t position = changed_from_; position < changed_to_; ++position) {
     find_start(position);
   }
-  for (std::size_t position = changed_to_; position < length; ++position) {
-    if (vertices_[position].start < changed_to_) {
+  for (std::size_t position = length; position > changed_to_;) {
+    --position;
+    const std::size_t start = vertices_[position].start;
+    if (start >= changed_to_) {
+      position = start;
+    } else {
       saved_ancestors_.emplace_back(position, vertices_[position]);
-      find_start(position);
     }
   }
+  std::reverse(saved_ancestors_.begin(), saved_ancestors_.end());
+  for (const auto& ancestor : saved_ancestors_) find_start(ancestor.first);
   set_bound(give_up_above);
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
@@ -369,6 +442,9 @@ bool shape_curves::resolve(std::size_t position, double outside) {
     if (end < saved_symbols_.size() &&
         saved_stretch_[end].start == static_cast<std::size_t>(first_leaf) &&
         std::memcmp(&saved_symbols_[from], &topology_[start], size * sizeof(symbol)) == 0) {
+      // Where it stands as it stood, its vertices hold the kept ones' curves already, unless
+      // the evaluation is made whole over other vertices.
+      if (!whole_ && start == static_cast<std::size_t>(first_leaf)) return true;
       for (std::size_t k = 0; k < size; ++k) {
         vertex& copy = vertices_[start + k];
         const vertex& kept = saved_stretch_[from + k];
@@ -404,29 +480,13 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   if (room_.size() < 4 * most) room_.resize(4 * most);
   shape_point* const room = room_.data();
   if (ways_ == cut_ways::either) {
-    // Both ways, merged in increasing width: the side-by-side shapes from the front, the
-    // stacked ones (made after them in decreasing width) from the back, and the merge after
-    // both. In increasing width a shape that is lower than every one before it is beaten by
-    // none.
-    const shape_point* side = room;
+    // Both ways: the side-by-side shapes at the front of the room, the stacked ones after
+    // them, and the merge of both after those.
     shape_point* const side_end = combine_side_by_side(first, second, room);
-    const shape_point* const stacked_begin = side_end;
-    const shape_point* stacked = combine_stacked(first, second, side_end);
+    shape_point* const stacked_end = combine_stacked(first, second, side_end);
     shape_point* const merged = room + 2 * most;
-    shape_point* merged_end = merged;
     double least = HUGE_VAL;
-    while (side != side_end || stacked != stacked_begin) {
-      const bool side_first =
-          stacked == stacked_begin ||
-          (side != side_end &&
-           (side->width < stacked[-1].width ||
-            (side->width == stacked[-1].width && side->height <= stacked[-1].height)));
-      const shape_point& next = side_first ? *side++ : *--stacked;
-      if (merged_end == merged || next.height < merged_end[-1].height) {
-        *merged_end++ = next;
-        least = std::min(least, next.width * next.height);
-      }
-    }
+    shape_point* const merged_end = merge_both_ways(room, side_end, stacked_end, merged, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
       return least;
@@ -448,6 +508,7 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
 void shape_curves::set_bound(long double give_up_above) {
   // Giving up is sure only with room for the rounding of the sums that the bound takes.
   give_up_above_ = give_up_above * (1 + 1e-9L);
+  bounded_ = give_up_above_ != HUGE_VALL;
   gave_up_ = false;
   overgrown_ = false;
 }
@@ -466,7 +527,7 @@ shape_curves::curve& shape_curves::spare_trial(const curve* taken, const curve* 
 }
 
 bool shape_curves::gives_up(double least, double beside) {
-  if (give_up_above_ == HUGE_VALL) return false;
+  if (!bounded_) return false;
   const auto bound = static_cast<long double>(least + beside);
   if (bound <= give_up_above_) return false;
   gave_up_ = true;
@@ -621,31 +682,31 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
 
 void shape_curves::keep() {
   if (!last_valid_ || last_kept_) return;
-  // The kept evaluation's cells that the new one wrote over and did not take over go back.
+  for (const symbol code : saved_symbols_) {
+    if (!is_cut_operator(code)) kept_leaf_[static_cast<std::size_t>(code)] = -1;
+  }
+  // The kept evaluation's cells that the new one wrote over and did not take over go back:
+  // the new one's cells bear this keep's mark.
+  if (++mark_ == 0) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    mark_ = 1;
+  }
   marks_.resize(store_.size());
-  const auto mark = [this](char value) {
-    for (std::size_t position = changed_from_; position < changed_to_; ++position) {
-      const int cell = vertices_[position].cell;
-      if (cell >= 0) marks_[static_cast<std::size_t>(cell)] = value;
+  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
+    const symbol code = topology_[position];
+    if (!is_cut_operator(code)) {
+      kept_leaf_[static_cast<std::size_t>(code)] = static_cast<int>(position);
+    } else if (const int cell = vertices_[position].cell; cell >= 0) {
+      marks_[static_cast<std::size_t>(cell)] = mark_;
     }
-  };
-  mark(1);
+  }
   const auto let_go = [this](const vertex& kept) {
-    if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] == 0) {
+    if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] != mark_) {
       store_.release(kept.cell);
     }
   };
   for (const vertex& kept : saved_stretch_) let_go(kept);
   for (const auto& ancestor : saved_ancestors_) let_go(ancestor.second);
-  mark(0);
-  for (const symbol code : saved_symbols_) {
-    if (!is_cut_operator(code)) kept_leaf_[static_cast<std::size_t>(code)] = -1;
-  }
-  for (std::size_t position = changed_from_; position < changed_to_; ++position) {
-    if (!is_cut_operator(topology_[position])) {
-      kept_leaf_[static_cast<std::size_t>(topology_[position])] = static_cast<int>(position);
-    }
-  }
   store_.keep_taken();
   kept_valid_ = true;
   last_kept_ = true;

@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
@@ -228,8 +229,9 @@ class shape_curves {
     const curve* at = nullptr;  // its curve
     double area = 0;            // the area of its modules
     double least = 0;           // the least area of its curve's shapes
-    std::size_t start = 0;      // where it starts
-    int cell = -1;              // the cell of store_ that holds a cut's curve; -1 for a leaf
+    // Where it starts: 32 bits make a vertex 32 bytes, which evaluations copy by the hundred.
+    std::uint32_t start = 0;
+    int cell = -1;  // the cell of store_ that holds a cut's curve; -1 for a leaf
   };
 
   // Puts back what the last evaluation, not kept, wrote over the kept one.
@@ -261,9 +263,7 @@ class shape_curves {
   // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
   // within its bound before combining them: when cuts are taken either way, whose curves are
   // long, and under a bound.
-  [[nodiscard]] bool prunes() const {
-    return ways_ == cut_ways::either && pruning_ && give_up_above_ != HUGE_VALL;
-  }
+  [[nodiscard]] bool prunes() const { return ways_ == cut_ways::either && pruning_ && bounded_; }
   // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
   // `outside` beside them. Returns false, giving up, when none can.
   bool prune(const curve& operand, double outside, curve& into);
@@ -301,11 +301,12 @@ class shape_curves {
 
   std::vector<leaf_shapes> leaves_;  // by number
   leaf_shapes no_leaf_;
-  curve_store store_;        // cuts' curves
-  std::vector<char> marks_;  // by cell of store_, for keep
-  curve room_;               // where a cut's curve is made before it is copied out
-  curve pruned_changed_;     // a cut's operands beside the kept topology, pruned: the
-  curve pruned_kept_;        // changed one, and the kept one
+  curve_store store_;            // cuts' curves
+  std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use
+  unsigned mark_ = 0;            // the last keep's mark
+  curve room_;                   // where a cut's curve is made before it is copied out
+  curve pruned_changed_;         // a cut's operands beside the kept topology, pruned: the
+  curve pruned_kept_;            // changed one, and the kept one
   // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
   // position of the kept topology: the parent (the root's: the topology's length) and the
   // least area beside.
@@ -340,6 +341,7 @@ class shape_curves {
   std::size_t shapes_combined_ = 0;
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
+  bool bounded_ = false;  // give_up_above_ is finite: an evaluation may give up
   bool gave_up_ = false;
   bool overgrown_ = false;
   cut_ways ways_;
