@@ -320,7 +320,11 @@ class thorough_search {
     // as written, cooling (see thorough.h).
     cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
     if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
-    run_stage(last_stage_moves(names), temperature, step, observer);
+    // A cost that weighs wirelength places every floorplan it reckons, some times the work of
+    // one by area alone: its last stage stays as long as for a module file.
+    const int moves =
+        last_stage_moves(cost_.plain() ? names : std::min(names, THOROUGH_POLISH_MOST_MODULES));
+    run_stage(moves, temperature, step, observer);
     cools_as_written_ = false;
     either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;

@@ -22,7 +22,8 @@
 // temperature where the stages ended, hundreds of blocks only wander above the best floorplan,
 // and a descent from there still finds much: the rest of the stage's moves cool in
 // THOROUGH_POLISH_COOLING_STEPS equal steps, the last at THOROUGH_POLISH_COLDEST of that
-// temperature.
+// temperature. A search whose cost weighs wirelength places every floorplan it reckons: its last
+// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules, cuts either way throughout.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
