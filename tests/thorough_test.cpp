@@ -288,7 +288,7 @@ const char* const OWN_CHAIN = "ABVCVDVEVFVGV";
 // accepted with probability 0.95 at the first temperature; stages of 20 moves per module, each
 // a tenth cooler than the one before; the stages stop at the first that accepts almost no
 // change of cost, or that ends 20 stages in a row without a better floorplan once it has cooled;
-// then 8000 moves per module a tenth cooler again, from the best floorplan, which may still
+// then 6000 moves per module a tenth cooler again, from the best floorplan, which may still
 // improve it: the report names the best of all. Every step tells its floorplan's own cost and
 // aspect ratio.
 TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
@@ -343,7 +343,7 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
       EXPECT_EQ(steps[stages[stage + 1].first].temperature,
                 steps[stages[stage].first].temperature * 0.9L);
     }
-    EXPECT_EQ(stages.back().second - stages.back().first, 8000u * names);
+    EXPECT_EQ(stages.back().second - stages.back().first, 6000u * names);
 
     // The stop rule, stage by stage: only the last of the stages meets it.
     long double current = record.initial_area;
@@ -456,18 +456,18 @@ std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
   return stages_of(last);
 }
 
-// Beyond a module file's 35 modules the last stage grows with the blocks, 8000 moves for each of
+// Beyond a module file's 35 modules the last stage grows with the blocks, 6000 moves for each of
 // the first 35 and 12000 for each further one, and it cools once it takes its cuts as written:
-// cuts either way for 280000 moves at most, then the rest of the stage in ten equal steps, from
+// cuts either way for 210000 moves at most, then the rest of the stage in ten equal steps, from
 // the temperature where the stages ended down to a hundredth of it. Up to 35 modules it keeps
 // one temperature, even once its curves fell back to cuts as written, as the twelve extreme
 // ratios' do.
 TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
-  EXPECT_EQ(last_stage_moves(3), 24000);
-  EXPECT_EQ(last_stage_moves(35), 280000);
-  EXPECT_EQ(last_stage_moves(36), 292000);
-  EXPECT_EQ(last_stage_moves(300), 3460000);
-  EXPECT_EQ(last_stage_moves(1000), 3460000);
+  EXPECT_EQ(last_stage_moves(3), 18000);
+  EXPECT_EQ(last_stage_moves(35), 210000);
+  EXPECT_EQ(last_stage_moves(36), 222000);
+  EXPECT_EQ(last_stage_moves(300), 3390000);
+  EXPECT_EQ(last_stage_moves(1000), 3390000);
 
   // 36 hard blocks with sides from 12 to 48, side by side.
   netlist blocks;
@@ -492,7 +492,7 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   std::srand(5);
   anneal_thorough(chain, block_leaves(blocks), write, out, std::rand, &record);
   const auto& steps = record.steps;
-  const std::size_t moves = 8000 * 35 + 12000;
+  const std::size_t moves = 6000 * 35 + 12000;
   ASSERT_GT(steps.size(), moves);
   const long double stages_end = steps[steps.size() - moves - 1].temperature;
   const auto last = last_stage_of(steps, moves);
@@ -512,7 +512,7 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   }
   // The first step of the cooling is at the stage's own temperature, after the moves taken
   // either way.
-  EXPECT_LE(last[0].second - last[0].first, 280000 + cooled_moves / 9 + 1);
+  EXPECT_LE(last[0].second - last[0].first, 210000 + cooled_moves / 9 + 1);
   std::ostringstream ending;
   ending << steps.back().best_area;
   EXPECT_EQ(value_after(out.str(), "Ending Cost: "), ending.str());
@@ -524,7 +524,7 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   std::ostringstream kept_out;
   std::srand(extreme.seed);
   anneal_thorough(start, modules.slots(), kept_out, std::rand, &kept);
-  EXPECT_EQ(last_stage_of(kept.steps, 8000 * 12).size(), 1u);
+  EXPECT_EQ(last_stage_of(kept.steps, 6000 * 12).size(), 1u);
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
