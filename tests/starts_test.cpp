@@ -259,13 +259,10 @@ TEST(StartsRunnerTest, FailureOfAStartReachesTheCaller) {
 
 TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
   std::vector<start_outcome> outcomes(2);
-  outcomes[0] = {7, "", 840.0625L, 396.5L, 0.25L, 0.5};
-  outcomes[1] = {8,
-                 "",
-                 1e3L,
-                 std::numeric_limits<long double>::quiet_NaN(),
-                 std::numeric_limits<long double>::quiet_NaN(),
-                 12.3456};
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  // initial, ending, dead share, wirelength (none), seconds, report, seed
+  outcomes[0] = {840.0625L, 396.5L, 0.25L, nan, 0.5, "", 7};
+  outcomes[1] = {1e3L, nan, nan, nan, 12.3456, "", 8};
   std::ostringstream out;
   write_summary(outcomes, out);
   EXPECT_EQ(out.str(),

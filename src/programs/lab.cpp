@@ -148,7 +148,7 @@ std::string shell_word(const std::string& word) {
 std::string shortest_number(double value) {
   std::array<char, 32> digits{};
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  return std::string(digits.data(), written.ptr);
+  return {digits.data(), written.ptr};
 }
 
 }  // namespace

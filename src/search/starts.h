@@ -46,14 +46,14 @@ start_search search_of(const start_plan& plan);
 
 // What one start yielded.
 struct start_outcome {
-  std::uint32_t seed = 0;
-  std::string report;            // what the run printed
   long double initial_cost = 0;  // of the shuffled floorplan
   long double ending_cost = 0;   // of the floorplan that the report ends with
   long double dead_share = 0;    // of the ending floorplan's area, dead space (0 to 1)
-  double seconds = 0;            // wall time of the start on its thread
   // Of the ending floorplan, where the start reckons one (a benchmark's nets); else not a number.
   long double wirelength = std::numeric_limits<long double>::quiet_NaN();
+  double seconds = 0;  // wall time of the start on its thread
+  std::string report;  // what the run printed
+  std::uint32_t seed = 0;
   // Whether the ending floorplan lies inside the outline the run was to fit; true without one.
   bool fits = true;
 };
