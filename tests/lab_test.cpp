@@ -20,6 +20,7 @@
 #include "floorplan.h"
 #include "lab_options.h"
 #include "process.h"
+#include "progress_line.h"
 #include "svg.h"
 #include "test_support.h"
 
@@ -1140,6 +1141,33 @@ TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
   EXPECT_EQ(result.err,
             "floorplan-lab: warning: the run accepted none of its 20713 steps: no candidate's "
             "aspect ratio lay within 0.5 to 2, so the ending floorplan is the initial one\n");
+}
+
+// A run's progress line, on a terminal, shows every few steps the step, the temperature and the
+// best cost, each line written over the one before, and is erased at the end; off a terminal, or
+// before its delay has passed, it writes nothing.
+TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
+  const auto shown_for = [](bool on_terminal, double delay) {
+    std::ostringstream out;
+    progress_line line(out, on_terminal, delay);
+    run_progress progress(line, "floorplan-lab");
+    const std::string topology;
+    for (int step = 1; step <= 2 * run_progress::PROGRESS_STEPS; ++step) {
+      const long double best = 100 - step / run_progress::PROGRESS_STEPS;
+      progress.stepped({2.5L, 7, 1, 9, best, topology, step, true});
+    }
+    EXPECT_FALSE(progress.reads_candidates());
+    line.erase();
+    return out.str();
+  };
+  const std::string shown = shown_for(true, 0);
+  const std::regex expected(
+      "\\rfloorplan-lab: step 65536, temperature 2\\.5, best cost 99, [0-9]+ s"
+      "\\rfloorplan-lab: step 131072, temperature 2\\.5, best cost 98, [0-9]+ s *"
+      "\\r +\\r");
+  EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
+  EXPECT_EQ(shown_for(false, 0), "");
+  EXPECT_EQ(shown_for(true, 3600), "");
 }
 
 }  // namespace

@@ -404,7 +404,16 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
                                 std::ostream& err) {
   if (settings.starts == 0) {
     std::srand(seed);
-    search(out, std::rand, observer);
+    // On a terminal, a run that lasts shows how far it has come; elsewhere it is told to
+    // `observer` alone.
+    const bool on_terminal = &err == &std::cerr && progress_line::standard_error_is_terminal();
+    progress_line progress(err, on_terminal);
+    run_progress shown(progress, LAB_NAME);
+    observer_list told;
+    if (observer != nullptr) told.add(observer);
+    told.add(&shown);
+    search(out, std::rand, on_terminal ? &told : observer);
+    progress.erase();
     return std::nullopt;
   }
   if (std::numeric_limits<std::uint32_t>::max() - seed <

@@ -3,21 +3,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 
-namespace {
-
-constexpr double SHOW_AFTER_SECONDS = 1;
-
-}  // namespace
-
-progress_line::progress_line(std::ostream& out, bool on_terminal)
-    : out_(out), on_terminal_(on_terminal), began_(std::chrono::steady_clock::now()) {}
+progress_line::progress_line(std::ostream& out, bool on_terminal, double show_after_seconds)
+    : out_(out),
+      on_terminal_(on_terminal),
+      show_after_seconds_(show_after_seconds),
+      began_(std::chrono::steady_clock::now()) {}
 
 void progress_line::show(const std::string& text) {
   if (!on_terminal_) return;
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
-  if (elapsed < SHOW_AFTER_SECONDS) return;
+  if (elapsed < show_after_seconds_) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, ", %.0f s", elapsed);
   const std::string line = text + seconds;
@@ -31,6 +29,14 @@ void progress_line::erase() {
   if (shown_ == 0) return;
   out_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
   shown_ = 0;
+}
+
+void run_progress::stepped(const step_record& step) {
+  if (step.step % PROGRESS_STEPS != 0) return;
+  std::ostringstream text;
+  text << program_ << ": step " << step.step << ", temperature " << step.temperature
+       << ", best cost " << step.best_area;
+  line_.show(text.str());
 }
 
 bool progress_line::standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }

@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
+
+#include "anneal.h"
 
 class progress_line {
  public:
-  // `out` is the terminal's stream; with `on_terminal` false the line writes nothing.
-  progress_line(std::ostream& out, bool on_terminal);
+  // `out` is the terminal's stream; with `on_terminal` false the line writes nothing. The line
+  // shows once `show_after_seconds` have passed.
+  progress_line(std::ostream& out, bool on_terminal, double show_after_seconds = 1);
   progress_line(const progress_line&) = delete;
   progress_line& operator=(const progress_line&) = delete;
   ~progress_line() { erase(); }
@@ -31,8 +35,26 @@ class progress_line {
  private:
   std::ostream& out_;
   bool on_terminal_;
+  double show_after_seconds_;
   std::chrono::steady_clock::time_point began_;
   std::size_t shown_ = 0;  // the length of the line shown, 0 when none is
+};
+
+// Shows on a progress line how far one run has come: every PROGRESS_STEPS steps, its step, its
+// temperature and the best cost so far, after `program`'s name. It reads no candidate, so the
+// run takes its moves and draws as it does unwatched.
+class run_progress : public run_observer {
+ public:
+  static constexpr int PROGRESS_STEPS = 65536;
+
+  run_progress(progress_line& line, std::string program)
+      : line_(line), program_(std::move(program)) {}
+  void stepped(const step_record& step) override;
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+
+ private:
+  progress_line& line_;
+  std::string program_;
 };
 
 #endif  // FLOORPLAN_PROGRESS_LINE_H_
