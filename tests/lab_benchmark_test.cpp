@@ -341,6 +341,29 @@ std::vector<std::string> fields_of(const std::string& row) {
 // Many starts on a benchmark write the same report and files whatever the number of threads;
 // the one reported is the least ending cost, and its seed alone writes the same report and
 // placement. The summary gives each start's wirelength, the one its run alone prints.
+// With an outline, the start reported is one that fits, though one that misses costs less, and
+// standard error says it was chosen among those that fit.
+TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
+  const std::vector<std::string> benchmark = {
+      "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};
+  const auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = benchmark;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return lab(arguments);
+  };
+  const program_output starts = run({"--seed", "5", "--starts", "3", "--whitespace", "5"});
+  ASSERT_EQ(starts.status, 0) << starts.err;
+  EXPECT_EQ(starts.err,
+            "floorplan-lab: reported the start seeded with 7, the least ending cost of the 1 of 3 "
+            "starts that fit the outline (repeat it alone with --seed 7)\n");
+  EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
+  const program_output missing = run({"--seed", "5", "--whitespace", "5"});
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_NE(value_after(missing.out, "Fits: "), "yes");
+  EXPECT_LT(std::stold(value_after(missing.out, "Ending Cost: ")),
+            std::stold(value_after(starts.out, "Ending Cost: ")));
+}
+
 TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   const std::vector<std::string> benchmark = {
       "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};

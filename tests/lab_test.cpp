@@ -1144,7 +1144,8 @@ TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
 }
 
 // A run's progress line, on a terminal, shows every few steps the step, the temperature and the
-// best cost, each line written over the one before, and is erased at the end; off a terminal, or
+// best cost, each line written over the one before, and is erased when the run ends, before its
+// ending report; off a terminal, or
 // before its delay has passed, it writes nothing.
 TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
   const auto shown_for = [](bool on_terminal, double delay) {
@@ -1157,7 +1158,7 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
       progress.stepped({2.5L, 7, 1, 9, best, topology, step, true});
     }
     EXPECT_FALSE(progress.reads_candidates());
-    line.erase();
+    progress.finished({nullptr, nullptr, topology, 98});  // before the ending report
     return out.str();
   };
   const std::string shown = shown_for(true, 0);

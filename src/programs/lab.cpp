@@ -381,14 +381,21 @@ std::vector<start_outcome> run_many_starts(
   return outcomes;
 }
 
-// Prints the report of the start `best` of `count`, names its seed on `err`, and tells
+// Prints the report of the start `best` of `outcomes`, names its seed on `err`, and tells
 // `observer`, when given, of the same run made once more.
-void report_start(const start_search& search, const start_outcome& best, int count,
-                  run_observer* observer, std::ostream& out, std::ostream& err) {
+void report_start(const start_search& search, const std::vector<start_outcome>& outcomes,
+                  const start_outcome& best, run_observer* observer, std::ostream& out,
+                  std::ostream& err) {
   out << best.report << std::flush;
+  const auto fitting = std::count_if(outcomes.begin(), outcomes.end(),
+                                     [](const start_outcome& each) { return each.fits; });
+  // When some starts miss their outline, the least cost is taken among those that fit.
+  const bool among_fitting = fitting > 0 && fitting < static_cast<std::ptrdiff_t>(outcomes.size());
   err << LAB_NAME << ": reported the start seeded with " << best.seed
-      << ", the least ending cost of " << count << " starts (repeat it alone with --seed "
-      << best.seed << ")" << std::endl;
+      << ", the least ending cost of "
+      << (among_fitting ? "the " + std::to_string(fitting) + " of " : "") << outcomes.size()
+      << " starts" << (among_fitting ? " that fit the outline" : "")
+      << " (repeat it alone with --seed " << best.seed << ")" << std::endl;
   if (observer != nullptr) {
     draw_source source(best.seed);
     std::ostringstream report_again;
@@ -425,7 +432,7 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
       [&search, &measure](std::uint32_t each) { return run_start(search, each, measure); }, seed,
       settings, err);
   made.reported = best_start(made.outcomes);
-  report_start(search, made.outcomes[made.reported], settings.starts, observer, out, err);
+  report_start(search, made.outcomes, made.outcomes[made.reported], observer, out, err);
   return std::nullopt;
 }
 

@@ -50,6 +50,8 @@ class run_progress : public run_observer {
   run_progress(progress_line& line, std::string program)
       : line_(line), program_(std::move(program)) {}
   void stepped(const step_record& step) override;
+  // The line is erased before the run's ending report.
+  void finished(const floorplan_view& /*ending*/) override { line_.erase(); }
   [[nodiscard]] bool reads_candidates() const override { return false; }
 
  private:

@@ -336,11 +336,12 @@ class thorough_search {
     [[maybe_unused]] const long double cost = evaluate(best_);
     assert(cost == best_cost_);
     const long double area = cost_.reported(best_cost_);
-    write_ending_report(out, written, area);
+    // The observer first: what it shows on a terminal (a progress line) ends before the report.
     if (observer != nullptr) {
       const placement ending = curves_.place();
       observer->finished({nullptr, &ending, written, area});
     }
+    write_ending_report(out, written, area);
   }
 
   // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
