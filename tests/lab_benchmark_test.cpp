@@ -454,6 +454,15 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
        "--topology '" +
            chain + "' --no-shuffle --starts 2 (the best start: seed ",
        true},
+      // The weight and the outline change the run; --svg-nets only the picture.
+      {{"--blocks", "small.blocks", "--nets", "my nets.nets", "--seed", "5", "--wirelength-weight",
+        "0.25", "--whitespace", "7.5", "--outline-ratio", "1.5", "--svg-nets", "cpu"},
+       "floorplan-lab --seed 5 --blocks small.blocks --nets 'my nets.nets' --wirelength-weight "
+       "0.25 --whitespace 7.5 --outline-ratio 1.5",
+       true},
+      {{"--blocks", "small.blocks", "--seed", "6", "--outline", "120,90.5"},
+       "floorplan-lab --seed 6 --blocks small.blocks --outline 120,90.5",
+       true},  // with the outline's legend
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
