@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -251,6 +252,63 @@ void bm_read_bookshelf_300(benchmark::State& state) {
   }
 }
 BENCHMARK(bm_read_bookshelf_300)->Unit(benchmark::kMicrosecond);
+
+// The 300-block set of bench/sets with its nets and terminal positions.
+netlist read_hard300() {
+  netlist blocks;
+  const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/hard300";
+  std::ifstream blocks_in(base + ".blocks");
+  std::ifstream nets_in(base + ".nets");
+  std::ifstream pl_in(base + ".pl");
+  if (!read_blocks(blocks_in, blocks, std::cerr, "hard300.blocks").ok() ||
+      !read_nets(nets_in, blocks, std::cerr, "hard300.nets").ok() ||
+      !read_placement(pl_in, blocks, std::cerr, "hard300.pl").ok()) {
+    throw std::runtime_error("the 300-block set did not read");
+  }
+  return blocks;
+}
+
+// One move of a weighted search's stages on the 300-block set at the default weight, with an
+// outline of 10 % whitespace or none: a move drawn, its curves evaluated in place, and its cost,
+// which chooses the root shape, places the blocks and sums the nets. One move in four is taken,
+// so that the curves stand on new floorplans as a warm stage's do.
+void bm_weighted_move(benchmark::State& state, bool outlined) {
+  const netlist blocks = read_hard300();
+  std::string fault;
+  symbols current = chain_of_all_blocks(blocks, fault);
+  std::optional<fixed_outline> outline;
+  if (outlined) {
+    const long double side = std::sqrt(1.1L * blocks.block_area());
+    outline = fixed_outline{side, side};
+  }
+  std::mt19937 random(1);
+  const draw_function draw = seeded_draws(random);
+  for (int move = 0; move < 1000; ++move) current = thorough_move(current, draw);
+  shape_curves curves(block_leaves(blocks));
+  weighted_cost cost(blocks, 0.5, outline);
+  curves.evaluate(current);
+  std::vector<long double> walked{cost.cost(curves)};
+  curves.keep();
+  cost.normalise(walked);
+  int repeats = repeated_cuts(current);
+  symbols candidate;
+  for (auto _ : state) {
+    const int moved_repeats = thorough_move(current, repeats, draw, candidate);
+    curves.evaluate(candidate);
+    benchmark::DoNotOptimize(cost.cost(curves));
+    if (draw() % 4 == 0) {
+      current.swap(candidate);
+      repeats = moved_repeats;
+      curves.keep();
+    }
+  }
+}
+BENCHMARK_CAPTURE(bm_weighted_move, outline_10, true)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(bm_weighted_move, no_outline, false)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 // One run of the lab on a benchmark: its report, and its time in seconds in `seconds`. An empty
 // report when it fails, which the benchmark then says.

@@ -57,29 +57,8 @@ long double most_net_wirelength(const netlist& blocks, const net& each,
 
 weighted_cost::weighted_cost(const netlist& blocks, long double weight,
                              std::optional<fixed_outline> outline)
-    : weight_(weight), outline_(outline), spots_(blocks.size()) {
+    : weight_(weight), outline_(outline), nets_(blocks), spots_(blocks.size()) {
   assert(weight >= 0 && weight <= 1);
-  for (const net& each : blocks.nets) {
-    net_span span;
-    span.first_pin = pins_.size();
-    for (const pin& at : each.pins) {
-      const block& on = blocks[at.block];
-      if (on.kind != block_kind::terminal) {
-        pins_.push_back({at.block, static_cast<double>(at.x_offset / 100),
-                         static_cast<double>(at.y_offset / 100)});
-      } else if (on.position) {
-        const auto x = static_cast<double>(on.position->x);
-        const auto y = static_cast<double>(on.position->y);
-        span.low_x = std::min(span.low_x, x);
-        span.low_y = std::min(span.low_y, y);
-        span.high_x = std::max(span.high_x, x);
-        span.high_y = std::max(span.high_y, y);
-        span.terminals = true;
-      }
-    }
-    span.end_pin = pins_.size();
-    nets_.push_back(span);
-  }
   if (outline_) {
     for (const net& each : blocks.nets) {
       most_wirelength_ += most_net_wirelength(blocks, each, *outline_);
@@ -142,7 +121,7 @@ long double weighted_cost::cost(shape_curves& curves) {
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
     measures_.width = static_cast<long double>(placed.width);
     measures_.height = static_cast<long double>(placed.height);
-    measures_.wirelength = static_cast<long double>(spots_wirelength());
+    measures_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
   }
   measures_.fits = !outline_ || fits(measures_.width, measures_.height);
   if (!normalised_) walk_.push_back(measures_);
@@ -165,29 +144,4 @@ void weighted_cost::normalise(std::vector<long double>& walked) {
   for (std::size_t k = 0; k < walked.size(); ++k) walked[k] = total(walk_[k]);
   walk_.clear();
   walk_.shrink_to_fit();
-}
-
-double weighted_cost::spots_wirelength() {
-  double sum = 0;
-  for (const net_span& each : nets_) {
-    double low_x = each.low_x;
-    double low_y = each.low_y;
-    double high_x = each.high_x;
-    double high_y = each.high_y;
-    for (std::size_t k = each.first_pin; k < each.end_pin; ++k) {
-      const block_pin& at = pins_[k];
-      const shape_curves::leaf_spot& on = spots_[at.block];
-      // Turned a quarter turn clockwise, a pin right of the centre comes below it.
-      const double x = on.x + on.width * (0.5 + (on.turned ? at.y_offset : at.x_offset));
-      const double y = on.y + on.height * (0.5 + (on.turned ? -at.x_offset : at.y_offset));
-      low_x = std::min(low_x, x);
-      low_y = std::min(low_y, y);
-      high_x = std::max(high_x, x);
-      high_y = std::max(high_y, y);
-    }
-    if (each.terminals || each.first_pin < each.end_pin) {
-      sum += (high_x - low_x) + (high_y - low_y);
-    }
-  }
-  return sum;
 }

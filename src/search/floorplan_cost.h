@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "benchmark.h"
+#include "placed_nets.h"
 #include "placement.h"
 #include "shape_curve.h"
 
@@ -75,27 +76,6 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }
 
  private:
-  // A pin on a block, its offset from the centre in parts of the block's sides as given.
-  struct block_pin {
-    block_number block;
-    double x_offset;
-    double y_offset;
-  };
-  // A net: its pins on blocks, from `first_pin` to `end_pin` of pins_, and the box of its
-  // terminals that have positions (empty, its low corner beyond its high one, when none has).
-  struct net_span {
-    std::size_t first_pin = 0;
-    std::size_t end_pin = 0;
-    bool terminals = false;
-    double low_x = HUGE_VAL;
-    double low_y = HUGE_VAL;
-    double high_x = -HUGE_VAL;
-    double high_y = -HUGE_VAL;
-  };
-  // The HPWL of the blocks where the curves last placed them, in spots_, in double: the
-  // figure half_perimeter_wirelength gives of the same places, but for the rounding.
-  [[nodiscard]] double spots_wirelength();
-
   // The cost of `measured` under the normalisation as it stands.
   [[nodiscard]] long double total(const floorplan_measures& measured) const;
   // The area term and penalty of a root shape of `width` by `height`.
@@ -115,8 +95,7 @@ class weighted_cost : public floorplan_cost {
   bool normalised_ = false;
   std::vector<floorplan_measures> walk_;  // until normalised
   floorplan_measures measures_;
-  std::vector<block_pin> pins_;
-  std::vector<net_span> nets_;
+  placed_nets nets_;
   std::vector<shape_curves::leaf_spot> spots_;  // by block number, reused for each wirelength
 };
 

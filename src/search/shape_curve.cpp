@@ -331,6 +331,10 @@ shape_curves::shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways)
   exact_sums_ = std::any_of(leaves_.begin(), leaves_.end(), [](const leaf_shapes& each) {
     return each.name == EMPTY_MARK && !each.shapes.empty();
   });
+  for (const leaf_shapes& each : leaves_) {
+    turned_from_.push_back(turned_.size());
+    for (const leaf_sides& sides : each.sides) turned_.push_back(sides.turned ? 1 : 0);
+  }
 }
 
 void shape_curves::restore() {
@@ -769,9 +773,10 @@ shape_curves::leaves_box shape_curves::place_leaves(std::vector<leaf_spot>& spot
     const auto [x, y] = spot_corner_[position];
     const symbol code = topology_[position];
     if (!is_cut_operator(code)) {
-      const leaf_sides& sides = leaf(code).sides[static_cast<std::size_t>(shape.first)];
-      spots[static_cast<std::size_t>(code)] = {static_cast<int>(code), x,           y, shape.width,
-                                               shape.height,           sides.turned};
+      const auto number = static_cast<std::size_t>(code);
+      const bool turned =
+          turned_[turned_from_[number] + static_cast<std::size_t>(shape.first)] != 0;
+      spots[number] = {{x, y}, {shape.width, shape.height}, turned};
       continue;
     }
     const std::size_t first = first_operand(position);
@@ -779,9 +784,11 @@ shape_curves::leaves_box shape_curves::place_leaves(std::vector<leaf_spot>& spot
     spot_point_[position - 1] = static_cast<std::size_t>(shape.second);
     spot_corner_[first] = {x, y};
     const shape_point& first_shape = (*vertices_[first].at)[static_cast<std::size_t>(shape.first)];
-    spot_corner_[position - 1] = shape.cut == cut_character(SIDE_BY_SIDE_CUT)
-                                     ? std::make_pair(x + first_shape.width, y)
-                                     : std::make_pair(x, y + first_shape.height);
+    // The second operand lies beside the first or above it: its corner moves by the first's
+    // width or height, each times 1 or 0, which is exact either way.
+    const double beside = shape.cut == cut_character(SIDE_BY_SIDE_CUT) ? 1 : 0;
+    spot_corner_[position - 1] = {x + first_shape.width * beside,
+                                  y + first_shape.height * (1 - beside)};
   }
   const shape_point& root = root_curve()[chosen_];
   return {root.width, root.height};

@@ -166,11 +166,8 @@ class shape_curves {
   // floorplan by its blocks' places reads, at a fraction of place()'s cost. Returns the box
   // they take, at the origin.
   struct leaf_spot {
-    int leaf = -1;
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
+    std::array<double, 2> corner{};  // x and y of the lower-left corner
+    std::array<double, 2> sides{};   // width and height
     bool turned = false;
   };
   struct leaves_box {
@@ -300,6 +297,10 @@ class shape_curves {
   }
 
   std::vector<leaf_shapes> leaves_;  // by number
+  // Whether each leaf's sides are turned, by leaf number from turned_from_ on and then by the
+  // sides' index: what place_leaves reads of a leaf, held close together.
+  std::vector<std::size_t> turned_from_;
+  std::vector<unsigned char> turned_;
   leaf_shapes no_leaf_;
   curve_store store_;            // cuts' curves
   std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use

@@ -1,0 +1,67 @@
+#include "placed_nets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Two doubles, x and y, reckoned at once: each lane gives what the same operations on a
+// double give, to the last bit.
+using pair_of_doubles = double __attribute__((vector_size(16)));
+
+pair_of_doubles load_pair(const double* from) {
+  pair_of_doubles pair;
+  std::memcpy(&pair, from, sizeof pair);
+  return pair;
+}
+
+}  // namespace
+
+placed_nets::placed_nets(const netlist& blocks) {
+  for (const net& each : blocks.nets) {
+    net_span span;
+    span.low = {HUGE_VAL, HUGE_VAL};
+    span.high = {-HUGE_VAL, -HUGE_VAL};
+    span.first_pin = pins_.size();
+    for (const pin& at : each.pins) {
+      const block& on = blocks[at.block];
+      if (on.kind != block_kind::terminal) {
+        // Turned a quarter turn clockwise, a pin right of the centre comes below it.
+        const auto x_offset = static_cast<double>(at.x_offset / 100);
+        const auto y_offset = static_cast<double>(at.y_offset / 100);
+        pins_.push_back(
+            {{0.5 + x_offset, 0.5 + y_offset, 0.5 + y_offset, 0.5 + -x_offset}, at.block});
+      } else if (on.position) {
+        const auto x = static_cast<double>(on.position->x);
+        const auto y = static_cast<double>(on.position->y);
+        span.low = {std::min(span.low[0], x), std::min(span.low[1], y)};
+        span.high = {std::max(span.high[0], x), std::max(span.high[1], y)};
+        span.counts = true;
+      }
+    }
+    span.end_pin = pins_.size();
+    span.counts = span.counts || span.first_pin < span.end_pin;
+    nets_.push_back(span);
+  }
+}
+
+double placed_nets::wirelength(const std::vector<shape_curves::leaf_spot>& spots) const {
+  double sum = 0;
+  for (const net_span& each : nets_) {
+    pair_of_doubles low = load_pair(each.low.data());
+    pair_of_doubles high = load_pair(each.high.data());
+    for (std::size_t k = each.first_pin; k < each.end_pin; ++k) {
+      const block_pin& at = pins_[k];
+      const shape_curves::leaf_spot& on = spots[at.block];
+      const pair_of_doubles share = load_pair(&at.shares[2 * static_cast<std::size_t>(on.turned)]);
+      const pair_of_doubles spot = load_pair(on.corner.data()) + load_pair(on.sides.data()) * share;
+      // As std::min and std::max take them, ties and all.
+      low = spot < low ? spot : low;
+      high = high < spot ? spot : high;
+    }
+    const pair_of_doubles span = high - low;
+    if (each.counts) sum += span[0] + span[1];
+  }
+  return sum;
+}
