@@ -549,7 +549,8 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
 // Runs on the example within outlines that it can fit and cannot: the report names the
 // outline; "Fits: yes" only where every block of the written placement lies inside it, and
 // "Fits: no" with the sides of the floorplan as placed. Either way the run ran: status 0. The
-// wirelength printed stays the one of the written placement.
+// wirelength printed stays the one of the written placement, and the summary of the one start
+// says whether it fits in its last column.
 TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
   const netlist blocks = read_small_example(true);
   const long double area = blocks.block_area();
@@ -570,10 +571,14 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.front() + " " + c.options[1]);
-    std::vector<std::string> arguments = {
-        "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets",
-        "--pl",        SMALL + ".pl",     "--seed", "3",
-        "--placement", "out.csv",         "--svg",  "out.svg"};
+    std::vector<std::string> arguments = {"--blocks",    SMALL + ".blocks",
+                                          "--nets",      SMALL + ".nets",
+                                          "--pl",        SMALL + ".pl",
+                                          "--seed",      "3",
+                                          "--placement", "out.csv",
+                                          "--svg",       "out.svg",
+                                          "--starts",    "1",
+                                          "--summary",   "summary.csv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const program_output result = lab(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -601,6 +606,10 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
       fits << "no (" << width << " x " << height << ")";
     }
     EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
+    const std::vector<std::string> summary = lines_of(read_file(work_dir() / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2U);
+    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits");
+    EXPECT_EQ(summary[1].substr(summary[1].rfind(',') + 1), c.fits ? "yes" : "no");
     std::ostringstream again;
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());

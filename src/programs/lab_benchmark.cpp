@@ -386,7 +386,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
         benchmark_extras(blocks, settings, outline, weighted, placed_blocks(ending.layout())));
   }
   if (summary_file != nullptr) {
-    write_summary(made.outcomes, summary_file->stream(), !settings.nets.empty());
+    write_summary(made.outcomes, summary_file->stream(),
+                  {!settings.nets.empty(), outline.has_value()});
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {
