@@ -248,6 +248,9 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
       {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
+      {{"--blocks", blocks, "--trace-topology"},
+       "--trace-topology needs --trace: it writes each step's topology into the trace"},
+      {{"--trace-topology", "--trace", "out.csv"}, "--trace-topology needs --blocks"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -449,7 +452,8 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
        "floorplan-lab --seed 3 --blocks small.blocks",
        false},
       {{"--pl", "small.pl", "--nets", "my nets.nets", "--blocks", "small.blocks", "--seed=4",
-        "--topology", chain, "--no-shuffle", "--starts", "2", "--trace-topology"},
+        "--topology", chain, "--no-shuffle", "--starts", "2", "--trace", "run.csv",
+        "--trace-topology"},
        "floorplan-lab --seed 4 --blocks small.blocks --nets 'my nets.nets' --pl small.pl "
        "--topology '" +
            chain + "' --no-shuffle --starts 2 (the best start: seed ",

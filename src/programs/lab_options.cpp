@@ -427,6 +427,11 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    if (settings.trace_topology && settings.trace.empty()) {
+      return usage_error(program,
+                         "--trace-topology needs --trace: it writes each step's topology into the "
+                         "trace");
+    }
     const std::string fault =
         cost_fault(app, weight_text, outline_text, whitespace_text, ratio_text, settings);
     if (!fault.empty()) return usage_error(program, fault);
