@@ -81,7 +81,10 @@ std::string cost_fault(const CLI::App& app, const std::string& weight, const std
   }
   if (app.count("--outline") > 0) {
     const std::size_t comma = outline.find(',');
-    if (comma == std::string::npos) return "--outline: '" + outline + "' is not W,H";
+    if (std::count(outline.begin(), outline.end(), ',') != 1) {
+      return "--outline: '" + outline +
+             "' is not W,H: it takes two values, the width and the height";
+    }
     double sides[2] = {0, 0};
     const std::string texts[2] = {outline.substr(0, comma), outline.substr(comma + 1)};
     for (int k = 0; k < 2; ++k) {
