@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -551,6 +552,50 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
     const program_output result = lab(c.arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
+// --svg-nets draws a line from each pin of the block or terminal it names to every other pin of
+// its nets that has a place: a terminal without a position has none, and a terminal named
+// without one, or an empty name, is a usage error.
+TEST_F(LabBenchmarkTest, SvgNetsDrawsTheNetsOfABlockOrAPlacedTerminal) {
+  const struct {
+    std::string name;
+    bool positions;  // with --pl
+    std::size_t lines;
+    std::string reason;  // of a usage error
+  } cases[] = {
+      // cpu's nets hold 4, 3, 3, 2 and 3 pins; without --pl, clk and rst have no place.
+      {"cpu", true, 10, ""},
+      {"cpu", false, 8, ""},
+      {"clk", true, 3, ""},  // the clock net: pll, cpu and timer
+      {"clk", false, 0,
+       "--svg-nets: the terminal 'clk' has no position (give it with --pl), so its nets have "
+       "nowhere to start"},
+      {"", true, 0, "--svg-nets: the block's name is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("'" + c.name + "'" + (c.positions ? " with --pl" : ""));
+    std::vector<std::string> arguments = {
+        "--blocks", SMALL + ".blocks", "--nets",  SMALL + ".nets", "--seed",
+        "7",        "--svg",           "run.svg", "--svg-nets",    c.name};
+    if (c.positions) arguments.insert(arguments.end(), {"--pl", SMALL + ".pl"});
+    std::filesystem::remove(work_dir() / "run.svg");
+    const program_output result = lab(arguments);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+      EXPECT_FALSE(std::filesystem::exists(work_dir() / "run.svg"));
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = read_file(work_dir() / "run.svg");
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("class=\"net\""); at != std::string::npos;
+         at = svg.find("class=\"net\"", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, c.lines);
   }
 }
 

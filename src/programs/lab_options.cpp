@@ -142,7 +142,7 @@ const option_form OPTION_FORMS[] = {
     {"--outline", "the sides W,H", false},
     {"--whitespace", "a percentage P", false},
     {"--outline-ratio", "a ratio R", false},
-    {"--svg-nets", "a block's name", false},
+    {"--svg-nets", "the name of a block or a terminal", false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -234,6 +234,7 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
       }
     }
     if (form->file && value.empty()) return name + ": the file name is empty";
+    if (name == "--svg-nets" && value.empty()) return name + ": the block's name is empty";
     if (name == "--search" && value != "classic" && value != "thorough") {
       return "--search: '" + value + "' is neither classic nor thorough";
     }
@@ -325,7 +326,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                  "with --whitespace: the outline's height over its width (default: 1)")
       ->type_name("R");
   app.add_option("--svg-nets", settings.svg_nets,
-                 "with --blocks, --nets and --svg: draw the nets of the block NAME")
+                 "with --blocks, --nets and --svg: draw the nets of the block NAME (or of "
+                 "the terminal NAME, placed by --pl)")
       ->type_name("NAME");
   app.add_flag("--trace-topology", settings.trace_topology,
                "with --blocks and --trace: write each step's topology too (large)")
