@@ -269,6 +269,35 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
   }
 }
 
+// A count of one takes the singular wherever the lab writes a count: a benchmark with too few
+// blocks to floorplan, and the start reported of a single one.
+TEST_F(LabBenchmarkTest, ACountOfOneIsSingular) {
+  const std::string block = " hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)\n";
+  write_file(work_dir() / "one.blocks", "UCSC blocks 1.0\na" + block + "pad terminal\n");
+  write_file(work_dir() / "two.blocks", "UCSC blocks 1.0\na" + block + "b" + block);
+  write_file(work_dir() / "three.blocks", "UCSC blocks 1.0\na" + block + "b" + block + "c" + block);
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"--blocks", "one.blocks"}, 2, "the benchmark has 1 block to floorplan; the search needs 3"},
+      {{"--blocks", "two.blocks"}, 2, "the benchmark has 2 blocks to floorplan"},
+      {{"--blocks", "three.blocks", "--seed", "1", "--starts", "1"},
+       0,
+       "reported the start seeded with 1, the least ending cost of 1 start (repeat"},
+      {{"--blocks", "three.blocks", "--seed", "1", "--starts", "2"},
+       0,
+       "the least ending cost of 2 starts (repeat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+}
+
 // An output over any of the benchmark's three files is refused, naming the kind of file it
 // would lose, and the file is left as it was.
 TEST_F(LabBenchmarkTest, OutputsOverTheFilesReadAreRefused) {
@@ -358,8 +387,8 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
   const program_output starts = run({"--seed", "5", "--starts", "3", "--whitespace", "5"});
   ASSERT_EQ(starts.status, 0) << starts.err;
   EXPECT_EQ(starts.err,
-            "floorplan-lab: reported the start seeded with 7, the least ending cost of the 1 of 3 "
-            "starts that fit the outline (repeat it alone with --seed 7)\n");
+            "floorplan-lab: reported the start seeded with 7, the only one of the 3 starts that "
+            "fits the outline (repeat it alone with --seed 7)\n");
   EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
   const program_output missing = run({"--seed", "5", "--whitespace", "5"});
   ASSERT_EQ(missing.status, 0) << missing.err;

@@ -103,9 +103,8 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
   }
   const std::size_t names = (chain.size() + 1) / 2;
   if (names < MIN_TOPOLOGY_NAMES) {
-    fault = "the benchmark has " + std::to_string(names) +
-            " blocks to floorplan; the search needs " + std::to_string(MIN_TOPOLOGY_NAMES) +
-            " at least";
+    fault = "the benchmark has " + counted(names, "block") + " to floorplan; the search needs " +
+            std::to_string(MIN_TOPOLOGY_NAMES) + " at least";
     return {};
   }
   return chain;
