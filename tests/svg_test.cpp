@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +72,117 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   EXPECT_NE(svg.find("class=\"turned\""), std::string::npos);
   for (const char* label : {">a</text>", ">&lt;</text>", ">c</text>"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+}
+
+// A run told to the recorder by hand over one square block: steps of the temperatures and
+// costs given, in turn.
+run_recorder run_of_costs(const placement& layout, const std::vector<long double>& temperatures,
+                          const std::vector<long double>& costs) {
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 1});
+  long double best = std::numeric_limits<long double>::infinity();
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    if (costs[i] < best) best = costs[i];
+    recorder.stepped({temperatures[i % temperatures.size()], costs[i], 1, costs[i], best, "b",
+                      static_cast<int>(i) + 1, true});
+  }
+  recorder.finished({nullptr, &layout, "b", 1});
+  return recorder;
+}
+
+// The texts of the elements of `style` in `svg`, in order.
+std::vector<std::string> texts_of_class(const std::string& svg, const std::string& style) {
+  std::vector<std::string> texts;
+  const std::string mark = "class=\"" + style + "\">";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const std::size_t begin = at + mark.size();
+    texts.push_back(svg.substr(begin, svg.find('<', begin) - begin));
+  }
+  return texts;
+}
+
+// The cost axis of a weighted run, whose costs may all lie below 1 or 2: the labels of its
+// ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
+// takes.
+TEST(SvgTest, CostAxisLabelsAreDistinct) {
+  placement layout;
+  layout.outline = {0, 0, 10, 10};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, 10, 10}, 0, false, 0});
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.weighted = true;
+  const struct {
+    long double highest;  // the costs run from a tenth of it to it
+    std::vector<std::string> labels;
+  } cases[] = {
+      {1.6L, {"0.0", "0.5", "1.0", "1.5"}},
+      {0.72L, {"0.0", "0.2", "0.4", "0.6"}},
+      {3e-5L, {"0.00000", "0.00001", "0.00002", "0.00003"}},
+      {1.5e10L, {"0", "5000000000", "10000000000", "15000000000"}},
+      {250, {"0", "50", "100", "150", "200", "250"}},
+      {3e20L, {"0", "1e+20", "2e+20", "3e+20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.highest));
+    const run_recorder recorder =
+        run_of_costs(layout, {1, 0.5L}, {c.highest, c.highest / 10, c.highest / 2});
+    std::ostringstream picture;
+    write_svg(recorder, "costs", picture, {}, &names, extras);
+    EXPECT_EQ(texts_of_class(picture.str(), "axis area-axis"), c.labels);
+  }
+}
+
+// Within a tiny outline a weighted cost, and the temperature set from it, lie far beyond any
+// double, and a refused move costs infinity: the chart still draws the run on its axes and
+// writes no number that is not finite.
+TEST_F(SvgFileTest, ChartOfCostsBeyondDoubleWritesOnlyFiniteNumbers) {
+  placement layout;
+  layout.outline = {0, 0, 10, 10};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, 10, 10}, 0, false, 0});
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.weighted = true;
+  extras.fixed_outline = rectangle{0, 0, 1e-300L, 1e-300L};
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const struct {
+    const char* label;
+    std::vector<long double> temperatures;
+    std::vector<long double> costs;
+    std::string temperature_label;  // one of the temperature axis's
+  } cases[] = {
+      {"beyond double", {9e605L, 9e604L, 9e603L}, {6e605L, inf, 4e605L, nan, 5e605L}, "1e+605"},
+      {"below double", {1e-4000L, 1e-4001L}, {3, 2, inf, 1}, "1e-4001"},
+      {"no temperature", {0, nan, -1}, {3, 2, 1}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const run_recorder recorder = run_of_costs(layout, c.temperatures, c.costs);
+    std::ostringstream picture;
+    write_svg(recorder, "tiny outline", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    for (const char* word : {"inf", "nan", "INF", "NAN"}) {
+      EXPECT_EQ(svg.find(word), std::string::npos) << word;
+    }
+    write_file(work_dir() / "run.svg", svg);
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    const std::vector<std::string> decades = texts_of_class(svg, "axis temperature-axis");
+    if (c.temperature_label.empty()) continue;
+    EXPECT_NE(std::find(decades.begin(), decades.end(), c.temperature_label), decades.end());
+    // Every step's temperature is drawn, inside the chart.
+    const std::size_t curve = svg.find("class=\"temperature\"");
+    ASSERT_NE(curve, std::string::npos);
+    const std::size_t points = svg.rfind("points=\"", curve);
+    std::istringstream pairs(svg.substr(points + 8, svg.find('"', points + 8) - points - 8));
+    std::size_t drawn = 0;
+    for (std::string pair; pairs >> pair; ++drawn) {
+      const double y = std::strtod(pair.c_str() + pair.find(',') + 1, nullptr);
+      EXPECT_GE(y, 618.0) << pair;  // the chart's top and bottom
+      EXPECT_LE(y, 858.0) << pair;
+    }
+    EXPECT_EQ(drawn, c.costs.size());
   }
 }
 

@@ -238,9 +238,35 @@ std::vector<real> round_ticks(real low, real high) {
   return ticks;
 }
 
-// An axis's label: a whole number, or six significant digits where it would be a long one.
-std::string tick_label(long double value) {
-  return std::fabs(value) < 1e15L ? number(static_cast<double>(value), 0) : readable(value);
+// Decimals enough to tell ticks `spacing` apart.
+int decimals_for(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
+  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
+}
+
+// An axis's labels, one per tick: numbers with the decimals that tell the ticks apart (none
+// for ticks 1 or more apart), or six significant digits where a label would be a long one.
+// Ticks from 0 are at most a few steps of one significant digit, which six digits tell apart.
+std::vector<std::string> tick_labels(const std::vector<long double>& ticks) {
+  const int decimals =
+      decimals_for(ticks.size() > 1 ? static_cast<double>(ticks[1] - ticks[0]) : 0);
+  std::vector<std::string> labels;
+  for (const long double value : ticks) {
+    labels.push_back(std::fabs(value) < 1e15L ? number(static_cast<double>(value), decimals)
+                                              : readable(value));
+  }
+  return labels;
+}
+
+// The temperature's place on its logarithmic axis: its exponent of ten, taken in double as
+// always where the temperature is a double's, in long double beyond (a weighted cost within a
+// tiny outline reaches 1e600); not a number where it has no logarithm.
+long double decade_of(long double temperature) {
+  if (!(temperature > 0)) return std::numeric_limits<long double>::quiet_NaN();
+  const auto narrowed = static_cast<double>(temperature);
+  if (std::isfinite(narrowed) && narrowed > 0)
+    return static_cast<long double>(std::log10(narrowed));
+  return std::log10(temperature);
 }
 
 template <typename real>
@@ -291,10 +317,7 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   range temperatures;
   for (const step_point& point : curve) {
     areas.add(point.current_area);
-    if (point.temperature > 0) {
-      temperatures.add(
-          static_cast<long double>(std::log10(static_cast<double>(point.temperature))));
-    }
+    temperatures.add(decade_of(point.temperature));
   }
   areas.low = std::min(areas.low, 0.0L);
   areas.settle();
@@ -330,10 +353,9 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
       area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
                      number(y_of(bucket.low, areas)) + " ";
     }
-    if (curve[start].temperature > 0) {
-      const double exponent = std::log10(static_cast<double>(curve[start].temperature));
-      temperature_points +=
-          number(x) + "," + number(y_of(static_cast<long double>(exponent), temperatures)) + " ";
+    const long double exponent = decade_of(curve[start].temperature);
+    if (std::isfinite(exponent)) {
+      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
     }
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
@@ -341,9 +363,12 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
   // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
-  for (const long double area : round_ticks<long double>(areas.low, areas.high)) {
-    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", tick_label(area));
-    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(area, areas));
+  const std::vector<long double> area_ticks = round_ticks<long double>(areas.low, areas.high);
+  const std::vector<std::string> area_labels = tick_labels(area_ticks);
+  for (std::size_t i = 0; i < area_ticks.size(); ++i) {
+    const double y = y_of(area_ticks[i], areas);
+    text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
   }
   const int lowest = static_cast<int>(std::ceil(temperatures.low));
   const int highest = static_cast<int>(std::floor(temperatures.high));
@@ -366,12 +391,6 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend",
                std::string("— best ") + measured);
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
-}
-
-// Decimals enough to tell ticks `spacing` apart.
-int decimals_for(double spacing) {
-  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
-  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
 }
 
 void write_starts_chart(const starts_chart& starts, std::ostream& out) {
