@@ -293,4 +293,86 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
 }
 
+// The ending panel's view holds the pins that the net lines of a floorplan of 100 by 50 reach
+// within a quarter of its longer side (25) beyond it, to the left and below too; a line to a
+// pin farther out is cut at the panel's edge, an arrowhead marking it, and no number of the
+// picture overflows, however far the pin; a line wholly off the panel is left out.
+TEST(SvgTest, NetLinesStayOnTheEndingPanel) {
+  placement layout;
+  layout.outline = {0, 0, 100, 50};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, 100, 50}, 0, false, 0});
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 5000});
+  recorder.finished({nullptr, &layout, "b", 5000});
+  const std::vector<std::string> names = {"b"};
+  // The ending panel's lower-left corner is at (620, 492), its upper-right at (1170, 72).
+  const struct {
+    const char* label;
+    point from;
+    point to;
+    std::string line;     // as drawn; empty for none
+    std::string outline;  // the floorplan's outline as drawn
+    std::string end;      // the arrowhead's path, empty for none
+  } cases[] = {
+      {"near on the right: the view holds it, at a scale of 550 / 120",
+       {50, 25},
+       {120, 50},
+       R"(<line x1="849.17" y1="377.42" x2="1170.00" y2="262.83" class="net"/>)",
+       R"(<rect x="620.00" y="262.83" width="458.33" height="229.17" class="outline"/>)",
+       ""},
+      {"near on the lower left: the floorplan drawn up and right of the panel's corner",
+       {50, 25},
+       {-20, -10},
+       R"(<line x1="940.83" y1="331.58" x2="620.00" y2="492.00" class="net"/>)",
+       R"(<rect x="711.67" y="217.00" width="458.33" height="229.17" class="outline"/>)",
+       ""},
+      {"far on the right: the view reaches 25 beyond, at a scale of 550 / 125",
+       {50, 25},
+       {1e6L, 25},
+       R"(<line x1="840.00" y1="382.00" x2="1170.00" y2="382.00" class="net"/>)",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1170.00 382.00L1162.00 385.50L1162.00 378.50Z" class="net-end"/>)"},
+      {"beyond any double down and right",
+       {50, 25},
+       {1e4000L, -1e4000L},
+       R"(<line x1="840.00" y1="272.00" x2="1060.00" y2="492.00" class="net"/>)",
+       R"(<rect x="620.00" y="162.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1060.00 492.00L1051.87 488.82L1056.82 483.87Z" class="net-end"/>)"},
+      {"so far on the right that its place on the page would overflow",
+       {50, 25},
+       {1e4932L, 25},
+       R"(<line x1="840.00" y1="382.00" x2="1170.00" y2="382.00" class="net"/>)",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1170.00 382.00L1162.00 385.50L1162.00 378.50Z" class="net-end"/>)"},
+      {"wholly beyond the right edge",
+       {1e6L, 0},
+       {1e6L, 50},
+       "",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    picture_extras extras;
+    extras.ending_net_lines.push_back({c.from, c.to});
+    std::ostringstream picture;
+    write_svg(recorder, "nets", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    for (const char* word : {"inf", "nan"}) EXPECT_EQ(svg.find(word), std::string::npos) << word;
+    const std::size_t ending = svg.find(">Ending floorplan<");
+    ASSERT_NE(ending, std::string::npos);
+    if (c.line.empty()) {
+      EXPECT_EQ(svg.find("class=\"net\""), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.line), std::string::npos) << svg.substr(ending, 900);
+    }
+    EXPECT_NE(svg.find(c.outline, ending), std::string::npos) << svg.substr(ending, 900);
+    if (c.end.empty()) {
+      EXPECT_EQ(svg.find("class=\"net-end\""), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.end), std::string::npos) << svg.substr(ending, 900);
+    }
+  }
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,20 +92,126 @@ double on_page(long double length, long double scale) {
   return static_cast<double>(length * scale);
 }
 
-// The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
-// floorplan whose lower-left corner is at `left`, `bottom` on the page.
-void write_extras(const picture_extras& extras, bool ending, double left, double bottom,
-                  long double scale, std::ostream& out) {
-  if (ending) {
-    for (const auto& [from, to] : extras.ending_net_lines) {
-      element(out, "line",
-              {{"x1", number(left + on_page(from.x, scale))},
-               {"y1", number(bottom - on_page(from.y, scale))},
-               {"x2", number(left + on_page(to.x, scale))},
-               {"y2", number(bottom - on_page(to.y, scale))},
-               {"class", "net"}});
+// A point on the page, in long double until it is known to lie on the panel.
+struct page_point {
+  long double x = 0;
+  long double y = 0;
+};
+
+// The part of a segment inside a box: its ends, and whether each was cut off.
+struct clipped_segment {
+  page_point first;
+  page_point last;
+  bool first_cut = false;
+  bool last_cut = false;
+};
+
+// The part of the segment from `from` to `to` inside the box from `low` to `high` (Liang and
+// Barsky's clipping), or nothing when the segment misses the box.
+std::optional<clipped_segment> clipped(const page_point& from, const page_point& to,
+                                       const page_point& low, const page_point& high) {
+  const long double dx = to.x - from.x;
+  const long double dy = to.y - from.y;
+  long double enter = 0;
+  long double leave = 1;
+  // Each edge of the box as p * t <= q along the segment's parameter t.
+  const long double edges[4][2] = {
+      {-dx, from.x - low.x}, {dx, high.x - from.x}, {-dy, from.y - low.y}, {dy, high.y - from.y}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return std::nullopt;
+      continue;
+    }
+    const long double t = q / p;
+    if (p < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
     }
   }
+  if (!(enter <= leave)) return std::nullopt;
+  // An end that the rounding of the page puts a hair beyond the edge is not cut: the cut off
+  // part must show at the page's two decimals.
+  const long double length = std::max(std::fabs(dx), std::fabs(dy));
+  constexpr long double SHOWN = 0.005L;
+  return clipped_segment{{from.x + enter * dx, from.y + enter * dy},
+                         {from.x + leave * dx, from.y + leave * dy},
+                         enter * length > SHOWN,
+                         (1 - leave) * length > SHOWN};
+}
+
+// An arrowhead at `tip` pointing away from `back`: where a net's line leaves the panel, toward
+// a pin beyond it.
+void write_net_end(const page_point& back, const page_point& tip, std::ostream& out) {
+  constexpr long double LENGTH = 8;
+  constexpr long double HALF_WIDTH = 3.5L;
+  long double dx = tip.x - back.x;
+  long double dy = tip.y - back.y;
+  // Divided by the larger first, so that no square of a far pin's distance overflows.
+  const long double larger = std::max(std::fabs(dx), std::fabs(dy));
+  if (!(larger > 0)) return;
+  dx /= larger;
+  dy /= larger;
+  const long double length = std::sqrt(dx * dx + dy * dy);
+  dx /= length;
+  dy /= length;
+  const auto corner = [&](long double side) {
+    return number(static_cast<double>(tip.x - LENGTH * dx - side * HALF_WIDTH * dy)) + " " +
+           number(static_cast<double>(tip.y - LENGTH * dy + side * HALF_WIDTH * dx));
+  };
+  element(out, "path",
+          {{"d", "M" + number(static_cast<double>(tip.x)) + " " +
+                     number(static_cast<double>(tip.y)) + "L" + corner(1) + "L" + corner(-1) + "Z"},
+           {"class", "net-end"}});
+}
+
+// The lines of the chosen block's nets, clipped to the panel at `panel_left`: an end beyond the
+// panel (a terminal far outside the floorplan) is marked by an arrowhead on the panel's edge.
+void write_net_lines(const picture_extras& extras, double panel_left, double left, double bottom,
+                     long double scale, std::ostream& out) {
+  const page_point low{panel_left, PANEL_TOP};
+  const page_point high{panel_left + PANEL_WIDTH, PANEL_TOP + PANEL_HEIGHT};
+  const auto on_panel = [&](const point& at) {
+    return page_point{left + at.x * scale, bottom - at.y * scale};
+  };
+  // A pin so far out that its place on the page might overflow (a million panels out) stands in
+  // on its line from the other pin, as far from that one; a line between two such pins, or to
+  // a pin of no finite place, is left out.
+  const long double farthest = 1e6L * PANEL_WIDTH / scale;
+  const auto far = [farthest](const point& at) {
+    return !(std::max(std::fabs(at.x), std::fabs(at.y)) <= farthest);
+  };
+  const auto toward = [farthest](const point& near, const point& far_end) {
+    const long double dx = far_end.x - near.x;
+    const long double dy = far_end.y - near.y;
+    const long double larger = std::max(std::fabs(dx), std::fabs(dy));
+    return point{near.x + dx / larger * farthest, near.y + dy / larger * farthest};
+  };
+  for (const auto& [from, to] : extras.ending_net_lines) {
+    const bool finite = std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) &&
+                        std::isfinite(to.y);
+    if (!finite || (far(from) && far(to))) continue;
+    const page_point start = on_panel(far(from) ? toward(to, from) : from);
+    const page_point end = on_panel(far(to) ? toward(from, to) : to);
+    const auto shown = clipped(start, end, low, high);
+    if (!shown) continue;
+    element(out, "line",
+            {{"x1", number(static_cast<double>(shown->first.x))},
+             {"y1", number(static_cast<double>(shown->first.y))},
+             {"x2", number(static_cast<double>(shown->last.x))},
+             {"y2", number(static_cast<double>(shown->last.y))},
+             {"class", "net"}});
+    if (shown->last_cut) write_net_end(start, shown->last, out);
+    if (shown->first_cut) write_net_end(end, shown->first, out);
+  }
+}
+
+// The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
+// floorplan whose lower-left corner is at `left`, `bottom` on the page, on the panel at
+// `panel_left`.
+void write_extras(const picture_extras& extras, bool ending, double panel_left, double left,
+                  double bottom, long double scale, std::ostream& out) {
+  if (ending) write_net_lines(extras, panel_left, left, bottom, scale, out);
   if (extras.fixed_outline) {
     const double height = on_page(extras.fixed_outline->height, scale);
     rect_element(out, left, bottom - height, on_page(extras.fixed_outline->width, scale), height,
@@ -111,12 +219,21 @@ void write_extras(const picture_extras& extras, bool ending, double left, double
   }
 }
 
-void write_floorplan(const recorded_floorplan& floorplan, double left, long double scale,
+// How a panel draws its floorplan: at `scale`, its lower-left corner `right` and `up` from the
+// panel's (both 0 but where the panel's view holds pins to the left of or below it).
+struct panel_view {
+  long double scale = 0;
+  double right = 0;
+  double up = 0;
+};
+
+void write_floorplan(const recorded_floorplan& floorplan, double left, const panel_view& view,
                      const char* heading, std::ostream& out,
                      const std::vector<std::string>* block_names, const picture_extras& extras = {},
                      bool ending = false) {
   const placement& layout = floorplan.layout;
-  const double bottom = PANEL_TOP + PANEL_HEIGHT;
+  const long double scale = view.scale;
+  const double bottom = PANEL_TOP + PANEL_HEIGHT - view.up;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
   const long double outline_area = layout.outline.width * layout.outline.height;
   if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
@@ -129,13 +246,14 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
                                                ", is no positive finite rectangle"
                                          : "no shape for " + xml_escaped(layout.unplaced)));
   } else {
+    const double corner_left = left + view.right;
     const double width = on_page(layout.outline.width, scale);
     const double height = on_page(layout.outline.height, scale);
     // The outline is hatched: whatever the modules leave uncovered shows as dead space.
-    rect_element(out, left, bottom - height, width, height, "dead");
+    rect_element(out, corner_left, bottom - height, width, height, "dead");
     std::size_t colour = 0;
     for (const placed_module& module : layout.modules) {
-      const double x = left + on_page(module.shape.x, scale);
+      const double x = corner_left + on_page(module.shape.x, scale);
       const double w = on_page(module.shape.width, scale);
       const double h = on_page(module.shape.height, scale);
       const double y = bottom - on_page(module.shape.y, scale) - h;
@@ -172,8 +290,8 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
                {"class", "label"}},
               &label);
     }
-    rect_element(out, left, bottom - height, width, height, "outline");
-    write_extras(extras, ending, left, bottom, scale, out);
+    rect_element(out, corner_left, bottom - height, width, height, "outline");
+    write_extras(extras, ending, left, corner_left, bottom, scale, out);
   }
 
   // The caption: topology, size, area and dead space. Only the topology comes from the user;
@@ -571,6 +689,40 @@ void write_block_heading(std::ostream& out, const std::string& heading) {
           &text);
 }
 
+// How far beyond the floorplan and its fixed outline the ending panel's view reaches to hold
+// the pins its net lines end at, in parts of the larger of their sides: nearer pins show where
+// they lie and the floorplan keeps two thirds of its scale; a line to a pin farther out is cut
+// at the panel's edge and marked there.
+constexpr long double NET_VIEW_REACH = 0.25L;
+
+// The view of a panel that holds the box from (0, 0) of `width` by `height` and the ends of
+// `lines`, each end first brought within the reach.
+panel_view view_holding(long double width, long double height,
+                        const std::vector<std::pair<point, point>>& lines) {
+  const long double reach = NET_VIEW_REACH * std::max(width, height);
+  long double low_x = 0;
+  long double low_y = 0;
+  long double high_x = width;
+  long double high_y = height;
+  for (const auto& [from, to] : lines) {
+    for (const point& end : {from, to}) {
+      if (!std::isfinite(end.x) || !std::isfinite(end.y)) continue;
+      const long double x = std::clamp(end.x, -reach, width + reach);
+      const long double y = std::clamp(end.y, -reach, height + reach);
+      low_x = std::min(low_x, x);
+      low_y = std::min(low_y, y);
+      high_x = std::max(high_x, x);
+      high_y = std::max(high_y, y);
+    }
+  }
+  panel_view view;
+  view.scale = std::min(static_cast<long double>(PANEL_WIDTH) / (high_x - low_x),
+                        static_cast<long double>(PANEL_HEIGHT) / (high_y - low_y));
+  view.right = on_page(-low_x, view.scale);
+  view.up = on_page(-low_y, view.scale);
+  return view;
+}
+
 }  // namespace
 
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
@@ -601,6 +753,7 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
+           ".net-end{fill:#222;opacity:0.75}\n"
            "</style>\n";
   }
   if (block_names != nullptr) {
@@ -624,9 +777,20 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
         static_cast<long double>(PANEL_WIDTH) / std::max(outline.width, fixed.width),
         static_cast<long double>(PANEL_HEIGHT) / std::max(outline.height, fixed.height));
   };
-  write_floorplan(run.initial(), MARGIN, own_scale(run.initial()), "Initial floorplan", out,
-                  block_names, extras);
-  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, own_scale(run.ending()),
+  // The ending floorplan's view holds the pins its net lines reach, where they are near.
+  const auto ending_view = [&](const recorded_floorplan& floorplan) {
+    const long double own = own_scale(floorplan);
+    if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
+      return panel_view{own};
+    }
+    const rectangle& outline = floorplan.layout.outline;
+    const rectangle fixed = extras.fixed_outline.value_or(rectangle{});
+    return view_holding(std::max(outline.width, fixed.width),
+                        std::max(outline.height, fixed.height), extras.ending_net_lines);
+  };
+  write_floorplan(run.initial(), MARGIN, panel_view{own_scale(run.initial())}, "Initial floorplan",
+                  out, block_names, extras);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, ending_view(run.ending()),
                   "Ending floorplan", out, block_names, extras, true);
   write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
