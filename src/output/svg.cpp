@@ -167,17 +167,19 @@ void write_net_end(const page_point& back, const page_point& tip, std::ostream& 
 
 // The lines of the chosen block's nets, clipped to the panel at `panel_left`: an end beyond the
 // panel (a terminal far outside the floorplan) is marked by an arrowhead on the panel's edge.
-void write_net_lines(const picture_extras& extras, double panel_left, double left, double bottom,
-                     long double scale, std::ostream& out) {
-  const page_point low{panel_left, PANEL_TOP};
-  const page_point high{panel_left + PANEL_WIDTH, PANEL_TOP + PANEL_HEIGHT};
+void write_net_lines(const picture_extras& extras, double panel_left, double corner_left,
+                     double bottom, long double scale, std::ostream& out) {
+  const page_point low{static_cast<long double>(panel_left), static_cast<long double>(PANEL_TOP)};
+  const page_point high{static_cast<long double>(panel_left + PANEL_WIDTH),
+                        static_cast<long double>(PANEL_TOP + PANEL_HEIGHT)};
   const auto on_panel = [&](const point& at) {
-    return page_point{left + at.x * scale, bottom - at.y * scale};
+    return page_point{static_cast<long double>(corner_left) + at.x * scale,
+                      static_cast<long double>(bottom) - at.y * scale};
   };
   // A pin so far out that its place on the page might overflow (a million panels out) stands in
   // on its line from the other pin, as far from that one; a line between two such pins, or to
   // a pin of no finite place, is left out.
-  const long double farthest = 1e6L * PANEL_WIDTH / scale;
+  const long double farthest = 1e6L * static_cast<long double>(PANEL_WIDTH) / scale;
   const auto far = [farthest](const point& at) {
     return !(std::max(std::fabs(at.x), std::fabs(at.y)) <= farthest);
   };
@@ -207,15 +209,15 @@ void write_net_lines(const picture_extras& extras, double panel_left, double lef
 }
 
 // The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
-// floorplan whose lower-left corner is at `left`, `bottom` on the page, on the panel at
+// floorplan whose lower-left corner is at `corner_left`, `bottom` on the page, on the panel at
 // `panel_left`.
-void write_extras(const picture_extras& extras, bool ending, double panel_left, double left,
+void write_extras(const picture_extras& extras, bool ending, double panel_left, double corner_left,
                   double bottom, long double scale, std::ostream& out) {
-  if (ending) write_net_lines(extras, panel_left, left, bottom, scale, out);
+  if (ending) write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
   if (extras.fixed_outline) {
     const double height = on_page(extras.fixed_outline->height, scale);
-    rect_element(out, left, bottom - height, on_page(extras.fixed_outline->width, scale), height,
-                 "fixed-outline");
+    rect_element(out, corner_left, bottom - height, on_page(extras.fixed_outline->width, scale),
+                 height, "fixed-outline");
   }
 }
 
@@ -369,6 +371,7 @@ std::vector<std::string> tick_labels(const std::vector<long double>& ticks) {
   const int decimals =
       decimals_for(ticks.size() > 1 ? static_cast<double>(ticks[1] - ticks[0]) : 0);
   std::vector<std::string> labels;
+  labels.reserve(ticks.size());
   for (const long double value : ticks) {
     labels.push_back(std::fabs(value) < 1e15L ? number(static_cast<double>(value), decimals)
                                               : readable(value));
