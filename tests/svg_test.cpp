@@ -50,6 +50,9 @@ run_recorder small_run(module_table& modules, const std::string& topology) {
 }
 
 class SvgFileTest : public ProcessTest {};
+// Pictures of lengths and costs beyond double, which valgrind cannot reckon: it leaves this
+// suite out.
+class SvgRangeTest : public ProcessTest {};
 
 TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   module_table modules;
@@ -75,7 +78,23 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   }
 }
 
-// A run told to the recorder by hand over one square block: steps of the temperatures and
+// A floorplan of one block, numbered 0, of `width` by `height`.
+placement one_block(long double width, long double height) {
+  placement layout;
+  layout.outline = {0, 0, width, height};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, width, height}, 0, false, 0});
+  return layout;
+}
+
+// A run of no steps that starts and ends with `layout`.
+run_recorder still_run(const placement& layout) {
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 5000});
+  recorder.finished({nullptr, &layout, "b", 5000});
+  return recorder;
+}
+
+// A run told to the recorder by hand over one block: steps of the temperatures and
 // costs given, in turn.
 run_recorder run_of_costs(const placement& layout, const std::vector<long double>& temperatures,
                           const std::vector<long double>& costs) {
@@ -106,9 +125,7 @@ std::vector<std::string> texts_of_class(const std::string& svg, const std::strin
 // ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
 // takes.
 TEST(SvgTest, CostAxisLabelsAreDistinct) {
-  placement layout;
-  layout.outline = {0, 0, 10, 10};
-  layout.modules.push_back({EMPTY_MARK, {0, 0, 10, 10}, 0, false, 0});
+  const placement layout = one_block(10, 10);
   const std::vector<std::string> names = {"b"};
   picture_extras extras;
   extras.weighted = true;
@@ -136,10 +153,8 @@ TEST(SvgTest, CostAxisLabelsAreDistinct) {
 // Within a tiny outline a weighted cost, and the temperature set from it, lie far beyond any
 // double, and a refused move costs infinity: the chart still draws the run on its axes and
 // writes no number that is not finite.
-TEST_F(SvgFileTest, ChartOfCostsBeyondDoubleWritesOnlyFiniteNumbers) {
-  placement layout;
-  layout.outline = {0, 0, 10, 10};
-  layout.modules.push_back({EMPTY_MARK, {0, 0, 10, 10}, 0, false, 0});
+TEST_F(SvgRangeTest, ChartOfCostsBeyondDoubleWritesOnlyFiniteNumbers) {
+  const placement layout = one_block(10, 10);
   const std::vector<std::string> names = {"b"};
   picture_extras extras;
   extras.weighted = true;
@@ -253,12 +268,8 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
 // corner; the chosen block's net lines only on the ending floorplan, and none of it without
 // extras.
 TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
-  placement layout;
-  layout.outline = {0, 0, 100, 50};
-  layout.modules.push_back({EMPTY_MARK, {0, 0, 100, 50}, 0, false, 0});
-  run_recorder recorder;
-  recorder.started({nullptr, &layout, "b", 5000});
-  recorder.finished({nullptr, &layout, "b", 5000});
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
   const std::vector<std::string> names = {"b"};
   picture_extras extras;
   extras.fixed_outline = rectangle{0, 0, 200, 50};
@@ -297,13 +308,9 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
 // within a quarter of its longer side (25) beyond it, to the left and below too; a line to a
 // pin farther out is cut at the panel's edge, an arrowhead marking it, and no number of the
 // picture overflows, however far the pin; a line wholly off the panel is left out.
-TEST(SvgTest, NetLinesStayOnTheEndingPanel) {
-  placement layout;
-  layout.outline = {0, 0, 100, 50};
-  layout.modules.push_back({EMPTY_MARK, {0, 0, 100, 50}, 0, false, 0});
-  run_recorder recorder;
-  recorder.started({nullptr, &layout, "b", 5000});
-  recorder.finished({nullptr, &layout, "b", 5000});
+TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
   const std::vector<std::string> names = {"b"};
   // The ending panel's lower-left corner is at (620, 492), its upper-right at (1170, 72).
   const struct {
