@@ -167,6 +167,8 @@ TEST(ReadBlocksTest, RefusesWhatCannotBeReadForSure) {
        "b.blocks:2: error: block 'x': a hard block has 4 corners; its count says 3 and 3 follow"},
       {"a corner missing", "x hardrectilinear 4 (0, 0) (0, 1) (1, 1)\n",
        "b.blocks:2: error: block 'x': a hard block has 4 corners; its count says 4 and 3 follow"},
+      {"one corner", "x hardrectilinear 4 (0, 0)\n",
+       "b.blocks:2: error: block 'x': a hard block has 4 corners; its count says 4 and 1 follows"},
       {"no count", "x hardrectilinear (0, 0) (0, 1) (1, 1) (1, 0)\n",
        "b.blocks:2: error: block 'x': the number of its corners must follow 'hardrectilinear'"},
       {"not a rectangle", "x hardrectilinear 4 (0, 0) (0, 2) (3, 3) (3, 0)\n",
@@ -257,11 +259,11 @@ TEST(ReadBlocksTest, WarnsAboutCountsThatDisagree) {
        {"b.blocks:3: warning: NumHardRectilinearBlocks says 3, but 2 hard rectilinear blocks "
         "follow"}},
       {"NumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 2\nNumTerminals : 2\n",
-       {"b.blocks:2: warning: NumSoftRectangularBlocks says 0, but 1 soft rectangular blocks "
-        "follow",
-        "b.blocks:4: warning: NumTerminals says 2, but 1 terminals follow"}},
+       {"b.blocks:2: warning: NumSoftRectangularBlocks says 0, but 1 soft rectangular block "
+        "follows",
+        "b.blocks:4: warning: NumTerminals says 2, but 1 terminal follows"}},
       {"NumSoftRectangularBlocks : 1\nNumHardRectilinearBlocks : 2\n",
-       {"b.blocks:1: warning: the file gives no NumTerminals count; 1 terminals follow"}},
+       {"b.blocks:1: warning: the file gives no NumTerminals count; 1 terminal follows"}},
   };
   for (const auto& [counts, warnings] : cases) {
     SCOPED_TRACE(counts);
@@ -362,7 +364,7 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
       {"net cut short by the next", "NetDegree : 3\na B\nb B\nNetDegree : 1\na B\n",
        "b.nets:2: error: the net has NetDegree 3, but 2 pins follow"},
       {"net cut short by the end", "NetDegree : 1\na B\nNetDegree : 2 last\nb I\n",
-       "b.nets:4: error: the net has NetDegree 2, but 1 pins follow"},
+       "b.nets:4: error: the net has NetDegree 2, but 1 pin follows"},
       {"pin beyond the degree", "NetDegree : 1\na B\nb B\n",
        "b.nets:4: error: pin on 'b': it lies beyond the pins of the net on line 2"},
       {"pin before any net", "NumNets : 1\na B\nNetDegree : 1\na B\n",
@@ -381,7 +383,7 @@ TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
   EXPECT_EQ(lines_of(result.err),
             (std::vector<std::string>{
                 "b.nets:5: warning: pin on 'a': its offset lies beyond the block's edges (50 %)",
-                "b.nets:2: warning: NumNets says 3, but 1 nets follow",
+                "b.nets:2: warning: NumNets says 3, but 1 net follows",
                 "b.nets:3: warning: NumPins says 3, but 2 pins follow"}));
   EXPECT_TRUE(result.reading.ok());
   ASSERT_EQ(blocks.nets.size(), 1U);

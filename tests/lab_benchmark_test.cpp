@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -248,6 +249,9 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
       {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
+      {{"--blocks", blocks, "--trace-topology"},
+       "--trace-topology needs --trace: it writes each step's topology into the trace"},
+      {{"--trace-topology", "--trace", "out.csv"}, "--trace-topology needs --blocks"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -262,6 +266,35 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
     const program_output result = lab({"--blocks", path});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(path), std::string::npos);
+  }
+}
+
+// A count of one takes the singular wherever the lab writes a count: a benchmark with too few
+// blocks to floorplan, and the start reported of a single one.
+TEST_F(LabBenchmarkTest, ACountOfOneIsSingular) {
+  const std::string block = " hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)\n";
+  write_file(work_dir() / "one.blocks", "UCSC blocks 1.0\na" + block + "pad terminal\n");
+  write_file(work_dir() / "two.blocks", "UCSC blocks 1.0\na" + block + "b" + block);
+  write_file(work_dir() / "three.blocks", "UCSC blocks 1.0\na" + block + "b" + block + "c" + block);
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"--blocks", "one.blocks"}, 2, "the benchmark has 1 block to floorplan; the search needs 3"},
+      {{"--blocks", "two.blocks"}, 2, "the benchmark has 2 blocks to floorplan"},
+      {{"--blocks", "three.blocks", "--seed", "1", "--starts", "1"},
+       0,
+       "reported the start seeded with 1, the least ending cost of 1 start (repeat"},
+      {{"--blocks", "three.blocks", "--seed", "1", "--starts", "2"},
+       0,
+       "the least ending cost of 2 starts (repeat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const program_output result = lab(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
 }
 
@@ -354,8 +387,8 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
   const program_output starts = run({"--seed", "5", "--starts", "3", "--whitespace", "5"});
   ASSERT_EQ(starts.status, 0) << starts.err;
   EXPECT_EQ(starts.err,
-            "floorplan-lab: reported the start seeded with 7, the least ending cost of the 1 of 3 "
-            "starts that fit the outline (repeat it alone with --seed 7)\n");
+            "floorplan-lab: reported the start seeded with 7, the only one of the 3 starts that "
+            "fits the outline (repeat it alone with --seed 7)\n");
   EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
   const program_output missing = run({"--seed", "5", "--whitespace", "5"});
   ASSERT_EQ(missing.status, 0) << missing.err;
@@ -449,7 +482,8 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
        "floorplan-lab --seed 3 --blocks small.blocks",
        false},
       {{"--pl", "small.pl", "--nets", "my nets.nets", "--blocks", "small.blocks", "--seed=4",
-        "--topology", chain, "--no-shuffle", "--starts", "2", "--trace-topology"},
+        "--topology", chain, "--no-shuffle", "--starts", "2", "--trace", "run.csv",
+        "--trace-topology"},
        "floorplan-lab --seed 4 --blocks small.blocks --nets 'my nets.nets' --pl small.pl "
        "--topology '" +
            chain + "' --no-shuffle --starts 2 (the best start: seed ",
@@ -500,9 +534,13 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--outline", "100,-5"}, "'-5' is not a positive side"},
       {{"--outline", "inf,100"}, "'inf' is not finite"},
       {{"--outline", "100,1e999"}, "'1e999' is not finite"},
-      {{"--outline", "100"}, "--outline: '100' is not W,H"},
+      {{"--outline", "100"},
+       "--outline: '100' is not W,H: it takes two values, the width and the height"},
       {{"--outline", "100,"}, "--outline: '' is not a number"},
-      {{"--outline", "100,100,100"}, "'100,100' is not a number"},
+      {{"--outline", ",100"}, "--outline: '' is not a number"},
+      {{"--outline", "100,100,3"},
+       "--outline: '100,100,3' is not W,H: it takes two values, the width and the height"},
+      {{"--outline", "1,2,3,4"}, "'1,2,3,4' is not W,H: it takes two values"},
       {{"--whitespace", "-1"}, "--whitespace: '-1' is not a percentage of 0 or more"},
       {{"--whitespace", "ten"}, "--whitespace: 'ten' is not a number"},
       {{"--outline", "100,100", "--whitespace", "10"},
@@ -546,10 +584,55 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
   }
 }
 
+// --svg-nets draws a line from each pin of the block or terminal it names to every other pin of
+// its nets that has a place: a terminal without a position has none, and a terminal named
+// without one, or an empty name, is a usage error.
+TEST_F(LabBenchmarkTest, SvgNetsDrawsTheNetsOfABlockOrAPlacedTerminal) {
+  const struct {
+    std::string name;
+    bool positions;  // with --pl
+    std::size_t lines;
+    std::string reason;  // of a usage error
+  } cases[] = {
+      // cpu's nets hold 4, 3, 3, 2 and 3 pins; without --pl, clk and rst have no place.
+      {"cpu", true, 10, ""},
+      {"cpu", false, 8, ""},
+      {"clk", true, 3, ""},  // the clock net: pll, cpu and timer
+      {"clk", false, 0,
+       "--svg-nets: the terminal 'clk' has no position (give it with --pl), so its nets have "
+       "nowhere to start"},
+      {"", true, 0, "--svg-nets: the block's name is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("'" + c.name + "'" + (c.positions ? " with --pl" : ""));
+    std::vector<std::string> arguments = {
+        "--blocks", SMALL + ".blocks", "--nets",  SMALL + ".nets", "--seed",
+        "7",        "--svg",           "run.svg", "--svg-nets",    c.name};
+    if (c.positions) arguments.insert(arguments.end(), {"--pl", SMALL + ".pl"});
+    std::filesystem::remove(work_dir() / "run.svg");
+    const program_output result = lab(arguments);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+      EXPECT_FALSE(std::filesystem::exists(work_dir() / "run.svg"));
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = read_file(work_dir() / "run.svg");
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("class=\"net\""); at != std::string::npos;
+         at = svg.find("class=\"net\"", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // Runs on the example within outlines that it can fit and cannot: the report names the
 // outline; "Fits: yes" only where every block of the written placement lies inside it, and
 // "Fits: no" with the sides of the floorplan as placed. Either way the run ran: status 0. The
-// wirelength printed stays the one of the written placement.
+// wirelength printed stays the one of the written placement, and the summary of the one start
+// says whether it fits in its last column.
 TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
   const netlist blocks = read_small_example(true);
   const long double area = blocks.block_area();
@@ -570,10 +653,14 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.front() + " " + c.options[1]);
-    std::vector<std::string> arguments = {
-        "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets",
-        "--pl",        SMALL + ".pl",     "--seed", "3",
-        "--placement", "out.csv",         "--svg",  "out.svg"};
+    std::vector<std::string> arguments = {"--blocks",    SMALL + ".blocks",
+                                          "--nets",      SMALL + ".nets",
+                                          "--pl",        SMALL + ".pl",
+                                          "--seed",      "3",
+                                          "--placement", "out.csv",
+                                          "--svg",       "out.svg",
+                                          "--starts",    "1",
+                                          "--summary",   "summary.csv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const program_output result = lab(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -601,6 +688,10 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
       fits << "no (" << width << " x " << height << ")";
     }
     EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
+    const std::vector<std::string> summary = lines_of(read_file(work_dir() / "summary.csv"));
+    ASSERT_EQ(summary.size(), 2U);
+    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits");
+    EXPECT_EQ(summary[1].substr(summary[1].rfind(',') + 1), c.fits ? "yes" : "no");
     std::ostringstream again;
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());

@@ -257,26 +257,41 @@ TEST(StartsRunnerTest, FailureOfAStartReachesTheCaller) {
   }
 }
 
+// The columns of a benchmark's runs: the wirelength before the seconds, whether each start fits
+// its outline after them; without either, the header and rows of a module file.
 TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
   std::vector<start_outcome> outcomes(2);
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
-  // initial, ending, dead share, wirelength (none), seconds, report, seed
-  outcomes[0] = {840.0625L, 396.5L, 0.25L, nan, 0.5, "", 7};
-  outcomes[1] = {1e3L, nan, nan, nan, 12.3456, "", 8};
-  std::ostringstream out;
-  write_summary(outcomes, out);
-  EXPECT_EQ(out.str(),
-            "seed,initial_cost,ending_cost,dead_space,seconds\n"
-            "7,840.0625,396.5,0.25,0.500\n"
-            "8,1000,nan,nan,12.346\n");
-  // A benchmark with nets adds each start's wirelength before the seconds.
-  outcomes[0].wirelength = 123.25L;
-  std::ostringstream with_nets;
-  write_summary(outcomes, with_nets, true);
-  EXPECT_EQ(with_nets.str(),
-            "seed,initial_cost,ending_cost,dead_space,wirelength,seconds\n"
-            "7,840.0625,396.5,0.25,123.25,0.500\n"
-            "8,1000,nan,nan,nan,12.346\n");
+  // initial, ending, dead share, wirelength, seconds, report, seed, fits
+  outcomes[0] = {840.0625L, 396.5L, 0.25L, 123.25L, 0.5, "", 7, true};
+  outcomes[1] = {1e3L, nan, nan, nan, 12.3456, "", 8, false};
+  const struct {
+    summary_columns columns;
+    std::string written;
+  } cases[] = {
+      {{},
+       "seed,initial_cost,ending_cost,dead_space,seconds\n"
+       "7,840.0625,396.5,0.25,0.500\n"
+       "8,1000,nan,nan,12.346\n"},
+      {{true, false},
+       "seed,initial_cost,ending_cost,dead_space,wirelength,seconds\n"
+       "7,840.0625,396.5,0.25,123.25,0.500\n"
+       "8,1000,nan,nan,nan,12.346\n"},
+      {{false, true},
+       "seed,initial_cost,ending_cost,dead_space,seconds,fits\n"
+       "7,840.0625,396.5,0.25,0.500,yes\n"
+       "8,1000,nan,nan,12.346,no\n"},
+      {{true, true},
+       "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits\n"
+       "7,840.0625,396.5,0.25,123.25,0.500,yes\n"
+       "8,1000,nan,nan,nan,12.346,no\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written.substr(0, c.written.find('\n')));
+    std::ostringstream out;
+    write_summary(outcomes, out, c.columns);
+    EXPECT_EQ(out.str(), c.written);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,6 +50,9 @@ run_recorder small_run(module_table& modules, const std::string& topology) {
 }
 
 class SvgFileTest : public ProcessTest {};
+// Pictures of lengths and costs beyond double, which valgrind cannot reckon: it leaves this
+// suite out.
+class SvgRangeTest : public ProcessTest {};
 
 TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   module_table modules;
@@ -70,6 +75,129 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
   EXPECT_NE(svg.find("class=\"turned\""), std::string::npos);
   for (const char* label : {">a</text>", ">&lt;</text>", ">c</text>"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+}
+
+// A floorplan of one block, numbered 0, of `width` by `height`.
+placement one_block(long double width, long double height) {
+  placement layout;
+  layout.outline = {0, 0, width, height};
+  layout.modules.push_back({EMPTY_MARK, {0, 0, width, height}, 0, false, 0});
+  return layout;
+}
+
+// A run of no steps that starts and ends with `layout`.
+run_recorder still_run(const placement& layout) {
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 5000});
+  recorder.finished({nullptr, &layout, "b", 5000});
+  return recorder;
+}
+
+// A run told to the recorder by hand over one block: steps of the temperatures and
+// costs given, in turn.
+run_recorder run_of_costs(const placement& layout, const std::vector<long double>& temperatures,
+                          const std::vector<long double>& costs) {
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 1});
+  long double best = std::numeric_limits<long double>::infinity();
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    if (costs[i] < best) best = costs[i];
+    recorder.stepped({temperatures[i % temperatures.size()], costs[i], 1, costs[i], best, "b",
+                      static_cast<int>(i) + 1, true});
+  }
+  recorder.finished({nullptr, &layout, "b", 1});
+  return recorder;
+}
+
+// The texts of the elements of `style` in `svg`, in order.
+std::vector<std::string> texts_of_class(const std::string& svg, const std::string& style) {
+  std::vector<std::string> texts;
+  const std::string mark = "class=\"" + style + "\">";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const std::size_t begin = at + mark.size();
+    texts.push_back(svg.substr(begin, svg.find('<', begin) - begin));
+  }
+  return texts;
+}
+
+// The cost axis of a weighted run, whose costs may all lie below 1 or 2: the labels of its
+// ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
+// takes.
+TEST(SvgTest, CostAxisLabelsAreDistinct) {
+  const placement layout = one_block(10, 10);
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.weighted = true;
+  const struct {
+    long double highest;  // the costs run from a tenth of it to it
+    std::vector<std::string> labels;
+  } cases[] = {
+      {1.6L, {"0.0", "0.5", "1.0", "1.5"}},
+      {0.72L, {"0.0", "0.2", "0.4", "0.6"}},
+      {3e-5L, {"0.00000", "0.00001", "0.00002", "0.00003"}},
+      {1.5e10L, {"0", "5000000000", "10000000000", "15000000000"}},
+      {250, {"0", "50", "100", "150", "200", "250"}},
+      {3e20L, {"0", "1e+20", "2e+20", "3e+20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.highest));
+    const run_recorder recorder =
+        run_of_costs(layout, {1, 0.5L}, {c.highest, c.highest / 10, c.highest / 2});
+    std::ostringstream picture;
+    write_svg(recorder, "costs", picture, {}, &names, extras);
+    EXPECT_EQ(texts_of_class(picture.str(), "axis area-axis"), c.labels);
+  }
+}
+
+// Within a tiny outline a weighted cost, and the temperature set from it, lie far beyond any
+// double, and a refused move costs infinity: the chart still draws the run on its axes and
+// writes no number that is not finite.
+TEST_F(SvgRangeTest, ChartOfCostsBeyondDoubleWritesOnlyFiniteNumbers) {
+  const placement layout = one_block(10, 10);
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.weighted = true;
+  extras.fixed_outline = rectangle{0, 0, 1e-300L, 1e-300L};
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const struct {
+    const char* label;
+    std::vector<long double> temperatures;
+    std::vector<long double> costs;
+    std::string temperature_label;  // one of the temperature axis's
+  } cases[] = {
+      {"beyond double", {9e605L, 9e604L, 9e603L}, {6e605L, inf, 4e605L, nan, 5e605L}, "1e+605"},
+      {"below double", {1e-4000L, 1e-4001L}, {3, 2, inf, 1}, "1e-4001"},
+      {"no temperature", {0, nan, -1}, {3, 2, 1}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const run_recorder recorder = run_of_costs(layout, c.temperatures, c.costs);
+    std::ostringstream picture;
+    write_svg(recorder, "tiny outline", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    for (const char* word : {"inf", "nan", "INF", "NAN"}) {
+      EXPECT_EQ(svg.find(word), std::string::npos) << word;
+    }
+    write_file(work_dir() / "run.svg", svg);
+    const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    const std::vector<std::string> decades = texts_of_class(svg, "axis temperature-axis");
+    if (c.temperature_label.empty()) continue;
+    EXPECT_NE(std::find(decades.begin(), decades.end(), c.temperature_label), decades.end());
+    // Every step's temperature is drawn, inside the chart.
+    const std::size_t curve = svg.find("class=\"temperature\"");
+    ASSERT_NE(curve, std::string::npos);
+    const std::size_t points = svg.rfind("points=\"", curve);
+    std::istringstream pairs(svg.substr(points + 8, svg.find('"', points + 8) - points - 8));
+    std::size_t drawn = 0;
+    for (std::string pair; pairs >> pair; ++drawn) {
+      const double y = std::strtod(pair.c_str() + pair.find(',') + 1, nullptr);
+      EXPECT_GE(y, 618.0) << pair;  // the chart's top and bottom
+      EXPECT_LE(y, 858.0) << pair;
+    }
+    EXPECT_EQ(drawn, c.costs.size());
   }
 }
 
@@ -140,12 +268,8 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
 // corner; the chosen block's net lines only on the ending floorplan, and none of it without
 // extras.
 TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
-  placement layout;
-  layout.outline = {0, 0, 100, 50};
-  layout.modules.push_back({EMPTY_MARK, {0, 0, 100, 50}, 0, false, 0});
-  run_recorder recorder;
-  recorder.started({nullptr, &layout, "b", 5000});
-  recorder.finished({nullptr, &layout, "b", 5000});
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
   const std::vector<std::string> names = {"b"};
   picture_extras extras;
   extras.fixed_outline = rectangle{0, 0, 200, 50};
@@ -178,6 +302,84 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   EXPECT_EQ(plain.str().find("class=\"fixed-outline\""), std::string::npos);
   EXPECT_EQ(plain.str().find("class=\"net\""), std::string::npos);
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
+}
+
+// The ending panel's view holds the pins that the net lines of a floorplan of 100 by 50 reach
+// within a quarter of its longer side (25) beyond it, to the left and below too; a line to a
+// pin farther out is cut at the panel's edge, an arrowhead marking it, and no number of the
+// picture overflows, however far the pin; a line wholly off the panel is left out.
+TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
+  const std::vector<std::string> names = {"b"};
+  // The ending panel's lower-left corner is at (620, 492), its upper-right at (1170, 72).
+  const struct {
+    const char* label;
+    point from;
+    point to;
+    std::string line;     // as drawn; empty for none
+    std::string outline;  // the floorplan's outline as drawn
+    std::string end;      // the arrowhead's path, empty for none
+  } cases[] = {
+      {"near on the right: the view holds it, at a scale of 550 / 120",
+       {50, 25},
+       {120, 50},
+       R"(<line x1="849.17" y1="377.42" x2="1170.00" y2="262.83" class="net"/>)",
+       R"(<rect x="620.00" y="262.83" width="458.33" height="229.17" class="outline"/>)",
+       ""},
+      {"near on the lower left: the floorplan drawn up and right of the panel's corner",
+       {50, 25},
+       {-20, -10},
+       R"(<line x1="940.83" y1="331.58" x2="620.00" y2="492.00" class="net"/>)",
+       R"(<rect x="711.67" y="217.00" width="458.33" height="229.17" class="outline"/>)",
+       ""},
+      {"far on the right: the view reaches 25 beyond, at a scale of 550 / 125",
+       {50, 25},
+       {1e6L, 25},
+       R"(<line x1="840.00" y1="382.00" x2="1170.00" y2="382.00" class="net"/>)",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1170.00 382.00L1162.00 385.50L1162.00 378.50Z" class="net-end"/>)"},
+      {"beyond any double down and right",
+       {50, 25},
+       {1e4000L, -1e4000L},
+       R"(<line x1="840.00" y1="272.00" x2="1060.00" y2="492.00" class="net"/>)",
+       R"(<rect x="620.00" y="162.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1060.00 492.00L1051.87 488.82L1056.82 483.87Z" class="net-end"/>)"},
+      {"so far on the right that its place on the page would overflow",
+       {50, 25},
+       {1e4932L, 25},
+       R"(<line x1="840.00" y1="382.00" x2="1170.00" y2="382.00" class="net"/>)",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       R"(<path d="M1170.00 382.00L1162.00 385.50L1162.00 378.50Z" class="net-end"/>)"},
+      {"wholly beyond the right edge",
+       {1e6L, 0},
+       {1e6L, 50},
+       "",
+       R"(<rect x="620.00" y="272.00" width="440.00" height="220.00" class="outline"/>)",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    picture_extras extras;
+    extras.ending_net_lines.push_back({c.from, c.to});
+    std::ostringstream picture;
+    write_svg(recorder, "nets", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    for (const char* word : {"inf", "nan"}) EXPECT_EQ(svg.find(word), std::string::npos) << word;
+    const std::size_t ending = svg.find(">Ending floorplan<");
+    ASSERT_NE(ending, std::string::npos);
+    if (c.line.empty()) {
+      EXPECT_EQ(svg.find("class=\"net\""), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.line), std::string::npos) << svg.substr(ending, 900);
+    }
+    EXPECT_NE(svg.find(c.outline, ending), std::string::npos) << svg.substr(ending, 900);
+    if (c.end.empty()) {
+      EXPECT_EQ(svg.find("class=\"net-end\""), std::string::npos);
+    } else {
+      EXPECT_NE(svg.find(c.end), std::string::npos) << svg.substr(ending, 900);
+    }
+  }
 }
 
 }  // namespace

@@ -195,15 +195,16 @@ class announced_counts {
     return false;
   }
 
-  // Warns where the count `key` disagrees with the `found` items that followed, or is missing.
-  void check(std::size_t key, std::uint64_t found, const std::string& items,
+  // Warns where the count `key` disagrees with the `found` items (each an `item`) that
+  // followed, or is missing.
+  void check(std::size_t key, std::uint64_t found, const std::string& item,
              std::uint64_t header_line, diagnostics& report) const {
+    const std::string followed = counted(found, item) + (found == 1 ? " follows" : " follow");
     if (lines_[key] == 0) {
-      report.warning(header_line, "the file gives no " + keys_[key] + " count; " +
-                                      std::to_string(found) + " " + items + " follow");
+      report.warning(header_line, "the file gives no " + keys_[key] + " count; " + followed);
     } else if (values_[key] != found) {
-      report.warning(lines_[key], keys_[key] + " says " + std::to_string(values_[key]) + ", but " +
-                                      std::to_string(found) + " " + items + " follow");
+      report.warning(lines_[key],
+                     keys_[key] + " says " + std::to_string(values_[key]) + ", but " + followed);
     }
   }
 
@@ -343,11 +344,11 @@ class blocks_reader {
       for (std::string line; lines_.next(line);) {
         if (!counts_.read(line, lines_.number(), report_)) read_block(line);
       }
-      counts_.check(0, read_.count(block_kind::soft), "soft rectangular blocks", header_line,
+      counts_.check(0, read_.count(block_kind::soft), "soft rectangular block", header_line,
                     report_);
-      counts_.check(1, read_.count(block_kind::hard), "hard rectilinear blocks", header_line,
+      counts_.check(1, read_.count(block_kind::hard), "hard rectilinear block", header_line,
                     report_);
-      counts_.check(2, read_.count(block_kind::terminal), "terminals", header_line, report_);
+      counts_.check(2, read_.count(block_kind::terminal), "terminal", header_line, report_);
     }
     lines_.check_read(report_);
     if (report_.reading.ok()) into = std::move(read_);
@@ -400,7 +401,7 @@ class blocks_reader {
     if (!parsed) return std::nullopt;
     if (count != 4 || corners.size() != 4) {
       why = "a hard block has 4 corners; its count says " + std::to_string(count) + " and " +
-            std::to_string(corners.size()) + " follow";
+            std::to_string(corners.size()) + (corners.size() == 1 ? " follows" : " follow");
       return std::nullopt;
     }
     long double width = 0;
@@ -478,8 +479,8 @@ class nets_reader {
         }
       }
       end_net();
-      counts_.check(0, nets_.size(), "nets", header_line, report_);
-      counts_.check(1, pins_, "pins", header_line, report_);
+      counts_.check(0, nets_.size(), "net", header_line, report_);
+      counts_.check(1, pins_, "pin", header_line, report_);
     }
     lines_.check_read(report_);
     if (report_.reading.ok()) into.nets = std::move(nets_);
@@ -509,7 +510,7 @@ class nets_reader {
     pins_lost_ = 0;
     if (found == degree_) return;
     report_.error(degree_line_, "the net has NetDegree " + std::to_string(degree_) + ", but " +
-                                    std::to_string(found) + " pins follow");
+                                    counted(found, "pin") + (found == 1 ? " follows" : " follow"));
   }
 
   void read_pin(const std::string& line) {

@@ -28,3 +28,7 @@ std::string quoted_name(char name) {
   if (prints_as_itself(name)) return std::string("'") + name + "'";
   return "with character code " + std::to_string(static_cast<unsigned char>(name));
 }
+
+std::string counted(unsigned long long count, const std::string& singular) {
+  return std::to_string(count) + ' ' + singular + (count == 1 ? "" : "s");
+}

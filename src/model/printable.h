@@ -15,6 +15,9 @@ constexpr bool prints_as_itself(char name) {
   return code > ' ' && code < 0x7f;
 }
 
+// `count` and the noun `singular`, made plural but for a count of 1: "1 block", "2 blocks".
+std::string counted(unsigned long long count, const std::string& singular);
+
 // A module name in a diagnostic: itself in single quotes where it prints as itself, else
 // "with character code" and its code.
 std::string quoted_name(char name);

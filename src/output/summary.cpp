@@ -5,16 +5,18 @@
 #include "csv.h"
 
 void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
-                   bool with_wirelength) {
-  out << "seed,initial_cost,ending_cost,dead_space," << (with_wirelength ? "wirelength," : "")
-      << "seconds\n";
+                   const summary_columns& columns) {
+  out << "seed,initial_cost,ending_cost,dead_space," << (columns.wirelength ? "wirelength," : "")
+      << "seconds" << (columns.fits ? ",fits" : "") << '\n';
   for (const start_outcome& outcome : outcomes) {
     // A thousandth of a second is as fine as a wall clock on a busy machine tells.
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", outcome.seconds);
     out << outcome.seed << ',' << csv_number(outcome.initial_cost) << ','
         << csv_number(outcome.ending_cost) << ',' << csv_number(outcome.dead_share) << ',';
-    if (with_wirelength) out << csv_number(outcome.wirelength) << ',';
-    out << seconds << '\n';
+    if (columns.wirelength) out << csv_number(outcome.wirelength) << ',';
+    out << seconds;
+    if (columns.fits) out << (outcome.fits ? ",yes" : ",no");
+    out << '\n';
   }
 }

@@ -8,11 +8,18 @@
 
 #include "starts.h"
 
+// The columns a benchmark's summary adds: each start's wirelength where there are nets, and
+// whether it fits where there is an outline.
+struct summary_columns {
+  bool wirelength = false;
+  bool fits = false;
+};
+
 // Writes the header `seed,initial_cost,ending_cost,dead_space,seconds` and a row per start:
 // dead_space is the share of the ending floorplan's area that no module covers. With
-// `with_wirelength` (a benchmark with nets), a `wirelength` column before the seconds holds
-// each start's wirelength of its ending floorplan.
+// `columns.wirelength`, a `wirelength` column before the seconds holds each start's wirelength
+// of its ending floorplan; with `columns.fits`, a last column `fits` says `yes` or `no`.
 void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
-                   bool with_wirelength = false);
+                   const summary_columns& columns = {});
 
 #endif  // FLOORPLAN_SUMMARY_H_

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,33 +92,150 @@ double on_page(long double length, long double scale) {
   return static_cast<double>(length * scale);
 }
 
-// The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
-// floorplan whose lower-left corner is at `left`, `bottom` on the page.
-void write_extras(const picture_extras& extras, bool ending, double left, double bottom,
-                  long double scale, std::ostream& out) {
-  if (ending) {
-    for (const auto& [from, to] : extras.ending_net_lines) {
-      element(out, "line",
-              {{"x1", number(left + on_page(from.x, scale))},
-               {"y1", number(bottom - on_page(from.y, scale))},
-               {"x2", number(left + on_page(to.x, scale))},
-               {"y2", number(bottom - on_page(to.y, scale))},
-               {"class", "net"}});
+// A point on the page, in long double until it is known to lie on the panel.
+struct page_point {
+  long double x = 0;
+  long double y = 0;
+};
+
+// The part of a segment inside a box: its ends, and whether each was cut off.
+struct clipped_segment {
+  page_point first;
+  page_point last;
+  bool first_cut = false;
+  bool last_cut = false;
+};
+
+// The part of the segment from `from` to `to` inside the box from `low` to `high` (Liang and
+// Barsky's clipping), or nothing when the segment misses the box.
+std::optional<clipped_segment> clipped(const page_point& from, const page_point& to,
+                                       const page_point& low, const page_point& high) {
+  const long double dx = to.x - from.x;
+  const long double dy = to.y - from.y;
+  long double enter = 0;
+  long double leave = 1;
+  // Each edge of the box as p * t <= q along the segment's parameter t.
+  const long double edges[4][2] = {
+      {-dx, from.x - low.x}, {dx, high.x - from.x}, {-dy, from.y - low.y}, {dy, high.y - from.y}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return std::nullopt;
+      continue;
+    }
+    const long double t = q / p;
+    if (p < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
     }
   }
-  if (extras.fixed_outline) {
-    const double height = on_page(extras.fixed_outline->height, scale);
-    rect_element(out, left, bottom - height, on_page(extras.fixed_outline->width, scale), height,
-                 "fixed-outline");
+  if (!(enter <= leave)) return std::nullopt;
+  // An end that the rounding of the page puts a hair beyond the edge is not cut: the cut off
+  // part must show at the page's two decimals.
+  const long double length = std::max(std::fabs(dx), std::fabs(dy));
+  constexpr long double SHOWN = 0.005L;
+  return clipped_segment{{from.x + enter * dx, from.y + enter * dy},
+                         {from.x + leave * dx, from.y + leave * dy},
+                         enter * length > SHOWN,
+                         (1 - leave) * length > SHOWN};
+}
+
+// An arrowhead at `tip` pointing away from `back`: where a net's line leaves the panel, toward
+// a pin beyond it.
+void write_net_end(const page_point& back, const page_point& tip, std::ostream& out) {
+  constexpr long double LENGTH = 8;
+  constexpr long double HALF_WIDTH = 3.5L;
+  long double dx = tip.x - back.x;
+  long double dy = tip.y - back.y;
+  // Divided by the larger first, so that no square of a far pin's distance overflows.
+  const long double larger = std::max(std::fabs(dx), std::fabs(dy));
+  if (!(larger > 0)) return;
+  dx /= larger;
+  dy /= larger;
+  const long double length = std::sqrt(dx * dx + dy * dy);
+  dx /= length;
+  dy /= length;
+  const auto corner = [&](long double side) {
+    return number(static_cast<double>(tip.x - LENGTH * dx - side * HALF_WIDTH * dy)) + " " +
+           number(static_cast<double>(tip.y - LENGTH * dy + side * HALF_WIDTH * dx));
+  };
+  element(out, "path",
+          {{"d", "M" + number(static_cast<double>(tip.x)) + " " +
+                     number(static_cast<double>(tip.y)) + "L" + corner(1) + "L" + corner(-1) + "Z"},
+           {"class", "net-end"}});
+}
+
+// The lines of the chosen block's nets, clipped to the panel at `panel_left`: an end beyond the
+// panel (a terminal far outside the floorplan) is marked by an arrowhead on the panel's edge.
+void write_net_lines(const picture_extras& extras, double panel_left, double corner_left,
+                     double bottom, long double scale, std::ostream& out) {
+  const page_point low{static_cast<long double>(panel_left), static_cast<long double>(PANEL_TOP)};
+  const page_point high{static_cast<long double>(panel_left + PANEL_WIDTH),
+                        static_cast<long double>(PANEL_TOP + PANEL_HEIGHT)};
+  const auto on_panel = [&](const point& at) {
+    return page_point{static_cast<long double>(corner_left) + at.x * scale,
+                      static_cast<long double>(bottom) - at.y * scale};
+  };
+  // A pin so far out that its place on the page might overflow (a million panels out) stands in
+  // on its line from the other pin, as far from that one; a line between two such pins, or to
+  // a pin of no finite place, is left out.
+  const long double farthest = 1e6L * static_cast<long double>(PANEL_WIDTH) / scale;
+  const auto far = [farthest](const point& at) {
+    return !(std::max(std::fabs(at.x), std::fabs(at.y)) <= farthest);
+  };
+  const auto toward = [farthest](const point& near, const point& far_end) {
+    const long double dx = far_end.x - near.x;
+    const long double dy = far_end.y - near.y;
+    const long double larger = std::max(std::fabs(dx), std::fabs(dy));
+    return point{near.x + dx / larger * farthest, near.y + dy / larger * farthest};
+  };
+  for (const auto& [from, to] : extras.ending_net_lines) {
+    const bool finite = std::isfinite(from.x) && std::isfinite(from.y) && std::isfinite(to.x) &&
+                        std::isfinite(to.y);
+    if (!finite || (far(from) && far(to))) continue;
+    const page_point start = on_panel(far(from) ? toward(to, from) : from);
+    const page_point end = on_panel(far(to) ? toward(from, to) : to);
+    const auto shown = clipped(start, end, low, high);
+    if (!shown) continue;
+    element(out, "line",
+            {{"x1", number(static_cast<double>(shown->first.x))},
+             {"y1", number(static_cast<double>(shown->first.y))},
+             {"x2", number(static_cast<double>(shown->last.x))},
+             {"y2", number(static_cast<double>(shown->last.y))},
+             {"class", "net"}});
+    if (shown->last_cut) write_net_end(start, shown->last, out);
+    if (shown->first_cut) write_net_end(end, shown->first, out);
   }
 }
 
-void write_floorplan(const recorded_floorplan& floorplan, double left, long double scale,
+// The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
+// floorplan whose lower-left corner is at `corner_left`, `bottom` on the page, on the panel at
+// `panel_left`.
+void write_extras(const picture_extras& extras, bool ending, double panel_left, double corner_left,
+                  double bottom, long double scale, std::ostream& out) {
+  if (ending) write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
+  if (extras.fixed_outline) {
+    const double height = on_page(extras.fixed_outline->height, scale);
+    rect_element(out, corner_left, bottom - height, on_page(extras.fixed_outline->width, scale),
+                 height, "fixed-outline");
+  }
+}
+
+// How a panel draws its floorplan: at `scale`, its lower-left corner `right` and `up` from the
+// panel's (both 0 but where the panel's view holds pins to the left of or below it).
+struct panel_view {
+  long double scale = 0;
+  double right = 0;
+  double up = 0;
+};
+
+void write_floorplan(const recorded_floorplan& floorplan, double left, const panel_view& view,
                      const char* heading, std::ostream& out,
                      const std::vector<std::string>* block_names, const picture_extras& extras = {},
                      bool ending = false) {
   const placement& layout = floorplan.layout;
-  const double bottom = PANEL_TOP + PANEL_HEIGHT;
+  const long double scale = view.scale;
+  const double bottom = PANEL_TOP + PANEL_HEIGHT - view.up;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
   const long double outline_area = layout.outline.width * layout.outline.height;
   if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
@@ -129,13 +248,14 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
                                                ", is no positive finite rectangle"
                                          : "no shape for " + xml_escaped(layout.unplaced)));
   } else {
+    const double corner_left = left + view.right;
     const double width = on_page(layout.outline.width, scale);
     const double height = on_page(layout.outline.height, scale);
     // The outline is hatched: whatever the modules leave uncovered shows as dead space.
-    rect_element(out, left, bottom - height, width, height, "dead");
+    rect_element(out, corner_left, bottom - height, width, height, "dead");
     std::size_t colour = 0;
     for (const placed_module& module : layout.modules) {
-      const double x = left + on_page(module.shape.x, scale);
+      const double x = corner_left + on_page(module.shape.x, scale);
       const double w = on_page(module.shape.width, scale);
       const double h = on_page(module.shape.height, scale);
       const double y = bottom - on_page(module.shape.y, scale) - h;
@@ -172,8 +292,8 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, long doub
                {"class", "label"}},
               &label);
     }
-    rect_element(out, left, bottom - height, width, height, "outline");
-    write_extras(extras, ending, left, bottom, scale, out);
+    rect_element(out, corner_left, bottom - height, width, height, "outline");
+    write_extras(extras, ending, left, corner_left, bottom, scale, out);
   }
 
   // The caption: topology, size, area and dead space. Only the topology comes from the user;
@@ -238,9 +358,36 @@ std::vector<real> round_ticks(real low, real high) {
   return ticks;
 }
 
-// An axis's label: a whole number, or six significant digits where it would be a long one.
-std::string tick_label(long double value) {
-  return std::fabs(value) < 1e15L ? number(static_cast<double>(value), 0) : readable(value);
+// Decimals enough to tell ticks `spacing` apart.
+int decimals_for(double spacing) {
+  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
+  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
+}
+
+// An axis's labels, one per tick: numbers with the decimals that tell the ticks apart (none
+// for ticks 1 or more apart), or six significant digits where a label would be a long one.
+// Ticks from 0 are at most a few steps of one significant digit, which six digits tell apart.
+std::vector<std::string> tick_labels(const std::vector<long double>& ticks) {
+  const int decimals =
+      decimals_for(ticks.size() > 1 ? static_cast<double>(ticks[1] - ticks[0]) : 0);
+  std::vector<std::string> labels;
+  labels.reserve(ticks.size());
+  for (const long double value : ticks) {
+    labels.push_back(std::fabs(value) < 1e15L ? number(static_cast<double>(value), decimals)
+                                              : readable(value));
+  }
+  return labels;
+}
+
+// The temperature's place on its logarithmic axis: its exponent of ten, taken in double as
+// always where the temperature is a double's, in long double beyond (a weighted cost within a
+// tiny outline reaches 1e600); not a number where it has no logarithm.
+long double decade_of(long double temperature) {
+  if (!(temperature > 0)) return std::numeric_limits<long double>::quiet_NaN();
+  const auto narrowed = static_cast<double>(temperature);
+  if (std::isfinite(narrowed) && narrowed > 0)
+    return static_cast<long double>(std::log10(narrowed));
+  return std::log10(temperature);
 }
 
 template <typename real>
@@ -291,10 +438,7 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   range temperatures;
   for (const step_point& point : curve) {
     areas.add(point.current_area);
-    if (point.temperature > 0) {
-      temperatures.add(
-          static_cast<long double>(std::log10(static_cast<double>(point.temperature))));
-    }
+    temperatures.add(decade_of(point.temperature));
   }
   areas.low = std::min(areas.low, 0.0L);
   areas.settle();
@@ -330,10 +474,9 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
       area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
                      number(y_of(bucket.low, areas)) + " ";
     }
-    if (curve[start].temperature > 0) {
-      const double exponent = std::log10(static_cast<double>(curve[start].temperature));
-      temperature_points +=
-          number(x) + "," + number(y_of(static_cast<long double>(exponent), temperatures)) + " ";
+    const long double exponent = decade_of(curve[start].temperature);
+    if (std::isfinite(exponent)) {
+      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
     }
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
@@ -341,9 +484,12 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
   // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
-  for (const long double area : round_ticks<long double>(areas.low, areas.high)) {
-    text_element(out, CHART_LEFT - 6, y_of(area, areas) + 4, "axis area-axis", tick_label(area));
-    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(area, areas));
+  const std::vector<long double> area_ticks = round_ticks<long double>(areas.low, areas.high);
+  const std::vector<std::string> area_labels = tick_labels(area_ticks);
+  for (std::size_t i = 0; i < area_ticks.size(); ++i) {
+    const double y = y_of(area_ticks[i], areas);
+    text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
   }
   const int lowest = static_cast<int>(std::ceil(temperatures.low));
   const int highest = static_cast<int>(std::floor(temperatures.high));
@@ -366,12 +512,6 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend",
                std::string("— best ") + measured);
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
-}
-
-// Decimals enough to tell ticks `spacing` apart.
-int decimals_for(double spacing) {
-  if (!(spacing > 0) || !std::isfinite(spacing)) return 0;
-  return std::clamp(static_cast<int>(-std::floor(std::log10(spacing))), 0, 12);
 }
 
 void write_starts_chart(const starts_chart& starts, std::ostream& out) {
@@ -552,6 +692,40 @@ void write_block_heading(std::ostream& out, const std::string& heading) {
           &text);
 }
 
+// How far beyond the floorplan and its fixed outline the ending panel's view reaches to hold
+// the pins its net lines end at, in parts of the larger of their sides: nearer pins show where
+// they lie and the floorplan keeps two thirds of its scale; a line to a pin farther out is cut
+// at the panel's edge and marked there.
+constexpr long double NET_VIEW_REACH = 0.25L;
+
+// The view of a panel that holds the box from (0, 0) of `width` by `height` and the ends of
+// `lines`, each end first brought within the reach.
+panel_view view_holding(long double width, long double height,
+                        const std::vector<std::pair<point, point>>& lines) {
+  const long double reach = NET_VIEW_REACH * std::max(width, height);
+  long double low_x = 0;
+  long double low_y = 0;
+  long double high_x = width;
+  long double high_y = height;
+  for (const auto& [from, to] : lines) {
+    for (const point& end : {from, to}) {
+      if (!std::isfinite(end.x) || !std::isfinite(end.y)) continue;
+      const long double x = std::clamp(end.x, -reach, width + reach);
+      const long double y = std::clamp(end.y, -reach, height + reach);
+      low_x = std::min(low_x, x);
+      low_y = std::min(low_y, y);
+      high_x = std::max(high_x, x);
+      high_y = std::max(high_y, y);
+    }
+  }
+  panel_view view;
+  view.scale = std::min(static_cast<long double>(PANEL_WIDTH) / (high_x - low_x),
+                        static_cast<long double>(PANEL_HEIGHT) / (high_y - low_y));
+  view.right = on_page(-low_x, view.scale);
+  view.up = on_page(-low_y, view.scale);
+  return view;
+}
+
 }  // namespace
 
 void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
@@ -582,6 +756,7 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
+           ".net-end{fill:#222;opacity:0.75}\n"
            "</style>\n";
   }
   if (block_names != nullptr) {
@@ -605,9 +780,20 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
         static_cast<long double>(PANEL_WIDTH) / std::max(outline.width, fixed.width),
         static_cast<long double>(PANEL_HEIGHT) / std::max(outline.height, fixed.height));
   };
-  write_floorplan(run.initial(), MARGIN, own_scale(run.initial()), "Initial floorplan", out,
-                  block_names, extras);
-  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, own_scale(run.ending()),
+  // The ending floorplan's view holds the pins its net lines reach, where they are near.
+  const auto ending_view = [&](const recorded_floorplan& floorplan) {
+    const long double own = own_scale(floorplan);
+    if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
+      return panel_view{own};
+    }
+    const rectangle& outline = floorplan.layout.outline;
+    const rectangle fixed = extras.fixed_outline.value_or(rectangle{});
+    return view_holding(std::max(outline.width, fixed.width),
+                        std::max(outline.height, fixed.height), extras.ending_net_lines);
+  };
+  write_floorplan(run.initial(), MARGIN, panel_view{own_scale(run.initial())}, "Initial floorplan",
+                  out, block_names, extras);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, ending_view(run.ending()),
                   "Ending floorplan", out, block_names, extras, true);
   write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);

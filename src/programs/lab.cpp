@@ -255,13 +255,15 @@ class acceptance_tally : public run_observer {
   // Warns on `err` when the run accepted no step, and why.
   void report(std::ostream& err) const {
     if (accepted_ > 0 || steps_ == 0) return;
-    err << LAB_NAME << ": warning: the run accepted none of its " << steps_ << " steps: ";
+    err << LAB_NAME << ": warning: the run accepted none of its "
+        << counted(static_cast<unsigned long long>(steps_), "step") << ": ";
     if (out_of_bounds_ == steps_) {
       err << "no candidate's aspect ratio lay within " << MIN_ASPECT_RATIO << " to "
           << MAX_ASPECT_RATIO;
     } else {
-      err << out_of_bounds_ << " candidates broke the aspect-ratio bound of " << MIN_ASPECT_RATIO
-          << " to " << MAX_ASPECT_RATIO << " and the others failed the cost test";
+      err << counted(static_cast<unsigned long long>(out_of_bounds_), "candidate")
+          << " broke the aspect-ratio bound of " << MIN_ASPECT_RATIO << " to " << MAX_ASPECT_RATIO
+          << " and the others failed the cost test";
     }
     err << ", so the ending floorplan is the initial one" << std::endl;
   }
@@ -369,13 +371,13 @@ std::vector<start_outcome> run_many_starts(
   if (jobs == 0) jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   jobs = std::min(jobs, settings.starts);
   progress_line progress(err, &err == &std::cerr && progress_line::standard_error_is_terminal());
-  const std::string count = std::to_string(settings.starts);
+  const std::string count = counted(static_cast<unsigned long long>(settings.starts), "start");
   std::vector<start_outcome> outcomes = run_starts(
       first_seed, settings.starts, jobs, run_one, [&progress, &count](const starts_progress& now) {
         std::ostringstream best;
         if (now.done > 0) best << ", best ending cost " << now.best_cost;
         progress.show(std::string(LAB_NAME) + ": " + std::to_string(now.done) + " of " + count +
-                      " starts done" + best.str());
+                      " done" + best.str());
       });
   progress.erase();
   return outcomes;
@@ -391,10 +393,12 @@ void report_start(const start_search& search, const std::vector<start_outcome>& 
                                      [](const start_outcome& each) { return each.fits; });
   // When some starts miss their outline, the least cost is taken among those that fit.
   const bool among_fitting = fitting > 0 && fitting < static_cast<std::ptrdiff_t>(outcomes.size());
-  err << LAB_NAME << ": reported the start seeded with " << best.seed
-      << ", the least ending cost of "
-      << (among_fitting ? "the " + std::to_string(fitting) + " of " : "") << outcomes.size()
-      << " starts" << (among_fitting ? " that fit the outline" : "")
+  const std::string starts = counted(outcomes.size(), "start");
+  err << LAB_NAME << ": reported the start seeded with " << best.seed << ", "
+      << (!among_fitting ? "the least ending cost of " + starts
+          : fitting == 1 ? "the only one of the " + starts + " that fits the outline"
+                         : "the least ending cost of the " + std::to_string(fitting) + " of " +
+                               starts + " that fit the outline")
       << " (repeat it alone with --seed " << best.seed << ")" << std::endl;
   if (observer != nullptr) {
     draw_source source(best.seed);

@@ -103,9 +103,8 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
   }
   const std::size_t names = (chain.size() + 1) / 2;
   if (names < MIN_TOPOLOGY_NAMES) {
-    fault = "the benchmark has " + std::to_string(names) +
-            " blocks to floorplan; the search needs " + std::to_string(MIN_TOPOLOGY_NAMES) +
-            " at least";
+    fault = "the benchmark has " + counted(names, "block") + " to floorplan; the search needs " +
+            std::to_string(MIN_TOPOLOGY_NAMES) + " at least";
     return {};
   }
   return chain;
@@ -287,6 +286,24 @@ picture_extras benchmark_extras(const netlist& blocks, const lab_settings& setti
   return extras;
 }
 
+// Refuses a --svg-nets that names nothing the picture can draw from: no block or terminal of
+// the benchmark, or a terminal without a position.
+std::optional<int> check_svg_nets(const netlist& blocks, const lab_settings& settings,
+                                  std::ostream& err) {
+  if (settings.svg_nets.empty()) return std::nullopt;
+  const std::optional<block_number> chosen = blocks.find_block(settings.svg_nets);
+  if (!chosen) {
+    return usage_failure(err, "--svg-nets: no block of the benchmark bears the name '" +
+                                  printable(settings.svg_nets) + "'");
+  }
+  if (blocks[*chosen].kind == block_kind::terminal && !blocks[*chosen].position) {
+    return usage_failure(err, "--svg-nets: the terminal '" + printable(settings.svg_nets) +
+                                  "' has no position (give it with --pl), so its nets have "
+                                  "nowhere to start");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -300,10 +317,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
-  if (!settings.svg_nets.empty() && !blocks.find_block(settings.svg_nets)) {
-    return usage_failure(err, "--svg-nets: no block of the benchmark bears the name '" +
-                                  printable(settings.svg_nets) + "'");
-  }
+  if (auto failure = check_svg_nets(blocks, settings, err)) return *failure;
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
@@ -386,7 +400,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
         benchmark_extras(blocks, settings, outline, weighted, placed_blocks(ending.layout())));
   }
   if (summary_file != nullptr) {
-    write_summary(made.outcomes, summary_file->stream(), !settings.nets.empty());
+    write_summary(made.outcomes, summary_file->stream(),
+                  {!settings.nets.empty(), outline.has_value()});
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

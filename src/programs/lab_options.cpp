@@ -81,7 +81,10 @@ std::string cost_fault(const CLI::App& app, const std::string& weight, const std
   }
   if (app.count("--outline") > 0) {
     const std::size_t comma = outline.find(',');
-    if (comma == std::string::npos) return "--outline: '" + outline + "' is not W,H";
+    if (std::count(outline.begin(), outline.end(), ',') != 1) {
+      return "--outline: '" + outline +
+             "' is not W,H: it takes two values, the width and the height";
+    }
     double sides[2] = {0, 0};
     const std::string texts[2] = {outline.substr(0, comma), outline.substr(comma + 1)};
     for (int k = 0; k < 2; ++k) {
@@ -139,7 +142,7 @@ const option_form OPTION_FORMS[] = {
     {"--outline", "the sides W,H", false},
     {"--whitespace", "a percentage P", false},
     {"--outline-ratio", "a ratio R", false},
-    {"--svg-nets", "a block's name", false},
+    {"--svg-nets", "the name of a block or a terminal", false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -231,6 +234,7 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
       }
     }
     if (form->file && value.empty()) return name + ": the file name is empty";
+    if (name == "--svg-nets" && value.empty()) return name + ": the block's name is empty";
     if (name == "--search" && value != "classic" && value != "thorough") {
       return "--search: '" + value + "' is neither classic nor thorough";
     }
@@ -322,7 +326,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                  "with --whitespace: the outline's height over its width (default: 1)")
       ->type_name("R");
   app.add_option("--svg-nets", settings.svg_nets,
-                 "with --blocks, --nets and --svg: draw the nets of the block NAME")
+                 "with --blocks, --nets and --svg: draw the nets of the block NAME (or of "
+                 "the terminal NAME, placed by --pl)")
       ->type_name("NAME");
   app.add_flag("--trace-topology", settings.trace_topology,
                "with --blocks and --trace: write each step's topology too (large)")
@@ -427,6 +432,11 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    if (settings.trace_topology && settings.trace.empty()) {
+      return usage_error(program,
+                         "--trace-topology needs --trace: it writes each step's topology into the "
+                         "trace");
+    }
     const std::string fault =
         cost_fault(app, weight_text, outline_text, whitespace_text, ratio_text, settings);
     if (!fault.empty()) return usage_error(program, fault);
