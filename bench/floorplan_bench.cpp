@@ -402,7 +402,9 @@ BENCHMARK(bm_fixed_outline)
     ->Args({300, 10, 1})
     ->Args({300, 10, 0})
     ->Args({100, 5, 1})
+    ->Args({100, 5, 0})
     ->Args({300, 5, 1})
+    ->Args({300, 5, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark_support.h"
@@ -109,48 +110,110 @@ TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
 
 // Outlines a hair larger than a floorplan's own: the chosen root shape fits whenever one of the
 // root curve does, and is the least of those in area unless area has no weight; and every
-// floorplan that fits costs less than every one that does not.
+// floorplan that fits costs less than every one that does not. Seeking a fit first keeps all of
+// that and what a fit costs; only a miss's cost leaves its wirelength unreckoned.
 TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
   const netlist blocks = read_small_example(true);
   shape_curves curves(block_leaves(blocks));
   const std::vector<symbols> topologies = walked_topologies(blocks, 60);
   for (const long double weight : {0.0L, 0.5L, 1.0L}) {
     for (const std::size_t sample : {std::size_t{5}, std::size_t{30}}) {
-      SCOPED_TRACE(std::to_string(static_cast<double>(weight)) + " " + std::to_string(sample));
       ASSERT_TRUE(curves.evaluate(topologies[sample]));
       const shape_point middle = curves.root_curve()[curves.root_curve().size() / 2];
       const fixed_outline outline{middle.width * (1 + 1e-6), middle.height * (1 + 1e-6)};
-      weighted_cost cost(blocks, weight, outline);
-      long double worst_fitting = -HUGE_VALL;
-      long double best_missing = HUGE_VALL;
-      for (const symbols& topology : topologies) {
-        ASSERT_TRUE(curves.evaluate(topology));
-        const long double reckoned = cost.cost(curves);
-        const std::vector<shape_point>& root = curves.root_curve();
-        long double least_fitting = HUGE_VALL;
-        for (const shape_point& shape : root) {
-          if (shape.width <= outline.width && shape.height <= outline.height) {
-            least_fitting = std::min(least_fitting, static_cast<long double>(shape.width) *
-                                                        static_cast<long double>(shape.height));
+      weighted_cost weighing(blocks, weight, outline);
+      for (const bool seeking : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(weight)) + " " + std::to_string(sample) +
+                     (seeking ? " seeking a fit" : ""));
+        weighted_cost cost(blocks, weight, outline);
+        if (seeking) {
+          EXPECT_TRUE(cost.fit_first());
+        }
+        long double worst_fitting = -HUGE_VALL;
+        long double best_missing = HUGE_VALL;
+        for (const symbols& topology : topologies) {
+          ASSERT_TRUE(curves.evaluate(topology));
+          const long double weighed = weighing.cost(curves);
+          const long double reckoned = cost.cost(curves);
+          const std::vector<shape_point>& root = curves.root_curve();
+          long double least_fitting = HUGE_VALL;
+          for (const shape_point& shape : root) {
+            if (shape.width <= outline.width && shape.height <= outline.height) {
+              least_fitting = std::min(least_fitting, static_cast<long double>(shape.width) *
+                                                          static_cast<long double>(shape.height));
+            }
+          }
+          const floorplan_measures& measured = *cost.measures();
+          EXPECT_EQ(measured.fits, least_fitting != HUGE_VALL);
+          EXPECT_EQ(measured.wirelength_reckoned, weight > 0 && (measured.fits || !seeking));
+          if (measured.fits) {
+            if (weight < 1) {  // else area counts for nothing
+              EXPECT_EQ(measured.area, least_fitting);
+            }
+            const shape_point& chosen = root[curves.chosen()];
+            EXPECT_LE(chosen.width, outline.width);
+            EXPECT_LE(chosen.height, outline.height);
+            EXPECT_EQ(reckoned, weighed);
+            worst_fitting = std::max(worst_fitting, reckoned);
+          } else {
+            best_missing = std::min(best_missing, reckoned);
           }
         }
-        const floorplan_measures& measured = *cost.measures();
-        EXPECT_EQ(measured.fits, least_fitting != HUGE_VALL);
-        if (measured.fits) {
-          if (weight < 1) {  // else area counts for nothing
-            EXPECT_EQ(measured.area, least_fitting);
-          }
-          const shape_point& chosen = root[curves.chosen()];
-          EXPECT_LE(chosen.width, outline.width);
-          EXPECT_LE(chosen.height, outline.height);
-          worst_fitting = std::max(worst_fitting, reckoned);
-        } else {
-          best_missing = std::min(best_missing, reckoned);
+        EXPECT_NE(worst_fitting, -HUGE_VALL);  // the sample itself fits
+        EXPECT_NE(best_missing, HUGE_VALL);
+        EXPECT_LT(worst_fitting, best_missing);
+      }
+    }
+  }
+  weighted_cost free(blocks, 0.5L, std::nullopt);
+  EXPECT_FALSE(free.fit_first());  // no outline to seek
+}
+
+// How far a floorplan misses an outline of one enormous side, or of tiny ones, still tells
+// misses apart: their costs differ as the model here says (the area and wirelength terms, or the
+// whole area alone while seeking a fit, and OUTLINE_PENALTY times the log of each side's excess),
+// and stay within a double. A mark of a fitting floorplan's worst cost reckoned from the
+// outline's own area (5e26 for 1e25 by 50) would swallow the differences, and an excess over an
+// area of 1e-600 would pass 1e600.
+TEST(WeightedCostTest, MissesOfExtremeOutlinesStayApart) {
+  const netlist blocks = read_small_example(true);
+  shape_curves curves(block_leaves(blocks));
+  const std::vector<symbols> topologies = walked_topologies(blocks, 40);
+  const fixed_outline outlines[] = {
+      {1e25L, 50}, {50, 1e25L}, {1e-300L, 1e-300L}, {1e-300L, 1e300L}};
+  for (const fixed_outline& outline : outlines) {
+    for (const long double weight : {0.0L, 0.5L, 1.0L}) {
+      for (const bool seeking : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(outline.width)) + " x " +
+                     std::to_string(static_cast<double>(outline.height)) + ", weight " +
+                     std::to_string(static_cast<double>(weight)) + (seeking ? ", seeking" : ""));
+        weighted_cost cost(blocks, weight, outline);
+        if (seeking) cost.fit_first();
+        // Before the walk is normalised its means are 1.
+        const auto model = [&](const floorplan_measures& measured) {
+          const long double over =
+              std::log(std::max(measured.width, outline.width) / outline.width) +
+              std::log(std::max(measured.height, outline.height) / outline.height);
+          const long double terms =
+              seeking ? measured.area : (1 - weight) * measured.area + weight * measured.wirelength;
+          return terms + OUTLINE_PENALTY * over;
+        };
+        std::vector<std::pair<long double, long double>> missing;  // cost, model
+        for (const symbols& topology : topologies) {
+          ASSERT_TRUE(curves.evaluate(topology));
+          const long double reckoned = cost.cost(curves);
+          EXPECT_TRUE(std::isfinite(static_cast<double>(reckoned)))
+              << static_cast<double>(reckoned);
+          if (!cost.measures()->fits) missing.emplace_back(reckoned, model(*cost.measures()));
+        }
+        ASSERT_GT(missing.size(), 1U);
+        for (std::size_t k = 1; k < missing.size(); ++k) {
+          const long double expected = missing[k].second - missing[0].second;
+          const long double found = missing[k].first - missing[0].first;
+          EXPECT_NEAR(static_cast<double>(found), static_cast<double>(expected),
+                      1e-9 * (1 + std::fabs(static_cast<double>(expected))));
         }
       }
-      EXPECT_NE(worst_fitting, -HUGE_VALL);  // the sample itself fits
-      EXPECT_NE(best_missing, HUGE_VALL);
-      EXPECT_LT(worst_fitting, best_missing);
     }
   }
 }

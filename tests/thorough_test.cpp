@@ -13,6 +13,7 @@
 #include "anneal.h"
 #include "benchmark.h"
 #include "console.h"
+#include "floorplan_cost.h"
 #include "geometry.h"
 #include "process.h"
 #include "run_record.h"
@@ -268,6 +269,19 @@ struct step_recorder : run_observer {
   std::vector<recorded_step> steps;
 };
 
+// A recorder that keeps, beside each step, what the weighted cost measured of its candidate.
+struct measures_recorder : step_recorder {
+  void stepped(const step_record& step) override {
+    step_recorder::stepped(step);
+    measured.push_back(step.measures != nullptr);
+    reckoned.push_back(step.measures != nullptr && step.measures->wirelength_reckoned);
+    fitting.push_back(step.measures != nullptr && step.measures->fits);
+  }
+  std::vector<bool> measured;
+  std::vector<bool> reckoned;
+  std::vector<bool> fitting;
+};
+
 // The stretches of steps at one temperature, in order: [first, end) each.
 std::vector<std::pair<std::size_t, std::size_t>> stages_of(
     const std::vector<recorded_step>& steps) {
@@ -456,6 +470,29 @@ std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
   return stages_of(last);
 }
 
+// 36 hard blocks with sides from 12 to 48, one more than a module file holds, side by side.
+struct beyond_module_files {
+  beyond_module_files() {
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> side(12, 48);
+    for (int i = 0; i < 36; ++i) {
+      blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
+      chain.push_back(static_cast<symbol>(i));
+      if (i > 0) chain.push_back(cut_symbol('V'));
+    }
+  }
+  netlist blocks;
+  symbols chain;
+  const topology_writer write = [](const symbols& topology) {
+    std::string text;
+    for (const symbol code : topology) {
+      text += is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code);
+      text += ' ';
+    }
+    return text;
+  };
+};
+
 // Beyond a module file's 35 modules the last stage grows with the blocks, 6000 moves for each of
 // the first 35 and 12000 for each further one, and it cools once it takes its cuts as written:
 // cuts either way for 210000 moves at most, then the rest of the stage in ten equal steps, from
@@ -469,28 +506,11 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   EXPECT_EQ(last_stage_moves(300), 3390000);
   EXPECT_EQ(last_stage_moves(1000), 3390000);
 
-  // 36 hard blocks with sides from 12 to 48, side by side.
-  netlist blocks;
-  std::mt19937 random(36);
-  std::uniform_int_distribution<int> side(12, 48);
-  symbols chain;
-  for (int i = 0; i < 36; ++i) {
-    blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
-    chain.push_back(static_cast<symbol>(i));
-    if (i > 0) chain.push_back(cut_symbol('V'));
-  }
-  const topology_writer write = [](const symbols& topology) {
-    std::string text;
-    for (const symbol code : topology) {
-      text += is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code);
-      text += ' ';
-    }
-    return text;
-  };
+  const beyond_module_files set;
   step_recorder record;
   std::ostringstream out;
   std::srand(5);
-  anneal_thorough(chain, block_leaves(blocks), write, out, std::rand, &record);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record);
   const auto& steps = record.steps;
   const std::size_t moves = 6000 * 35 + 12000;
   ASSERT_GT(steps.size(), moves);
@@ -525,6 +545,47 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   std::srand(extreme.seed);
   anneal_thorough(start, modules.slots(), kept_out, std::rand, &kept);
   EXPECT_EQ(last_stage_of(kept.steps, 6000 * 12).size(), 1u);
+}
+
+// A search with an outline whose best floorplan still misses it as the stages end seeks a fit in
+// its last stage, as long as an area-only one's (up to THOROUGH_FITTING_MOST_BLOCKS blocks) and
+// cooling in ten steps; one whose best fits keeps a module file's 210000 moves. Seeking, misses
+// are reckoned without their wirelength, fits with it.
+TEST(ThoroughScheduleTest, ALastStageSeeksAFitWhenTheBestMisses) {
+  beyond_module_files set;
+  set.blocks.nets.push_back({"a", {{0}, {35}}});
+  set.blocks.nets.push_back({"b", {{3}, {17}, {30}}});
+  const long double area = set.blocks.block_area();
+  const struct {
+    const char* label;
+    long double side;  // of a square outline
+    std::size_t last_moves;
+    bool seeks;
+  } cases[] = {
+      {"never fits", std::sqrt(area / 2), 6000 * 35 + 12000, true},
+      {"roomy", std::sqrt(4 * area), 6000 * 35, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    weighted_cost cost(set.blocks, 0.5L, fixed_outline{c.side, c.side});
+    measures_recorder record;
+    std::ostringstream out;
+    std::srand(5);
+    anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                    &cost);
+    const auto& steps = record.steps;
+    ASSERT_GT(steps.size(), c.last_moves);
+    // The last stage starts right there, one step of the schedule cooler.
+    const std::size_t first = steps.size() - c.last_moves;
+    EXPECT_EQ(steps[first].temperature, steps[first - 1].temperature * THOROUGH_COOLING);
+    if (c.seeks) {
+      EXPECT_EQ(last_stage_of(steps, c.last_moves).size(), 10u);
+    }
+    for (std::size_t k = first; k < steps.size(); ++k) {
+      if (!record.measured[k]) continue;
+      ASSERT_EQ(record.reckoned[k], record.fitting[k] || !c.seeks) << k;
+    }
+  }
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {

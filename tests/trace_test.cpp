@@ -28,30 +28,39 @@ TEST(TraceTest, RowsHoldEachStepInTheHeadersColumns) {
 
 // Where the search weighs wirelength or an outline, the cost columns say so and the
 // candidate's area, wirelength and fit follow, each only when the run has it; a step without
-// measures (a refused candidate) leaves them empty.
+// measures (a refused candidate) leaves them empty, and a candidate whose cost did not reckon
+// its wirelength (a miss while the search seeks a fit) leaves that field empty, not 0.
 TEST(TraceTest, AWeightedRunAddsTheColumnsThatApply) {
   floorplan_measures measured;
   measured.area = 1200;
   measured.wirelength = 345.5L;
+  measured.wirelength_reckoned = true;
   measured.fits = false;
+  floorplan_measures unreckoned;
+  unreckoned.area = 1300;
+  unreckoned.fits = false;
   const struct {
     trace_columns columns;
     const char* header;
     const char* measured_row;
     const char* refused_row;
+    const char* unreckoned_row;
   } cases[] = {
       {{true, true, true},
        "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,fits",
        "1,10,,0.75,0.5,1,0.75,1200,345.5,0",
-       "2,9,,inf,nan,0,0.75,,,"},
+       "2,9,,inf,nan,0,0.75,,,",
+       "3,8,,5.5,0.5,0,0.75,1300,,0"},
       {{true, true, false},
        "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength",
        "1,10,,0.75,0.5,1,0.75,1200,345.5",
-       "2,9,,inf,nan,0,0.75,,"},
+       "2,9,,inf,nan,0,0.75,,",
+       "3,8,,5.5,0.5,0,0.75,1300,"},
       {{true, false, true},
        "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,fits",
        "1,10,,0.75,0.5,1,0.75,1200,0",
-       "2,9,,inf,nan,0,0.75,,"},
+       "2,9,,inf,nan,0,0.75,,",
+       "3,8,,5.5,0.5,0,0.75,1300,0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
@@ -62,8 +71,9 @@ TEST(TraceTest, AWeightedRunAddsTheColumnsThatApply) {
     trace.stepped({9, std::numeric_limits<long double>::infinity(),
                    std::numeric_limits<long double>::quiet_NaN(), 0.75L, 0.75L, topology, 2, false,
                    nullptr});
-    EXPECT_EQ(out.str(),
-              std::string(c.header) + "\n" + c.measured_row + "\n" + c.refused_row + "\n");
+    trace.stepped({8, 5.5L, 0.5L, 0.75L, 0.75L, topology, 3, false, &unreckoned});
+    EXPECT_EQ(out.str(), std::string(c.header) + "\n" + c.measured_row + "\n" + c.refused_row +
+                             "\n" + c.unreckoned_row + "\n");
   }
 }
 

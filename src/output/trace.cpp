@@ -19,11 +19,13 @@ void trace_writer::stepped(const step_record& step) {
        << csv_number(step.area) << ',' << csv_number(step.aspect_ratio) << ','
        << (step.accepted ? 1 : 0) << ',' << csv_number(step.current_area);
   if (columns_.weighted) {
-    // A candidate refused, or not read, has no measures: its fields stay empty.
+    // A candidate refused, or not read, has no measures: its fields stay empty, and so does
+    // the wirelength of one whose cost did not reckon it.
     const floorplan_measures* measured = step.measures;
     out_ << ',' << (measured != nullptr ? csv_number(measured->area) : std::string());
     if (columns_.wirelength) {
-      out_ << ',' << (measured != nullptr ? csv_number(measured->wirelength) : std::string());
+      const bool reckoned = measured != nullptr && measured->wirelength_reckoned;
+      out_ << ',' << (reckoned ? csv_number(measured->wirelength) : std::string());
     }
     if (columns_.fits) {
       out_ << ',' << (measured == nullptr ? "" : measured->fits ? "1" : "0");

@@ -27,10 +27,11 @@ struct box {
   }
 };
 
-// The most a net's wirelength can be while its blocks lie inside `outline`: the box of the
-// outline, widened by how far its pins may lie off their blocks, and of its terminals.
-long double most_net_wirelength(const netlist& blocks, const net& each,
-                                const fixed_outline& outline) {
+// The most a net's wirelength can be while its blocks lie inside a box of `reach_width` by
+// `reach_height` at the floorplan's corner: that box, widened by how far its pins may lie off
+// their blocks, and of its terminals.
+long double most_net_wirelength(const netlist& blocks, const net& each, long double reach_width,
+                                long double reach_height) {
   box reach;
   long double off_block = 0;  // the farthest a pin lies past its block, in parts of a side
   bool on_blocks = false;
@@ -45,12 +46,27 @@ long double most_net_wirelength(const netlist& blocks, const net& each,
     off_block = std::max(off_block, farthest - 0.5L);
   }
   if (on_blocks) {
-    // No side of a block inside the outline is longer than the outline's longer side.
-    const long double margin = off_block * std::max(outline.width, outline.height);
+    // No side of a block inside the box is longer than the box's longer side.
+    const long double margin = off_block * std::max(reach_width, reach_height);
     reach.add({-margin, -margin});
-    reach.add({outline.width + margin, outline.height + margin});
+    reach.add({reach_width + margin, reach_height + margin});
   }
   return reach.half_perimeter();
+}
+
+// The longest side any slicing floorplan of the blocks can have: every block's longest side
+// end to end.
+long double longest_span(const netlist& blocks) {
+  long double span = 0;
+  for (const block& each : blocks.blocks()) {
+    if (each.kind == block_kind::hard) {
+      span += std::max(each.width, each.height);
+    } else if (each.kind == block_kind::soft) {
+      span +=
+          std::max(soft_sides(each, each.min_ratio).width, soft_sides(each, each.max_ratio).height);
+    }
+  }
+  return span;
 }
 
 }  // namespace
@@ -60,16 +76,23 @@ weighted_cost::weighted_cost(const netlist& blocks, long double weight,
     : weight_(weight), outline_(outline), nets_(blocks), spots_(blocks.size()) {
   assert(weight >= 0 && weight <= 1);
   if (outline_) {
+    // A floorplan inside the outline lies inside the part of it that the blocks can span: the
+    // bounds on what a fitting floorplan costs stay near its own scale for an outline of one
+    // enormous side.
+    const long double span = longest_span(blocks);
+    reach_width_ = std::min(outline_->width, span);
+    reach_height_ = std::min(outline_->height, span);
     for (const net& each : blocks.nets) {
-      most_wirelength_ += most_net_wirelength(blocks, each, *outline_);
+      most_wirelength_ += most_net_wirelength(blocks, each, reach_width_, reach_height_);
     }
   }
 }
 
 long double weighted_cost::excess(long double width, long double height) const {
-  const long double outline_area = outline_->width * outline_->height;
-  const long double holding = std::max(width, outline_->width) * std::max(height, outline_->height);
-  return (holding - outline_area) / outline_area;
+  // Side by side, so that no product of sides leaves the range of a long double, however
+  // small or large the outline.
+  return std::log(std::max(width, outline_->width) / outline_->width) +
+         std::log(std::max(height, outline_->height) / outline_->height);
 }
 
 bool weighted_cost::fits(long double width, long double height) const {
@@ -78,22 +101,27 @@ bool weighted_cost::fits(long double width, long double height) const {
 }
 
 long double weighted_cost::fitting_bound() const {
-  return (1 - weight_) * outline_->width * outline_->height / mean_area_ +
+  return (1 - weight_) * reach_width_ * reach_height_ / mean_area_ +
          weight_ * most_wirelength_ / mean_wirelength_;
 }
 
+long double weighted_cost::missing_cost(long double width, long double height) const {
+  const long double area_weight = fitting_first_ ? 1 : 1 - weight_;
+  return fitting_bound() + area_weight * width * height / mean_area_ +
+         OUTLINE_PENALTY * excess(width, height);
+}
+
 long double weighted_cost::shape_cost(long double width, long double height) const {
-  const long double area = (1 - weight_) * width * height / mean_area_;
-  if (fits(width, height)) return area;
-  return area + fitting_bound() + OUTLINE_PENALTY * excess(width, height);
+  if (fits(width, height)) return (1 - weight_) * width * height / mean_area_;
+  return missing_cost(width, height);
 }
 
 long double weighted_cost::total(const floorplan_measures& measured) const {
-  long double sum =
-      (1 - weight_) * measured.area / mean_area_ + weight_ * measured.wirelength / mean_wirelength_;
-  if (!measured.fits)
-    sum += fitting_bound() + OUTLINE_PENALTY * excess(measured.width, measured.height);
-  return sum;
+  const long double length = weight_ * measured.wirelength / mean_wirelength_;
+  if (!measured.fits) {
+    return missing_cost(measured.width, measured.height) + (fitting_first_ ? 0 : length);
+  }
+  return (1 - weight_) * measured.area / mean_area_ + length;
 }
 
 long double weighted_cost::cost(shape_curves& curves) {
@@ -116,16 +144,25 @@ long double weighted_cost::cost(shape_curves& curves) {
   measures_.width = static_cast<long double>(shape.width);
   measures_.height = static_cast<long double>(shape.height);
   measures_.area = outline_ ? measures_.width * measures_.height : curves.cost();
+  measures_.fits = !outline_ || fits(measures_.width, measures_.height);
   measures_.wirelength = 0;
-  if (weight_ > 0) {
+  // Fitting first, a miss costs by its area and how far it misses alone: it needs no placement.
+  measures_.wirelength_reckoned = weight_ > 0 && (measures_.fits || !fitting_first_);
+  if (measures_.wirelength_reckoned) {
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
     measures_.width = static_cast<long double>(placed.width);
     measures_.height = static_cast<long double>(placed.height);
     measures_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
+    measures_.fits = !outline_ || fits(measures_.width, measures_.height);
   }
-  measures_.fits = !outline_ || fits(measures_.width, measures_.height);
   if (!normalised_) walk_.push_back(measures_);
   return total(measures_);
+}
+
+bool weighted_cost::fit_first() {
+  if (!outline_) return false;
+  fitting_first_ = true;
+  return true;
 }
 
 void weighted_cost::normalise(std::vector<long double>& walked) {

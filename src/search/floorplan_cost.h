@@ -17,9 +17,10 @@
 
 // What a weighted cost measured of the floorplan it reckoned last.
 struct floorplan_measures {
-  long double area = 0;        // of the chosen root shape
-  long double wirelength = 0;  // HPWL of the blocks as placed; 0 when the weight is 0
-  long double width = 0;       // the floorplan's sides as placed
+  long double area = 0;              // of the chosen root shape
+  long double wirelength = 0;        // HPWL of the blocks as placed, when reckoned; else 0
+  bool wirelength_reckoned = false;  // not when the weight is 0, nor for most floorplans that miss
+  long double width = 0;             // the floorplan's sides as placed
   long double height = 0;
   bool fits = true;  // inside the outline; true when there is none
 };
@@ -47,6 +48,10 @@ class floorplan_cost {
   [[nodiscard]] virtual long double reported(long double cost) const { return cost; }
   // The measures of the floorplan reckoned last; null for the area alone.
   [[nodiscard]] virtual const floorplan_measures* measures() const { return nullptr; }
+  // From now on, a floorplan that misses the outline costs by its area and how far it misses
+  // alone, more than any that fits as before. Returns false, changing nothing, when there is no
+  // outline. Costs reckoned before are not comparable with those reckoned after.
+  virtual bool fit_first() { return false; }
 };
 
 // A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's.
@@ -55,15 +60,18 @@ struct fixed_outline {
   long double height = 0;
 };
 
-// How far past the outline a floorplan's penalty starts: the area of the least box that holds
-// both, less the outline's, over the outline's, times this.
+// The penalty of a floorplan past the outline: this times how far it lies past, the log of its
+// width over the outline's (when wider) plus that of its height (when higher), which is the log
+// of the area of the least box holding both over the outline's.
 constexpr long double OUTLINE_PENALTY = 32;
 
 // (1 - W) * area / A0 + W * HPWL / L0, A0 and L0 the means of the first random walk (1 until
 // it ends). With an outline, the root shape is the one that fits of least area, else the one
 // least penalised; a floorplan that does not fit costs more than any that does: the mark of
-// the worst cost a fitting floorplan can have, and the penalty. Without one, the area is the
-// curves' own cost.
+// the worst cost a fitting floorplan can have (its area and wirelength bounded by the outline,
+// or by the longest side the blocks can span where that is shorter), its own terms, and the
+// penalty. Once asked to seek a fit first, a miss's terms are its whole area alone, so that it
+// is not placed. Without an outline, the area is the curves' own cost.
 class weighted_cost : public floorplan_cost {
  public:
   // REQUIRES: 0 <= weight <= 1; the outline's sides positive.
@@ -74,6 +82,7 @@ class weighted_cost : public floorplan_cost {
   void normalise(std::vector<long double>& walked) override;
   [[nodiscard]] long double reported(long double /*cost*/) const override { return measures_.area; }
   [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }
+  bool fit_first() override;
 
  private:
   // The cost of `measured` under the normalisation as it stands.
@@ -86,13 +95,18 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] long double excess(long double width, long double height) const;
   // The worst cost a floorplan inside the outline can have, under the normalisation as it stands.
   [[nodiscard]] long double fitting_bound() const;
+  // The cost of a floorplan of `width` by `height` that does not fit.
+  [[nodiscard]] long double missing_cost(long double width, long double height) const;
 
   long double weight_;
   std::optional<fixed_outline> outline_;
   long double mean_area_ = 1;        // A0
   long double mean_wirelength_ = 1;  // L0
   long double most_wirelength_ = 0;  // of any floorplan inside the outline
+  long double reach_width_ = 0;      // the outline's sides, or the longest the blocks span
+  long double reach_height_ = 0;
   bool normalised_ = false;
+  bool fitting_first_ = false;
   std::vector<floorplan_measures> walk_;  // until normalised
   floorplan_measures measures_;
   placed_nets nets_;

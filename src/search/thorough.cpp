@@ -312,6 +312,7 @@ class thorough_search {
   // The last stage: back to the best floorplan, to search around it at the temperature where
   // the stages ended, each cut taken either way.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
+    const bool fitting = fit_first_if_missing();
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -321,13 +322,25 @@ class thorough_search {
     cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
     if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
     // A cost that weighs wirelength places every floorplan it reckons, some times the work of
-    // one by area alone: its last stage stays as long as for a module file.
-    const int moves =
-        last_stage_moves(cost_.plain() ? names : std::min(names, THOROUGH_POLISH_MOST_MODULES));
-    run_stage(moves, temperature, step, observer);
+    // one by area alone: its last stage stays as long as for a module file, unless it seeks a
+    // fit, whose misses it need not place.
+    int most_names = THOROUGH_POLISH_MOST_MODULES;
+    if (cost_.plain()) most_names = names;
+    if (fitting) most_names = THOROUGH_FITTING_MOST_BLOCKS;
+    run_stage(last_stage_moves(std::min(names, most_names)), temperature, step, observer);
     cools_as_written_ = false;
     either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;
+  }
+
+  // When the best floorplan misses the outline as the stages end, has the cost seek a fit first
+  // and reckons the best again under it. Returns whether it did.
+  bool fit_first_if_missing() {
+    if (cost_.measures() == nullptr) return false;  // the area alone knows no outline
+    evaluate(best_);
+    if (cost_.measures()->fits || !cost_.fit_first()) return false;
+    best_cost_ = evaluate(best_);
+    return true;
   }
 
   // Reports the best floorplan seen.

@@ -23,7 +23,9 @@
 // and a descent from there still finds much: the rest of the stage's moves cool in
 // THOROUGH_POLISH_COOLING_STEPS equal steps, the last at THOROUGH_POLISH_COLDEST of that
 // temperature. A search whose cost weighs wirelength places every floorplan it reckons: its last
-// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules, cuts either way throughout.
+// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules. One whose best floorplan still
+// misses its outline as the stages end has the cost seek a fit first (floorplan_cost::fit_first),
+// which places no miss: its last stage is as long as for THOROUGH_FITTING_MOST_BLOCKS blocks.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -51,6 +53,7 @@ constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
 constexpr int THOROUGH_POLISH_MOST_BLOCKS = 300;
+constexpr int THOROUGH_FITTING_MOST_BLOCKS = 70;
 constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
