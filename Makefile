@@ -73,7 +73,7 @@ mutants:
 	scripts/require libxml2-utils command xmllint
 	scripts/require libxml2-dev command xml2-config
 	scripts/require python3 command python3
-	scripts/mutants
+	NPROC=$(NPROC) scripts/mutants
 
 # Speed of the moves, of building and evaluating a tree, and of a whole run.
 bench:
