@@ -169,6 +169,40 @@ TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
   EXPECT_FALSE(free.fit_first());  // no outline to seek
 }
 
+// Blocks of whole sides in an outline of whole sides often touch it: a row of four blocks 100
+// by 10 fits an outline 100 wide to the last digit, as the report judges it from the
+// placement, while one a hair narrower misses. A margin that only shrinks the outline would
+// have the search never see such a fit, and seek one to its end.
+TEST(WeightedCostTest, AFloorplanTouchingTheOutlineFits) {
+  netlist blocks;
+  for (const long double width : {10.0L, 20.0L, 30.0L, 40.0L}) {
+    blocks.add_block(hard_block("b" + std::to_string(static_cast<int>(width)), width, 10));
+  }
+  const symbols row = {0, 1, SIDE_BY_SIDE_CUT, 2, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  shape_curves curves(block_leaves(blocks));
+  const struct {
+    fixed_outline outline;
+    bool fits;
+  } cases[] = {
+      {{100, 11}, true},
+      {{100, 10}, true},
+      {{100 * (1 - 1e-12L), 11}, false},
+      {{99, 10}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.outline.width)) + " x " +
+                 std::to_string(static_cast<double>(c.outline.height)));
+    for (const long double weight : {0.0L, 0.5L}) {
+      weighted_cost cost(blocks, weight, c.outline);
+      ASSERT_TRUE(curves.evaluate(row));
+      cost.cost(curves);
+      EXPECT_EQ(cost.measures()->fits, c.fits);
+      const rectangle extent = curves.place().outline;
+      EXPECT_EQ(extent.width <= c.outline.width && extent.height <= c.outline.height, c.fits);
+    }
+  }
+}
+
 // How far a floorplan misses an outline of one enormous side, or of tiny ones, still tells
 // misses apart: their costs differ as the model here says (the area and wirelength terms, or the
 // whole area alone while seeking a fit, and OUTLINE_PENALTY times the log of each side's excess),

@@ -384,13 +384,13 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return lab(arguments);
   };
-  const program_output starts = run({"--seed", "3", "--starts", "3", "--outline", "107,120"});
+  const program_output starts = run({"--seed", "5", "--starts", "3", "--whitespace", "4.5"});
   ASSERT_EQ(starts.status, 0) << starts.err;
   EXPECT_EQ(starts.err,
-            "floorplan-lab: reported the start seeded with 3, the only one of the 3 starts that "
-            "fits the outline (repeat it alone with --seed 3)\n");
+            "floorplan-lab: reported the start seeded with 7, the only one of the 3 starts that "
+            "fits the outline (repeat it alone with --seed 7)\n");
   EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
-  const program_output missing = run({"--seed", "4", "--outline", "107,120"});
+  const program_output missing = run({"--seed", "6", "--whitespace", "4.5"});
   ASSERT_EQ(missing.status, 0) << missing.err;
   EXPECT_NE(value_after(missing.out, "Fits: "), "yes");
   EXPECT_LT(std::stold(value_after(missing.out, "Ending Cost: ")),

@@ -100,6 +100,18 @@ bool weighted_cost::fits(long double width, long double height) const {
          height <= outline_->height * (1 - FIT_MARGIN);
 }
 
+bool weighted_cost::fits_as_placed(const shape_curves& curves, long double width,
+                                   long double height) const {
+  if (fits(width, height)) return true;
+  if (width > outline_->width * (1 + FIT_MARGIN) || height > outline_->height * (1 + FIT_MARGIN)) {
+    return false;
+  }
+  // Within the margin, as a floorplan that touches the outline is (blocks of whole sides in an
+  // outline of whole sides, say): judged as the report judges it, from its placement.
+  const rectangle extent = curves.place().outline;
+  return extent.width <= outline_->width && extent.height <= outline_->height;
+}
+
 long double weighted_cost::fitting_bound() const {
   return (1 - weight_) * reach_width_ * reach_height_ / mean_area_ +
          weight_ * most_wirelength_ / mean_wirelength_;
@@ -144,7 +156,7 @@ long double weighted_cost::cost(shape_curves& curves) {
   measures_.width = static_cast<long double>(shape.width);
   measures_.height = static_cast<long double>(shape.height);
   measures_.area = outline_ ? measures_.width * measures_.height : curves.cost();
-  measures_.fits = !outline_ || fits(measures_.width, measures_.height);
+  measures_.fits = !outline_ || fits_as_placed(curves, measures_.width, measures_.height);
   measures_.wirelength = 0;
   // Fitting first, a miss costs by its area and how far it misses alone: it needs no placement.
   measures_.wirelength_reckoned = weight_ > 0 && (measures_.fits || !fitting_first_);
@@ -153,7 +165,7 @@ long double weighted_cost::cost(shape_curves& curves) {
     measures_.width = static_cast<long double>(placed.width);
     measures_.height = static_cast<long double>(placed.height);
     measures_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
-    measures_.fits = !outline_ || fits(measures_.width, measures_.height);
+    measures_.fits = !outline_ || fits_as_placed(curves, measures_.width, measures_.height);
   }
   if (!normalised_) walk_.push_back(measures_);
   return total(measures_);

@@ -91,6 +91,10 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] long double shape_cost(long double width, long double height) const;
   // Whether a shape of `width` by `height` lies inside the outline, with a margin for rounding.
   [[nodiscard]] bool fits(long double width, long double height) const;
+  // Whether the chosen root shape of `curves`, of `width` by `height`, fits: by the margin, or
+  // within it when its placement lies inside the outline.
+  [[nodiscard]] bool fits_as_placed(const shape_curves& curves, long double width,
+                                    long double height) const;
   // How far a shape of `width` by `height` lies past the outline (0: it fits).
   [[nodiscard]] long double excess(long double width, long double height) const;
   // The worst cost a floorplan inside the outline can have, under the normalisation as it stands.
