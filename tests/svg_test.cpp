@@ -304,6 +304,39 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
 }
 
+// An outline far larger than its floorplan of 100 by 50 would draw the floorplan at no size:
+// the view holds it only as far as twice the floorplan's larger side, and it runs off the
+// panel, drawn as far as the panel's edge, without a side along the edge.
+TEST_F(SvgFileTest, AFixedOutlineFarLargerThanTheFloorplanRunsOffThePanel) {
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
+  const std::vector<std::string> names = {"b"};
+  const struct {
+    rectangle outline;
+    std::string module;  // the block on the ending panel
+    std::string drawn;   // the outline on the ending panel
+  } cases[] = {
+      // A scale of 550 / 200: the block is 275 by 137.5; the outline runs off to the right.
+      {{0, 0, 1e25L, 50},
+       R"(<rect x="620.00" y="354.50" width="275.00" height="137.50" fill=)",
+       R"(<path d="M620.00 354.50V492.00H1170.00M1170.00 354.50H620.00" class="fixed-outline"/>)"},
+      // A scale of 420 / 200: the block is 210 by 105; the outline runs off the top.
+      {{0, 0, 50, 1e25L},
+       R"(<rect x="620.00" y="387.00" width="210.00" height="105.00" fill=)",
+       R"(<path d="M620.00 72.00V492.00H725.00V72.00" class="fixed-outline"/>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    picture_extras extras;
+    extras.fixed_outline = c.outline;
+    std::ostringstream picture;
+    write_svg(recorder, "outline", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    EXPECT_NE(svg.find(c.module), std::string::npos) << svg;
+    EXPECT_NE(svg.find(c.drawn), std::string::npos) << svg;
+  }
+}
+
 // The ending panel's view holds the pins that the net lines of a floorplan of 100 by 50 reach
 // within a quarter of its longer side (25) beyond it, to the left and below too; a line to a
 // pin farther out is cut at the panel's edge, an arrowhead marking it, and no number of the

@@ -214,11 +214,31 @@ void write_net_lines(const picture_extras& extras, double panel_left, double cor
 void write_extras(const picture_extras& extras, bool ending, double panel_left, double corner_left,
                   double bottom, long double scale, std::ostream& out) {
   if (ending) write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
-  if (extras.fixed_outline) {
+  if (!extras.fixed_outline) return;
+  // Taken in long double: an outline far larger than the floorplan lies beyond any double on
+  // the page. Half a unit of the page spares an outline that fills the panel its rounding.
+  const long double right =
+      static_cast<long double>(corner_left) + extras.fixed_outline->width * scale;
+  const long double top = static_cast<long double>(bottom) - extras.fixed_outline->height * scale;
+  const auto edge_right = static_cast<long double>(panel_left + PANEL_WIDTH);
+  const auto edge_top = static_cast<long double>(PANEL_TOP);
+  const bool right_shows = right <= edge_right + 0.5L;
+  const bool top_shows = top >= edge_top - 0.5L;
+  if (right_shows && top_shows) {
     const double height = on_page(extras.fixed_outline->height, scale);
     rect_element(out, corner_left, bottom - height, on_page(extras.fixed_outline->width, scale),
                  height, "fixed-outline");
+    return;
   }
+  // It runs off the panel: its sides as far as the panel's edges, and none along them.
+  const std::string shown_right = number(static_cast<double>(std::min(right, edge_right)));
+  const std::string shown_top = number(static_cast<double>(std::max(top, edge_top)));
+  std::string path =
+      "M" + number(corner_left) + " " + shown_top + "V" + number(bottom) + "H" + shown_right;
+  if (right_shows) path += "V" + shown_top;
+  if (top_shows)
+    path += (right_shows ? "" : "M" + shown_right + " " + shown_top) + "H" + number(corner_left);
+  element(out, "path", {{"d", path}, {"class", "fixed-outline"}});
 }
 
 // How a panel draws its floorplan: at `scale`, its lower-left corner `right` and `up` from the
@@ -692,6 +712,18 @@ void write_block_heading(std::ostream& out, const std::string& heading) {
           &text);
 }
 
+// How far a panel's view holds the fixed outline, in parts of the floorplan's larger side: an
+// outline far larger than the floorplan (one side of 1e25 for blocks of tens, say) would draw
+// it at no size at all, so beyond that it runs off the panel.
+constexpr long double FIXED_OUTLINE_REACH = 2;
+
+// The part of `fixed` that the view of a panel of `floorplan` holds.
+rectangle held_outline(const rectangle& floorplan, const std::optional<rectangle>& fixed) {
+  if (!fixed) return {};
+  const long double most = FIXED_OUTLINE_REACH * std::max(floorplan.width, floorplan.height);
+  return {0, 0, std::min(fixed->width, most), std::min(fixed->height, most)};
+}
+
 // How far beyond the floorplan and its fixed outline the ending panel's view reaches to hold
 // the pins its net lines end at, in parts of the larger of their sides: nearer pins show where
 // they lie and the floorplan keeps two thirds of its scale; a line to a pin farther out is cut
@@ -775,7 +807,7 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
         !finite_positive(outline.height)) {
       return scale;
     }
-    const rectangle fixed = extras.fixed_outline.value_or(rectangle{});
+    const rectangle fixed = held_outline(outline, extras.fixed_outline);
     return std::min(
         static_cast<long double>(PANEL_WIDTH) / std::max(outline.width, fixed.width),
         static_cast<long double>(PANEL_HEIGHT) / std::max(outline.height, fixed.height));
@@ -787,7 +819,7 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
       return panel_view{own};
     }
     const rectangle& outline = floorplan.layout.outline;
-    const rectangle fixed = extras.fixed_outline.value_or(rectangle{});
+    const rectangle fixed = held_outline(outline, extras.fixed_outline);
     return view_holding(std::max(outline.width, fixed.width),
                         std::max(outline.height, fixed.height), extras.ending_net_lines);
   };
