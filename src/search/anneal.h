@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "aspect_bounds.h"
+#include "shape_limits.h"
 #include "floorplan.h"
 #include "topology.h"
 

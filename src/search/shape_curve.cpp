@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "aspect_bounds.h"
+#include "shape_limits.h"
 
 namespace {
 
