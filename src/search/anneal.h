@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "shape_limits.h"
 #include "floorplan.h"
+#include "shape_limits.h"
 #include "topology.h"
 
 // A source of random values from 0 to RAND_DIVISOR, like std::rand.
