@@ -717,11 +717,13 @@ void write_block_heading(std::ostream& out, const std::string& heading) {
 // it at no size at all, so beyond that it runs off the panel.
 constexpr long double FIXED_OUTLINE_REACH = 2;
 
-// The part of `fixed` that the view of a panel of `floorplan` holds.
-rectangle held_outline(const rectangle& floorplan, const std::optional<rectangle>& fixed) {
-  if (!fixed) return {};
+// The box from (0, 0) that the view of a panel of `floorplan` holds: the floorplan, and the part
+// of `fixed` within the reach above.
+rectangle panel_box(const rectangle& floorplan, const std::optional<rectangle>& fixed) {
+  if (!fixed) return {0, 0, floorplan.width, floorplan.height};
   const long double most = FIXED_OUTLINE_REACH * std::max(floorplan.width, floorplan.height);
-  return {0, 0, std::min(fixed->width, most), std::min(fixed->height, most)};
+  return {0, 0, std::max(floorplan.width, std::min(fixed->width, most)),
+          std::max(floorplan.height, std::min(fixed->height, most))};
 }
 
 // How far beyond the floorplan and its fixed outline the ending panel's view reaches to hold
@@ -807,10 +809,9 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
         !finite_positive(outline.height)) {
       return scale;
     }
-    const rectangle fixed = held_outline(outline, extras.fixed_outline);
-    return std::min(
-        static_cast<long double>(PANEL_WIDTH) / std::max(outline.width, fixed.width),
-        static_cast<long double>(PANEL_HEIGHT) / std::max(outline.height, fixed.height));
+    const rectangle held = panel_box(outline, extras.fixed_outline);
+    return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
+                    static_cast<long double>(PANEL_HEIGHT) / held.height);
   };
   // The ending floorplan's view holds the pins its net lines reach, where they are near.
   const auto ending_view = [&](const recorded_floorplan& floorplan) {
@@ -818,10 +819,8 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
     if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
       return panel_view{own};
     }
-    const rectangle& outline = floorplan.layout.outline;
-    const rectangle fixed = held_outline(outline, extras.fixed_outline);
-    return view_holding(std::max(outline.width, fixed.width),
-                        std::max(outline.height, fixed.height), extras.ending_net_lines);
+    const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
+    return view_holding(held.width, held.height, extras.ending_net_lines);
   };
   write_floorplan(run.initial(), MARGIN, panel_view{own_scale(run.initial())}, "Initial floorplan",
                   out, block_names, extras);
