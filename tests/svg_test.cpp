@@ -121,6 +121,26 @@ std::vector<std::string> texts_of_class(const std::string& svg, const std::strin
   return texts;
 }
 
+// The starts chart's caption names the seeds it shows: a range of several, one seed alone.
+TEST(SvgTest, StartsCaptionNamesItsSeeds) {
+  const placement layout = one_block(10, 10);
+  const run_recorder recorder = still_run(layout);
+  const struct {
+    std::vector<long double> costs;
+    std::string caption;
+  } cases[] = {
+      {{7}, "The starts: the ending cost of each, seed 5<"},
+      {{7, 6}, "The starts: the ending cost of each, seeds 5 to 6<"},
+      {{7, 6, 8}, "The starts: the ending cost of each, seeds 5 to 7<"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::ostringstream picture;
+    write_svg(recorder, "starts", picture, {c.costs, 0, 5});
+    EXPECT_NE(picture.str().find(c.caption), std::string::npos) << picture.str();
+  }
+}
+
 // The cost axis of a weighted run, whose costs may all lie below 1 or 2: the labels of its
 // ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
 // takes.

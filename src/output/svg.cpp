@@ -545,9 +545,11 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
          "</style>\n";
   const std::size_t count = starts.ending_costs.size();
   const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
+  const std::string seeds = count == 1 ? "seed " + std::to_string(starts.first_seed)
+                                       : "seeds " + std::to_string(starts.first_seed) + " to " +
+                                             std::to_string(last_seed);
   text_element(out, CHART_LEFT, STARTS_TOP - 26, "heading",
-               "The starts: the ending cost of each, seeds " + std::to_string(starts.first_seed) +
-                   " to " + std::to_string(last_seed));
+               "The starts: the ending cost of each, " + seeds);
   rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
   basic_range<double> costs;
   for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
