@@ -235,6 +235,54 @@ TEST_F(LabBenchmarkTest, TerminalsWithoutPositionsAreLeftOutWithANote) {
   EXPECT_NE(value_after(bare.out, "Dead space: "), "");
 }
 
+// Terminals so far out that the wirelength cannot be reckoned finitely make the placement file
+// unusable, before anything runs: the search reckons each move's wirelength in double, the
+// report in long double. Ordinary large positions run, and so do those only the report's
+// arithmetic must hold when the search does not weigh wirelength.
+TEST_F(LabBenchmarkTest, TerminalsTooFarForTheWirelengthAreRefused) {
+  const std::string refused =
+      "floorplan-lab: far.pl: cannot use it: its terminals lie so far out that the wirelength "
+      "cannot be reckoned (their nets alone span ";
+  const struct {
+    std::string clk;
+    std::string dout;
+    std::vector<std::string> more;
+    int status;
+  } cases[] = {
+      {"1e6 60", "140 120", {}, 0},
+      {"1e9 -1e9", "-1e9 1e9", {}, 0},
+      {"1e300 0", "-1e300 0", {}, 0},
+      {"1.7e308 60", "140 120", {}, 1},
+      {"4e307 0", "-4e307 0", {}, 1},  // far apart, though each lies within a double
+      {"1e400 60", "140 120", {}, 1},
+      {"0 3e307", "140 -3e307", {}, 1},  // as far apart upward
+      {"1.7e308 60", "140 120", {"--wirelength-weight", "0"}, 0},
+      {"1e4932 0", "-1e4932 0", {"--wirelength-weight", "0"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clk + ", " + c.dout);
+    write_file(work_dir() / "far.pl", "UCLA pl 1.0\nclk " + c.clk + " : N\nrst 0 20 : N\n" +
+                                          "din 140 0 : N\ndout " + c.dout + " : N\n");
+    std::vector<std::string> arguments = {
+        "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
+        "far.pl",   "--seed",          "3",      "--placement",   "out.pl"};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    std::filesystem::remove(work_dir() / "out.pl");
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    if (c.status == 0) {
+      const long double length = std::stold(value_after(result.out, "Wirelength (HPWL): "));
+      EXPECT_TRUE(std::isfinite(length)) << result.out;
+      EXPECT_GT(length, 0);
+    } else {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err.rfind(refused, 0), 0u) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_FALSE(std::filesystem::exists(work_dir() / "out.pl"));
+    }
+  }
+}
+
 TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
   const std::string blocks = SMALL + ".blocks";
   const struct {

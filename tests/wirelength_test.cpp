@@ -36,6 +36,28 @@ TEST(WirelengthTest, APinTurnsAndMirrorsWithItsBlock) {
   }
 }
 
+// The terminals' own span: each net's box of its placed terminals and the origin, in long
+// double, the blocks' pins and the terminals without a position left out.
+TEST(WirelengthTest, TerminalSpanHoldsTheOriginAndThePlacedTerminals) {
+  netlist blocks = small_blocks();  // p (3) and q (4) are terminals
+  blocks.add_block(terminal_block("r"));
+  blocks.set_position(3, {-3, 5});
+  blocks.set_position(5, {4, -1});
+  const auto pin_on = [](block_number block) {
+    return pin{block, pin_direction::bidirectional, 0, 0};
+  };
+  blocks.nets = {
+      {"both", {pin_on(3), pin_on(5), pin_on(0)}},  // x -3 to 4, y -1 to 5: 13
+      {"one", {pin_on(3), pin_on(4)}},              // q left out: 3 + 5
+      {"blocks", {pin_on(0), pin_on(1)}},           // no terminal: 0
+  };
+  EXPECT_EQ(terminal_wirelength(blocks), 21);
+  // Beyond double, as far apart upward as across.
+  blocks.set_position(3, {0, 1e400L});
+  blocks.set_position(5, {0, -1e400L});
+  EXPECT_EQ(terminal_wirelength(blocks), 2e400L + 1e400L);
+}
+
 // Worked by hand: a (4 x 2) at the origin; b (6 x 2) turned at (5, 0), so 2 wide and 6 high;
 // s (soft) 3 x 3 at (0, 2); the terminal p at (10, 10); q's position unknown.
 TEST(WirelengthTest, SumsTheHalfPerimetersOfThePins) {

@@ -56,6 +56,22 @@ std::vector<block_number> terminals_without_position(const netlist& blocks) {
   return left_out;
 }
 
+long double terminal_wirelength(const netlist& blocks) {
+  long double total = 0;
+  for (const net& each : blocks.nets) {
+    point low{0, 0};
+    point high{0, 0};
+    for (const pin& at : each.pins) {
+      const block& on = blocks[at.block];
+      if (on.kind != block_kind::terminal || !on.position) continue;
+      low = {std::min(low.x, on.position->x), std::min(low.y, on.position->y)};
+      high = {std::max(high.x, on.position->x), std::max(high.y, on.position->y)};
+    }
+    total += (high.x - low.x) + (high.y - low.y);
+  }
+  return total;
+}
+
 wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed) {
   const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);

@@ -24,6 +24,11 @@ struct wirelength {
 // The terminals that nets of `blocks` name but that have no position, each once, by number.
 std::vector<block_number> terminals_without_position(const netlist& blocks);
 
+// The HPWL that the terminals give the nets of `blocks` on their own: each net's box holding its
+// terminals that have a position and the floorplan's lower-left corner (0, 0). A floorplan adds
+// to each net no more than its own sides, and the pins' reach beyond their blocks.
+long double terminal_wirelength(const netlist& blocks);
+
 // The HPWL of the nets of `blocks` with every hard and soft block as `placed` puts it (in any
 // order) and the terminals at their positions. A net with fewer than two pins left costs 0.
 // Throws std::invalid_argument, naming the block, when a block that is no terminal is placed

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -304,6 +305,23 @@ std::optional<int> check_svg_nets(const netlist& blocks, const lab_settings& set
   return std::nullopt;
 }
 
+// Refuses terminals so far out that the wirelength cannot be reckoned finitely: the search
+// reckons it in double on every move when it weighs it, the report in long double. A quarter of
+// the range is left for the floorplan's own reach, which an ordinary one never comes near.
+std::optional<int> check_terminal_reach(const netlist& blocks, const lab_settings& settings,
+                                        long double weight, std::ostream& err) {
+  if (settings.nets.empty() || settings.positions.empty()) return std::nullopt;
+  const long double most = weight > 0 ? static_cast<long double>(std::numeric_limits<double>::max())
+                                      : std::numeric_limits<long double>::max();
+  const long double reach = terminal_wirelength(blocks);
+  if (reach <= most / 4) return std::nullopt;
+  std::ostringstream why;
+  why << "cannot use it: its terminals lie so far out that the wirelength cannot be reckoned ("
+      << "their nets alone span " << reach << (weight > 0 ? ", beyond the range of a double" : "")
+      << ")";
+  return file_failure(err, settings.positions, why.str());
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -318,6 +336,9 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
   if (auto failure = check_svg_nets(blocks, settings, err)) return *failure;
+  const auto weight =
+      static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
+  if (auto failure = check_terminal_reach(blocks, settings, weight, err)) return *failure;
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
@@ -338,8 +359,6 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // The area alone, unless the run weighs wirelength or fits an outline: the search then
   // stays the one it always was.
   const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
-  const auto weight =
-      static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
   const bool weighted = weight > 0 || outline.has_value();
   std::unique_ptr<trace_writer> trace;
   if (trace_file != nullptr) {
