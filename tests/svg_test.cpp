@@ -357,6 +357,29 @@ TEST_F(SvgFileTest, AFixedOutlineFarLargerThanTheFloorplanRunsOffThePanel) {
   }
 }
 
+// A floorplan of 100 by 50 that misses its outline of 40 by 40 keeps the scale it has alone,
+// 550 / 100, with the net lines too: the outline lies inside it, 220 by 220.
+TEST_F(SvgFileTest, AFixedOutlineSmallerThanTheFloorplanLeavesItsScale) {
+  const placement layout = one_block(100, 50);
+  const run_recorder recorder = still_run(layout);
+  const std::vector<std::string> names = {"b"};
+  for (const bool nets : {false, true}) {
+    SCOPED_TRACE(nets);
+    picture_extras extras;
+    extras.fixed_outline = rectangle{0, 0, 40, 40};
+    if (nets) extras.ending_net_lines.push_back({{0, 0}, {100, 50}});
+    std::ostringstream picture;
+    write_svg(recorder, "outline", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    EXPECT_NE(svg.find(R"(<rect x="620.00" y="217.00" width="550.00" height="275.00" fill=)"),
+              std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find(R"(<rect x="620.00" y="272.00" width="220.00" height="220.00" )"
+                       R"(class="fixed-outline"/>)"),
+              std::string::npos);
+  }
+}
+
 // The ending panel's view holds the pins that the net lines of a floorplan of 100 by 50 reach
 // within a quarter of its longer side (25) beyond it, to the left and below too; a line to a
 // pin farther out is cut at the panel's edge, an arrowhead marking it, and no number of the
