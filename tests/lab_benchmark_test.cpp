@@ -445,6 +445,45 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
             std::stold(value_after(starts.out, "Ending Cost: ")));
 }
 
+// Where the search weighs wirelength, the start reported is the one of least weighted cost,
+// though another ends with less area: the summary gives each start's area and wirelength.
+TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
+  const struct {
+    std::vector<std::string> more;
+    std::string reported;
+    std::string summary;
+  } cases[] = {
+      // Seed 7 ends with more area than seed 6 but a much shorter wirelength.
+      {{"--seed", "6"},
+       "7",
+       "6,24913.03042842659285,13667.078093217852975,0.10214898046939831626,571.1861583595008038,"
+       "|7,23939.723930527585125,13680,0.10299707602339181287,545.4358724586992976,"},
+      // Neither fits an outline of 2 % whitespace: seed 3, nearer to fitting, has more area.
+      {{"--seed", "2", "--whitespace", "2"},
+       "3",
+       "2,21649.747468305832854,12496.604151064108575,|3,19837.969344847056618,12663."
+       "681556432275104,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    std::vector<std::string> arguments = {
+        "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
+        SMALL + ".pl", "--starts",        "2",      "--summary",     "starts.csv"};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "floorplan-lab: reported the start seeded with " + c.reported +
+                  ", the least weighted cost of 2 starts (repeat it alone with --seed " +
+                  c.reported + ")\n");
+    const std::vector<std::string> rows = lines_of(read_file(work_dir() / "starts.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::size_t bar = c.summary.find('|');
+    EXPECT_EQ(rows[1].rfind(c.summary.substr(0, bar), 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind(c.summary.substr(bar + 1), 0), 0u) << rows[2];
+  }
+}
+
 TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   const std::vector<std::string> benchmark = {
       "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};

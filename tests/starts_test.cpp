@@ -157,7 +157,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     [[nodiscard]] bool reads_candidates() const override { return false; }
   };
   const start_search search = [&](std::ostream& out, const draw_function& draw,
-                                  run_observer* observer) {
+                                  run_observer* observer, std::optional<start_weighing>*) {
     anneal_thorough(chain, leaves, write, out, draw, observer);
   };
   const ending_measure wirelength = [&](const placement& layout, start_outcome& outcome) {
@@ -171,7 +171,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     std::srand(seed);
     std::ostringstream report;
     ending_kept ending;
-    search(report, std::rand, &ending);
+    search(report, std::rand, &ending, nullptr);
     reports.push_back(report.str());
     lengths.push_back(half_perimeter_wirelength(blocks, placed_of(ending.layout)).total);
   }
@@ -224,6 +224,60 @@ TEST(BestStartTest, LeastEndingCostWinsAndTiesGoToTheLowerSeed) {
   }
 }
 
+// Starts that weighed wirelength or an outline compare by the cost they minimised, under the
+// means of every start's first walk: wirelength decides between equal areas, a miss costs its
+// whole area and its penalty without wirelength, and a start that fits still comes first.
+TEST(BestStartTest, WeighedStartsCompareByTheirCostUnderOneNormalisation) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  struct start {
+    long double area;
+    long double wirelength;
+    long double mean_area;
+    long double mean_wirelength;
+    bool fits = true;
+    long double miss_penalty = 0;
+  };
+  const struct {
+    const char* what;
+    long double weight;
+    std::vector<start> starts;
+    std::size_t best;
+  } cases[] = {
+      {"equal areas: the shorter wirelength", 0.5, {{10, 8, 100, 100}, {10, 5, 100, 100}}, 1},
+      {"equal costs: the lower seed", 0.5, {{10, 5, 100, 100}, {10, 5, 100, 100}}, 0},
+      // 0.05 + 0.25 against 0.06 + 0.2.
+      {"more area for less wirelength", 0.5, {{10, 5, 100, 10}, {12, 4, 100, 10}}, 1},
+      // Each under its own means the second costs less (0.1625 against 0.3); under the means of
+      // both, 150 and 15, the first does (0.2 against 0.217).
+      {"one normalisation for all", 0.5, {{10, 5, 100, 10}, {10, 5.5L, 200, 20}}, 0},
+      {"a fit before a cheaper miss", 0.5, {{10, 5, 100, 10, false, 0.01L}, {50, 50, 100, 10}}, 1},
+      // 1 + 2 against 1 + 1: the second's long wirelength does not count.
+      {"misses by area and penalty",
+       0.5,
+       {{10, 1, 10, 10, false, 2}, {10, 100, 10, 10, false, 1}},
+       1},
+      // 3 + 1 against 1 + 2.5: a miss weighs its whole area.
+      {"a miss's whole area", 0.5, {{30, 1, 10, 10, false, 1}, {10, 1, 10, 10, false, 2.5L}}, 1},
+      {"an outline without nets", 0, {{12, nan, 10, 1}, {10, nan, 10, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<start_outcome> outcomes;
+    for (std::size_t i = 0; i < c.starts.size(); ++i) {
+      const start& each = c.starts[i];
+      start_outcome outcome;
+      outcome.seed = static_cast<std::uint32_t>(10 + i);
+      outcome.ending_cost = each.area;
+      outcome.wirelength = each.wirelength;
+      outcome.fits = each.fits;
+      outcome.miss_penalty = each.miss_penalty;
+      outcome.weighing = start_weighing{c.weight, each.mean_area, each.mean_wirelength};
+      outcomes.push_back(outcome);
+    }
+    EXPECT_EQ(best_start(outcomes), c.best);
+  }
+}
+
 // A start that fails fails the whole: its exception reaches the caller once every thread ended,
 // and the watcher sees the starts go one way only.
 TEST(StartsRunnerTest, FailureOfAStartReachesTheCaller) {
@@ -263,8 +317,8 @@ TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
   std::vector<start_outcome> outcomes(2);
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
   // initial, ending, dead share, wirelength, seconds, report, seed, fits
-  outcomes[0] = {840.0625L, 396.5L, 0.25L, 123.25L, 0.5, "", 7, true};
-  outcomes[1] = {1e3L, nan, nan, nan, 12.3456, "", 8, false};
+  outcomes[0] = {840.0625L, 396.5L, 0.25L, 123.25L, 0.5, "", 7, true, 0, {}};
+  outcomes[1] = {1e3L, nan, nan, nan, 12.3456, "", 8, false, 0, {}};
   const struct {
     summary_columns columns;
     std::string written;

@@ -394,16 +394,20 @@ void report_start(const start_search& search, const std::vector<start_outcome>& 
   // When some starts miss their outline, the least cost is taken among those that fit.
   const bool among_fitting = fitting > 0 && fitting < static_cast<std::ptrdiff_t>(outcomes.size());
   const std::string starts = counted(outcomes.size(), "start");
+  // Where wirelength was weighed, the cost compared is the weighted one, not the area.
+  const std::string least = best.weighing && best.weighing->weight > 0
+                                ? "the least weighted cost of "
+                                : "the least ending cost of ";
   err << LAB_NAME << ": reported the start seeded with " << best.seed << ", "
-      << (!among_fitting ? "the least ending cost of " + starts
+      << (!among_fitting ? least + starts
           : fitting == 1 ? "the only one of the " + starts + " that fits the outline"
-                         : "the least ending cost of the " + std::to_string(fitting) + " of " +
-                               starts + " that fit the outline")
+                         : least + "the " + std::to_string(fitting) + " of " + starts +
+                               " that fit the outline")
       << " (repeat it alone with --seed " << best.seed << ")" << std::endl;
   if (observer != nullptr) {
     draw_source source(best.seed);
     std::ostringstream report_again;
-    search(report_again, source.draw(), observer);
+    search(report_again, source.draw(), observer, nullptr);
   }
 }
 
@@ -423,7 +427,7 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
     observer_list told;
     if (observer != nullptr) told.add(observer);
     told.add(&shown);
-    search(out, std::rand, on_terminal ? &told : observer);
+    search(out, std::rand, on_terminal ? &told : observer, nullptr);
     progress.erase();
     return std::nullopt;
   }

@@ -376,7 +376,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   };
   // Every start reads the blocks, their leaves and the settings, and writes only its own.
   const start_search search = [&](std::ostream& report, const draw_function& draw,
-                                  run_observer* observer) {
+                                  run_observer* observer, std::optional<start_weighing>* weighing) {
     ending_keeper own_ending;
     observer_list told;
     told.add(&own_ending);
@@ -385,6 +385,9 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
     anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    if (weighing != nullptr && cost) {
+      *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
+    }
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
     if (outline) write_outline_report(*outline, own_ending.layout(), report);
   };
@@ -395,6 +398,10 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
         outcome.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
       }
       if (outline) outcome.fits = fits_outline(*outline, layout);
+      if (!outcome.fits) {
+        outcome.miss_penalty =
+            OUTLINE_PENALTY * outline_excess(*outline, layout.outline.width, layout.outline.height);
+      }
     };
   }
   runs_made made;

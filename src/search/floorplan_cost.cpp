@@ -88,11 +88,15 @@ weighted_cost::weighted_cost(const netlist& blocks, long double weight,
   }
 }
 
-long double weighted_cost::excess(long double width, long double height) const {
+long double outline_excess(const fixed_outline& outline, long double width, long double height) {
   // Side by side, so that no product of sides leaves the range of a long double, however
   // small or large the outline.
-  return std::log(std::max(width, outline_->width) / outline_->width) +
-         std::log(std::max(height, outline_->height) / outline_->height);
+  return std::log(std::max(width, outline.width) / outline.width) +
+         std::log(std::max(height, outline.height) / outline.height);
+}
+
+long double weighted_cost::excess(long double width, long double height) const {
+  return outline_excess(*outline_, width, height);
 }
 
 bool weighted_cost::fits(long double width, long double height) const {

@@ -65,6 +65,10 @@ struct fixed_outline {
 // of the area of the least box holding both over the outline's.
 constexpr long double OUTLINE_PENALTY = 32;
 
+// How far a floorplan of `width` by `height` lies past `outline` (0: it fits), as the penalty
+// counts it.
+long double outline_excess(const fixed_outline& outline, long double width, long double height);
+
 // (1 - W) * area / A0 + W * HPWL / L0, A0 and L0 the means of the first random walk (1 until
 // it ends). With an outline, the root shape is the one that fits of least area, else the one
 // least penalised; a floorplan that does not fit costs more than any that does: the mark of
@@ -83,6 +87,9 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] long double reported(long double /*cost*/) const override { return measures_.area; }
   [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }
   bool fit_first() override;
+  // A0 and L0: the means the costs are divided by, 1 until the first walk ends.
+  [[nodiscard]] long double mean_area() const { return mean_area_; }
+  [[nodiscard]] long double mean_wirelength() const { return mean_wirelength_; }
 
  private:
   // The cost of `measured` under the normalisation as it stands.

@@ -73,7 +73,8 @@ void run_search(const start_plan& plan, std::ostream& out, const draw_function& 
 }
 
 start_search search_of(const start_plan& plan) {
-  return [plan](std::ostream& out, const draw_function& draw, run_observer* observer) {
+  return [plan](std::ostream& out, const draw_function& draw, run_observer* observer,
+                std::optional<start_weighing>* /*weighing*/) {
     run_search(plan, out, draw, observer);
   };
 }
@@ -85,7 +86,7 @@ start_outcome run_start(const start_search& search, std::uint32_t seed,
   draw_source source(seed);
   outcome_observer observer(outcome, measure);
   std::ostringstream report;
-  search(report, source.draw(), &observer);
+  search(report, source.draw(), &observer, &outcome.weighing);
   outcome.report = report.str();
   return outcome;
 }
@@ -152,13 +153,32 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
 }
 
 std::size_t best_start(const std::vector<start_outcome>& outcomes) {
+  long double areas = 0;
+  long double lengths = 0;
+  long double weighed = 0;
+  for (const start_outcome& each : outcomes) {
+    if (!each.weighing) continue;
+    areas += each.weighing->mean_area;
+    lengths += each.weighing->mean_wirelength;
+    ++weighed;
+  }
+  const auto cost_of = [&](const start_outcome& each) {
+    if (!each.weighing) return each.ending_cost;
+    const long double weight = each.weighing->weight;
+    const long double area = each.ending_cost / (areas / weighed);
+    // A miss's last stage sought a fit and weighed no wirelength.
+    if (!each.fits) return area + each.miss_penalty;
+    const long double length = weight > 0 ? weight * each.wirelength / (lengths / weighed) : 0;
+    return (1 - weight) * area + length;
+  };
   std::size_t best = 0;
+  long double least = cost_of(outcomes[0]);
   for (std::size_t i = 1; i < outcomes.size(); ++i) {
     const start_outcome& each = outcomes[i];
-    if (each.fits != outcomes[best].fits) {
-      if (each.fits) best = i;
-    } else if (costs_less(each.ending_cost, outcomes[best].ending_cost)) {
+    const long double cost = cost_of(each);
+    if (each.fits != outcomes[best].fits ? each.fits : costs_less(cost, least)) {
       best = i;
+      least = cost;
     }
   }
   return best;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,10 +32,22 @@ struct start_plan {
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer = nullptr);
 
+// How a start that weighs more than area reckoned its cost, which divides by the means of its
+// own first walk: a floorplan that fits costs (1 - weight) * area / mean_area + weight *
+// wirelength / mean_wirelength; one that misses its outline costs a mark that every start
+// shares, area / mean_area and the penalty for how far it misses.
+struct start_weighing {
+  long double weight = 0;
+  long double mean_area = 1;        // A0
+  long double mean_wirelength = 1;  // L0
+};
+
 // A search as a start runs it: its report written to `out`, its draws from `draw`, told to
-// `observer` when given. It may be run on many threads at once, so it writes nothing it shares.
+// `observer` when given; a search that weighs more than area says how in `weighing`, when
+// given. It may be run on many threads at once, so it writes nothing it shares.
 using start_search =
-    std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer)>;
+    std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer,
+                       std::optional<start_weighing>* weighing)>;
 
 struct start_outcome;
 // What a start reckons of its ending floorplan beside its cost, written into its `outcome`: its
@@ -56,6 +69,10 @@ struct start_outcome {
   std::uint32_t seed = 0;
   // Whether the ending floorplan lies inside the outline the run was to fit; true without one.
   bool fits = true;
+  // Of an ending floorplan that misses its outline, the penalty for how far; else 0.
+  long double miss_penalty = 0;
+  // How the search weighed its costs; none for the area alone.
+  std::optional<start_weighing> weighing;
 };
 
 // The run of `search` seeded with `seed`, on a generator of its own: its report is what the
@@ -83,7 +100,9 @@ std::vector<start_outcome> run_starts(
     const std::function<void(const starts_progress&)>& watch = {});
 
 // The start to report: one that fits its outline before any that does not, then the least
-// ending cost, ties to the lower seed; a cost that is not a number loses to any that is.
+// ending cost, ties to the lower seed; a cost that is not a number loses to any that is. Starts
+// that weighed more than area compare by the cost they minimised, reckoned again under one
+// normalisation, the means of every start's own: the mean A0 and the mean L0.
 // REQUIRES: `outcomes` not empty, in seed order.
 std::size_t best_start(const std::vector<start_outcome>& outcomes);
 
