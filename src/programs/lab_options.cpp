@@ -349,7 +349,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   auto* starts_option =
       app.add_option("--starts", starts_text,
                      "make K runs, from the seeds N to N+K-1, and report the one of least ending "
-                     "cost (ties: the lower seed); every output file is of that run")
+                     "cost (a benchmark's: fits first, then the cost its search minimised; "
+                     "ties: the lower seed); every output file is of that run")
           ->type_name("K");
   app.add_option("--jobs", jobs_text,
                  "run the starts on N threads (default: the number of cores, at most K); the "
