@@ -180,26 +180,28 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
 }
 
 // The number of leading symbols that two topologies of the same length share, and of trailing
-// ones: two symbols at a time, then one at a time.
+// ones: sixteen symbols at a time, compared as whole words, then one at a time. A search's
+// topologies differ in a short stretch, so most of the time goes to the long runs alike.
+constexpr std::size_t SHARED_RUN = 16;
+
 std::size_t shared_prefix(const symbols& a, const symbols& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
-  constexpr std::size_t bytes = word * sizeof(symbol);
+  constexpr std::size_t bytes = SHARED_RUN * sizeof(symbol);
   std::size_t shared = 0;
-  while (shared + word <= a.size() && std::memcmp(&a[shared], &b[shared], bytes) == 0) {
-    shared += word;
+  while (shared + SHARED_RUN <= a.size() && std::memcmp(&a[shared], &b[shared], bytes) == 0) {
+    shared += SHARED_RUN;
   }
   while (shared < a.size() && a[shared] == b[shared]) ++shared;
   return shared;
 }
 
 std::size_t shared_suffix(const symbols& a, const symbols& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
-  constexpr std::size_t bytes = word * sizeof(symbol);
+  constexpr std::size_t bytes = SHARED_RUN * sizeof(symbol);
   std::size_t shared = 0;
   const std::size_t length = a.size();
-  while (shared + word <= length &&
-         std::memcmp(&a[length - shared - word], &b[length - shared - word], bytes) == 0) {
-    shared += word;
+  while (shared + SHARED_RUN <= length &&
+         std::memcmp(&a[length - shared - SHARED_RUN], &b[length - shared - SHARED_RUN], bytes) ==
+             0) {
+    shared += SHARED_RUN;
   }
   while (shared < length && a[length - shared - 1] == b[length - shared - 1]) ++shared;
   return shared;
@@ -581,20 +583,23 @@ void shape_curves::index_kept() {
   parent_.assign(length, length);
   beside_.resize(length);
   for (std::size_t position = 0; position < length; ++position) {
-    if (!is_cut_operator(topology_[position])) continue;
-    parent_[position - 1] = position;
-    parent_[first_operand(position)] = position;
-  }
-  // Down from the root: an operand has beside it what its cut has, and the other operand.
-  beside_[length - 1] = 0;
-  for (std::size_t position = length; position-- > 0;) {
-    if (!is_cut_operator(topology_[position])) continue;
-    const std::size_t second = position - 1;
-    const std::size_t first = first_operand(position);
-    beside_[first] = beside_[position] + vertices_[second].least;
-    beside_[second] = beside_[position] + vertices_[first].least;
+    if (is_cut_operator(topology_[position])) index_operands(position);
   }
   indexed_ = true;
+}
+
+void shape_curves::index_path(std::size_t position) {
+  path_.clear();
+  for (; position + 1 < topology_.size(); position = parent_[position]) path_.push_back(position);
+  // Down from the root: an operand has beside it what its cut has, and the other operand.
+  double beside = 0;
+  beside_[topology_.size() - 1] = 0;
+  for (auto at = path_.rbegin(); at != path_.rend(); ++at) {
+    const std::size_t cut = parent_[*at];
+    const std::size_t other = *at == cut - 1 ? first_operand(cut) : cut - 1;
+    beside += vertices_[other].least;
+    beside_[*at] = beside;
+  }
 }
 
 const shape_curves::curve* shape_curves::climb(std::size_t& position, const curve* changed,
@@ -632,6 +637,7 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
   // width and height trading places, the shapes in the reverse order. Only the cost reads it,
   // not the points it comes from.
+  index_path(end);
   const vertex& turned = vertices_[end];
   curve& out = trial_[0];
   out.assign(turned.at->rbegin(), turned.at->rend());
@@ -650,6 +656,8 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   // The cut that holds both subtrees: its first operand holds the first, its second the second.
   std::size_t meet = parent_[first_end];
   while (meet < second_end) meet = parent_[meet];
+  index_path(first_end);
+  index_path(second_end);
   const std::size_t second_side = meet - 1;
   const std::size_t first_side = first_operand(meet);
   const vertex& first = vertices_[first_end];
@@ -696,13 +704,22 @@ void shape_curves::keep() {
     mark_ = 1;
   }
   marks_.resize(store_.size());
+  // Only the cuts of the stretch and its ancestors have other operands than before: the other
+  // positions' parents stand, unless the kept topology is another one whole.
+  indexed_ = indexed_ && !whole_;
   for (std::size_t position = changed_from_; position < changed_to_; ++position) {
     const symbol code = topology_[position];
     if (!is_cut_operator(code)) {
       kept_leaf_[static_cast<std::size_t>(code)] = static_cast<int>(position);
-    } else if (const int cell = vertices_[position].cell; cell >= 0) {
+      continue;
+    }
+    if (const int cell = vertices_[position].cell; cell >= 0) {
       marks_[static_cast<std::size_t>(cell)] = mark_;
     }
+    if (indexed_) index_operands(position);
+  }
+  if (indexed_) {
+    for (const auto& ancestor : saved_ancestors_) index_operands(ancestor.first);
   }
   const auto let_go = [this](const vertex& kept) {
     if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] != mark_) {
@@ -714,7 +731,6 @@ void shape_curves::keep() {
   store_.keep_taken();
   kept_valid_ = true;
   last_kept_ = true;
-  indexed_ = false;
 }
 
 placement shape_curves::place() const {
