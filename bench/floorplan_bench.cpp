@@ -311,10 +311,10 @@ BENCHMARK_CAPTURE(bm_weighted_move, no_outline, false)
     ->Unit(benchmark::kMicrosecond);
 
 // One move of an area-only search on the 300-block set, as its cooler stages make them: a move
-// drawn, an exchange or a turn evaluated beside the current floorplan and any other in place,
-// each giving up above a bound a thousandth over the current cost, and a move within it taken
-// and evaluated in place. The walk starts from 1000 moves off the chain of every block, so that
-// it takes many moves early and few once it has descended.
+// drawn, an exchange or a turn evaluated beside the current floorplan (and written out only
+// when taken) and any other in place, each giving up above a bound a thousandth over the
+// current cost, and a move within it taken and evaluated in place. The walk starts from 1000 moves
+// off the chain of every block, so that it takes many moves early and few once it has descended.
 void bm_area_move(benchmark::State& state) {
   const netlist blocks = read_hard300();
   std::string fault;
@@ -330,7 +330,7 @@ void bm_area_move(benchmark::State& state) {
   symbols candidate;
   move_made made;
   for (auto _ : state) {
-    const int moved_repeats = thorough_move(current, repeats, draw, candidate, &made);
+    const int moved_repeats = draw_thorough_move(current, repeats, draw, candidate, made);
     const long double bound = cost * 1.001L;
     if (made.kind == move_made::exchange) {
       curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
@@ -341,7 +341,10 @@ void bm_area_move(benchmark::State& state) {
       curves.evaluate(candidate, bound);
     }
     if (curves.gave_up() || curves.cost() > bound) continue;
-    if (made.kind != move_made::other) curves.evaluate(candidate);
+    if (made.kind != move_made::other) {
+      write_move(current, made, candidate);
+      curves.evaluate(candidate);
+    }
     current.swap(candidate);
     repeats = moved_repeats;
     cost = curves.cost();
