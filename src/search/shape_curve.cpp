@@ -36,9 +36,12 @@ namespace {
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
 // narrowest (tallest) shapes, only moving past the taller of the two can lower the height. The
 // walk takes a step past a shape of either curve each time, so it makes fewer shapes than the
-// two hold together; they are made in `room`, which holds that many. Returns where they end.
+// two hold together; they are made in `room`, which holds that many. Returns where they end,
+// and sets `least` to the least area of those kept: a shape the walk drops or replaces is
+// beaten by one it keeps, so it has no less area, and the least over every shape made is it.
 shape_point* combine_side_by_side(const std::vector<shape_point>& first,
-                                  const std::vector<shape_point>& second, shape_point* room) {
+                                  const std::vector<shape_point>& second, shape_point* room,
+                                  double& least) {
   if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
@@ -60,15 +63,21 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
   };
   shape_point* end = room;
   *end++ = step();
-  while (a != a_end && b != b_end) add_side_by_side(end, step());
+  least = room->width * room->height;
+  while (a != a_end && b != b_end) {
+    const shape_point point = step();
+    least = std::min(least, point.width * point.height);
+    add_side_by_side(end, point);
+  }
   return end;
 }
 
 // One above the other ("H"): heights add, the width is the larger. The same walk from the
 // widest (lowest) shapes, moving past the wider of the two; the result comes out in decreasing
-// width.
+// width, with `least` as side by side.
 shape_point* combine_stacked(const std::vector<shape_point>& first,
-                             const std::vector<shape_point>& second, shape_point* room) {
+                             const std::vector<shape_point>& second, shape_point* room,
+                             double& least) {
   if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
@@ -93,7 +102,12 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
   };
   shape_point* end = room;
   *end++ = step();
-  while (a != a_begin && b != b_begin) add_stacked(end, step());
+  least = room->width * room->height;
+  while (a != a_begin && b != b_begin) {
+    const shape_point point = step();
+    least = std::min(least, point.width * point.height);
+    add_stacked(end, point);
+  }
   return end;
 }
 
@@ -138,15 +152,6 @@ shape_point* merge_both_ways(const shape_point* side, const shape_point* const s
   while (side != side_end) add(*side++);
   while (stacked != stacked_begin) add(*--stacked);
   return end;
-}
-
-// The least area of the shapes from `begin` to `end`, one at least.
-double least_area(const shape_point* begin, const shape_point* end) {
-  double least = begin->width * begin->height;
-  for (const shape_point* point = begin + 1; point != end; ++point) {
-    least = std::min(least, point->width * point->height);
-  }
-  return least;
 }
 
 // A shape's sides and area in the long double of the cost and the placement.
@@ -488,10 +493,11 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   if (ways_ == cut_ways::either) {
     // Both ways: the side-by-side shapes at the front of the room, the stacked ones after
     // them, and the merge of both after those.
-    shape_point* const side_end = combine_side_by_side(first, second, room);
-    shape_point* const stacked_end = combine_stacked(first, second, side_end);
+    double least = HUGE_VAL;  // the walks' own least areas are not those of the merge
+    shape_point* const side_end = combine_side_by_side(first, second, room, least);
+    shape_point* const stacked_end = combine_stacked(first, second, side_end, least);
     shape_point* const merged = room + 2 * most;
-    double least = HUGE_VAL;
+    least = HUGE_VAL;
     shape_point* const merged_end = merge_both_ways(room, side_end, stacked_end, merged, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
@@ -500,15 +506,16 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
     out.assign(merged, merged_end);
     return least;
   }
+  double least = 0;
   if (cut == SIDE_BY_SIDE_CUT) {
-    shape_point* const end = combine_side_by_side(first, second, room);
+    shape_point* const end = combine_side_by_side(first, second, room, least);
     out.assign(room, end);
-    return least_area(room, end);
+    return least;
   }
   // Stacked shapes come out in decreasing width: they are copied out turned round.
-  shape_point* const end = combine_stacked(first, second, room);
+  shape_point* const end = combine_stacked(first, second, room, least);
   out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
-  return least_area(room, end);
+  return least;
 }
 
 void shape_curves::set_bound(long double give_up_above) {
