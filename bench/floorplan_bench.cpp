@@ -310,6 +310,49 @@ BENCHMARK_CAPTURE(bm_weighted_move, no_outline, false)
     ->Iterations(20000)
     ->Unit(benchmark::kMicrosecond);
 
+// One move of an area-only search on the 300-block set, as its cooler stages make them: a move
+// drawn, an exchange or a turn evaluated beside the current floorplan (and written out only
+// when taken) and any other in place, each giving up above a bound a thousandth over the
+// current cost, and a move within it taken and evaluated in place. The walk starts from 1000 moves
+// off the chain of every block, so that it takes many moves early and few once it has descended.
+void bm_area_move(benchmark::State& state) {
+  const netlist blocks = read_hard300();
+  std::string fault;
+  symbols current = chain_of_all_blocks(blocks, fault);
+  std::mt19937 random(1);
+  const draw_function draw = seeded_draws(random);
+  for (int move = 0; move < 1000; ++move) current = thorough_move(current, draw);
+  shape_curves curves(block_leaves(blocks));
+  curves.evaluate(current);
+  curves.keep();
+  long double cost = curves.cost();
+  int repeats = repeated_cuts(current);
+  symbols candidate;
+  move_made made;
+  for (auto _ : state) {
+    const int moved_repeats = draw_thorough_move(current, repeats, draw, candidate, made);
+    const long double bound = cost * 1.001L;
+    if (made.kind == move_made::exchange) {
+      curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                               static_cast<std::size_t>(made.second_end), bound);
+    } else if (made.kind == move_made::turn) {
+      curves.evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
+    } else {
+      curves.evaluate(candidate, bound);
+    }
+    if (curves.gave_up() || curves.cost() > bound) continue;
+    if (made.kind != move_made::other) {
+      write_move(current, made, candidate);
+      curves.evaluate(candidate);
+    }
+    current.swap(candidate);
+    repeats = moved_repeats;
+    cost = curves.cost();
+    curves.keep();
+  }
+}
+BENCHMARK(bm_area_move)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+
 // One run of the lab on a benchmark: its report, and its time in seconds in `seconds`. An empty
 // report when it fails, which the benchmark then says.
 std::string timed_benchmark_run(const lab_settings& settings, std::vector<double>& seconds) {

@@ -161,6 +161,46 @@ TEST(ThoroughMoveTest, MovesKeepTheTopologyAndAddNoRepeatedCut) {
   EXPECT_EQ(repeats, 0);
 }
 
+// A move drawn for a search that evaluates exchanges and turns beside the topology makes the
+// same draws and tells the same move as thorough_move, and write_move then writes what
+// thorough_move wrote; any other move it writes at once. A fault in where either writes the
+// exchanged subtrees or the turned operators, or a draw made or skipped, shows here.
+TEST(ThoroughMoveTest, MovesWrittenOnlyWhenWantedAreTheMovesWrittenAtOnce) {
+  std::mt19937 random(6);
+  const std::string names = "0123456789abcdefgijklmnopqrstu";
+  symbols topology = symbols_of(random_topology(random, names));
+  int repeats = repeated_cuts(topology);
+  std::mt19937 told(7);
+  std::mt19937 deferred(7);
+  const draw_function told_draw = [&told] { return static_cast<int>(told() >> 1); };
+  const draw_function deferred_draw = [&deferred] { return static_cast<int>(deferred() >> 1); };
+  int written_later = 0;
+  symbols moved;
+  symbols drawn;
+  for (int move = 0; move < 3000; ++move) {
+    move_made made;
+    move_made drawn_made;
+    const int counted = thorough_move(topology, repeats, told_draw, moved, &made);
+    const int drawn_counted =
+        draw_thorough_move(topology, repeats, deferred_draw, drawn, drawn_made);
+    ASSERT_EQ(drawn_counted, counted);
+    ASSERT_EQ(drawn_made.kind, made.kind);
+    ASSERT_EQ(drawn_made.first_end, made.first_end);
+    ASSERT_EQ(drawn_made.second_end, made.second_end);
+    if (made.kind != move_made::other) {
+      write_move(topology, drawn_made, drawn);
+      ++written_later;
+    }
+    ASSERT_EQ(characters_of(drawn), characters_of(moved));
+    ASSERT_EQ(told(), deferred());  // as many draws
+    if (move % 3 == 0) {
+      topology.swap(moved);
+      repeats = counted;
+    }
+  }
+  EXPECT_GT(written_later, 2000);
+}
+
 // The module sets that whole searches run over: the example from the built-in topology, and
 // twelve modules of aspect ratios from 0.01 to 440 side by side, whose curves taken either way
 // grow so long that the last stage goes on with its cuts as written.

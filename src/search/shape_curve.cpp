@@ -36,9 +36,12 @@ namespace {
 // Side by side ("V"): widths add, the height is the larger. Walking both curves from their
 // narrowest (tallest) shapes, only moving past the taller of the two can lower the height. The
 // walk takes a step past a shape of either curve each time, so it makes fewer shapes than the
-// two hold together; they are made in `room`, which holds that many. Returns where they end.
+// two hold together; they are made in `room`, which holds that many. Returns where they end,
+// and sets `least` to the least area of those kept: a shape the walk drops or replaces is
+// beaten by one it keeps, so it has no less area, and the least over every shape made is it.
 shape_point* combine_side_by_side(const std::vector<shape_point>& first,
-                                  const std::vector<shape_point>& second, shape_point* room) {
+                                  const std::vector<shape_point>& second, shape_point* room,
+                                  double& least) {
   if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data();
   const shape_point* b = second.data();
@@ -60,15 +63,21 @@ shape_point* combine_side_by_side(const std::vector<shape_point>& first,
   };
   shape_point* end = room;
   *end++ = step();
-  while (a != a_end && b != b_end) add_side_by_side(end, step());
+  least = room->width * room->height;
+  while (a != a_end && b != b_end) {
+    const shape_point point = step();
+    least = std::min(least, point.width * point.height);
+    add_side_by_side(end, point);
+  }
   return end;
 }
 
 // One above the other ("H"): heights add, the width is the larger. The same walk from the
 // widest (lowest) shapes, moving past the wider of the two; the result comes out in decreasing
-// width.
+// width, with `least` as side by side.
 shape_point* combine_stacked(const std::vector<shape_point>& first,
-                             const std::vector<shape_point>& second, shape_point* room) {
+                             const std::vector<shape_point>& second, shape_point* room,
+                             double& least) {
   if (first.empty() || second.empty()) return room;
   const shape_point* a = first.data() + first.size();
   const shape_point* b = second.data() + second.size();
@@ -93,7 +102,12 @@ shape_point* combine_stacked(const std::vector<shape_point>& first,
   };
   shape_point* end = room;
   *end++ = step();
-  while (a != a_begin && b != b_begin) add_stacked(end, step());
+  least = room->width * room->height;
+  while (a != a_begin && b != b_begin) {
+    const shape_point point = step();
+    least = std::min(least, point.width * point.height);
+    add_stacked(end, point);
+  }
   return end;
 }
 
@@ -140,15 +154,6 @@ shape_point* merge_both_ways(const shape_point* side, const shape_point* const s
   return end;
 }
 
-// The least area of the shapes from `begin` to `end`, one at least.
-double least_area(const shape_point* begin, const shape_point* end) {
-  double least = begin->width * begin->height;
-  for (const shape_point* point = begin + 1; point != end; ++point) {
-    least = std::min(least, point->width * point->height);
-  }
-  return least;
-}
-
 // A shape's sides and area in the long double of the cost and the placement.
 long double width_of(const shape_point& shape) { return static_cast<long double>(shape.width); }
 long double height_of(const shape_point& shape) { return static_cast<long double>(shape.height); }
@@ -180,26 +185,28 @@ long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen)
 }
 
 // The number of leading symbols that two topologies of the same length share, and of trailing
-// ones: two symbols at a time, then one at a time.
+// ones: sixteen symbols at a time, compared as whole words, then one at a time. A search's
+// topologies differ in a short stretch, so most of the time goes to the long runs alike.
+constexpr std::size_t SHARED_RUN = 16;
+
 std::size_t shared_prefix(const symbols& a, const symbols& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
-  constexpr std::size_t bytes = word * sizeof(symbol);
+  constexpr std::size_t bytes = SHARED_RUN * sizeof(symbol);
   std::size_t shared = 0;
-  while (shared + word <= a.size() && std::memcmp(&a[shared], &b[shared], bytes) == 0) {
-    shared += word;
+  while (shared + SHARED_RUN <= a.size() && std::memcmp(&a[shared], &b[shared], bytes) == 0) {
+    shared += SHARED_RUN;
   }
   while (shared < a.size() && a[shared] == b[shared]) ++shared;
   return shared;
 }
 
 std::size_t shared_suffix(const symbols& a, const symbols& b) {
-  constexpr std::size_t word = sizeof(std::uint64_t) / sizeof(symbol);
-  constexpr std::size_t bytes = word * sizeof(symbol);
+  constexpr std::size_t bytes = SHARED_RUN * sizeof(symbol);
   std::size_t shared = 0;
   const std::size_t length = a.size();
-  while (shared + word <= length &&
-         std::memcmp(&a[length - shared - word], &b[length - shared - word], bytes) == 0) {
-    shared += word;
+  while (shared + SHARED_RUN <= length &&
+         std::memcmp(&a[length - shared - SHARED_RUN], &b[length - shared - SHARED_RUN], bytes) ==
+             0) {
+    shared += SHARED_RUN;
   }
   while (shared < length && a[length - shared - 1] == b[length - shared - 1]) ++shared;
   return shared;
@@ -486,10 +493,11 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   if (ways_ == cut_ways::either) {
     // Both ways: the side-by-side shapes at the front of the room, the stacked ones after
     // them, and the merge of both after those.
-    shape_point* const side_end = combine_side_by_side(first, second, room);
-    shape_point* const stacked_end = combine_stacked(first, second, side_end);
+    double least = HUGE_VAL;  // the walks' own least areas are not those of the merge
+    shape_point* const side_end = combine_side_by_side(first, second, room, least);
+    shape_point* const stacked_end = combine_stacked(first, second, side_end, least);
     shape_point* const merged = room + 2 * most;
-    double least = HUGE_VAL;
+    least = HUGE_VAL;
     shape_point* const merged_end = merge_both_ways(room, side_end, stacked_end, merged, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
@@ -498,15 +506,16 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
     out.assign(merged, merged_end);
     return least;
   }
+  double least = 0;
   if (cut == SIDE_BY_SIDE_CUT) {
-    shape_point* const end = combine_side_by_side(first, second, room);
+    shape_point* const end = combine_side_by_side(first, second, room, least);
     out.assign(room, end);
-    return least_area(room, end);
+    return least;
   }
   // Stacked shapes come out in decreasing width: they are copied out turned round.
-  shape_point* const end = combine_stacked(first, second, room);
+  shape_point* const end = combine_stacked(first, second, room, least);
   out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
-  return least_area(room, end);
+  return least;
 }
 
 void shape_curves::set_bound(long double give_up_above) {
@@ -581,20 +590,23 @@ void shape_curves::index_kept() {
   parent_.assign(length, length);
   beside_.resize(length);
   for (std::size_t position = 0; position < length; ++position) {
-    if (!is_cut_operator(topology_[position])) continue;
-    parent_[position - 1] = position;
-    parent_[first_operand(position)] = position;
-  }
-  // Down from the root: an operand has beside it what its cut has, and the other operand.
-  beside_[length - 1] = 0;
-  for (std::size_t position = length; position-- > 0;) {
-    if (!is_cut_operator(topology_[position])) continue;
-    const std::size_t second = position - 1;
-    const std::size_t first = first_operand(position);
-    beside_[first] = beside_[position] + vertices_[second].least;
-    beside_[second] = beside_[position] + vertices_[first].least;
+    if (is_cut_operator(topology_[position])) index_operands(position);
   }
   indexed_ = true;
+}
+
+void shape_curves::index_path(std::size_t position) {
+  path_.clear();
+  for (; position + 1 < topology_.size(); position = parent_[position]) path_.push_back(position);
+  // Down from the root: an operand has beside it what its cut has, and the other operand.
+  double beside = 0;
+  beside_[topology_.size() - 1] = 0;
+  for (auto at = path_.rbegin(); at != path_.rend(); ++at) {
+    const std::size_t cut = parent_[*at];
+    const std::size_t other = *at == cut - 1 ? first_operand(cut) : cut - 1;
+    beside += vertices_[other].least;
+    beside_[*at] = beside;
+  }
 }
 
 const shape_curves::curve* shape_curves::climb(std::size_t& position, const curve* changed,
@@ -632,6 +644,7 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
   // width and height trading places, the shapes in the reverse order. Only the cost reads it,
   // not the points it comes from.
+  index_path(end);
   const vertex& turned = vertices_[end];
   curve& out = trial_[0];
   out.assign(turned.at->rbegin(), turned.at->rend());
@@ -650,6 +663,8 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   // The cut that holds both subtrees: its first operand holds the first, its second the second.
   std::size_t meet = parent_[first_end];
   while (meet < second_end) meet = parent_[meet];
+  index_path(first_end);
+  index_path(second_end);
   const std::size_t second_side = meet - 1;
   const std::size_t first_side = first_operand(meet);
   const vertex& first = vertices_[first_end];
@@ -696,13 +711,22 @@ void shape_curves::keep() {
     mark_ = 1;
   }
   marks_.resize(store_.size());
+  // Only the cuts of the stretch and its ancestors have other operands than before: the other
+  // positions' parents stand, unless the kept topology is another one whole.
+  indexed_ = indexed_ && !whole_;
   for (std::size_t position = changed_from_; position < changed_to_; ++position) {
     const symbol code = topology_[position];
     if (!is_cut_operator(code)) {
       kept_leaf_[static_cast<std::size_t>(code)] = static_cast<int>(position);
-    } else if (const int cell = vertices_[position].cell; cell >= 0) {
+      continue;
+    }
+    if (const int cell = vertices_[position].cell; cell >= 0) {
       marks_[static_cast<std::size_t>(cell)] = mark_;
     }
+    if (indexed_) index_operands(position);
+  }
+  if (indexed_) {
+    for (const auto& ancestor : saved_ancestors_) index_operands(ancestor.first);
   }
   const auto let_go = [this](const vertex& kept) {
     if (kept.cell >= 0 && marks_[static_cast<std::size_t>(kept.cell)] != mark_) {
@@ -714,7 +738,6 @@ void shape_curves::keep() {
   store_.keep_taken();
   kept_valid_ = true;
   last_kept_ = true;
-  indexed_ = false;
 }
 
 placement shape_curves::place() const {

@@ -244,9 +244,16 @@ class shape_curves {
   [[nodiscard]] std::size_t first_operand(std::size_t cut) const {
     return vertices_[cut - 1].start - 1;
   }
-  // Finds, for the kept topology, each vertex's parent and the least area of what lies
-  // beside it and its ancestors.
+  // Finds, for the kept topology, each vertex's parent.
   void index_kept();
+  // Makes the cut at `cut` the parent of its operands.
+  void index_operands(std::size_t cut) {
+    parent_[cut - 1] = cut;
+    parent_[first_operand(cut)] = cut;
+  }
+  // Finds, for the kept topology, the least area of what lies beside each vertex from
+  // `position` up to the root and its ancestors: only an evaluation's paths up read it.
+  void index_path(std::size_t position);
   // From the subtree at `position` of the kept topology, whose curve is now `changed` (least
   // area `least`), combines anew each ancestor below `stop` with its kept operand; `beside`
   // is added to the kept least area beside each. Returns the curve of the last one combined
@@ -308,16 +315,17 @@ class shape_curves {
   curve room_;                   // where a cut's curve is made before it is copied out
   curve pruned_changed_;         // a cut's operands beside the kept topology, pruned: the
   curve pruned_kept_;            // changed one, and the kept one
-  // Curves that the evaluations beside the kept topology make, and what index_kept finds, by
-  // position of the kept topology: the parent (the root's: the topology's length) and the
-  // least area beside.
+  // Curves that the evaluations beside the kept topology make, and what index_kept and
+  // index_path find, by position of the kept topology: the parent (the root's: the topology's
+  // length) and, along the last paths indexed, the least area beside.
   std::array<curve, 4> trial_;
   std::vector<std::size_t> parent_;
+  std::vector<std::size_t> path_;  // where index_path walks up
   // What place_leaves gives each position: its curve's point and its lower-left corner.
   std::vector<std::size_t> spot_point_;
   std::vector<std::pair<double, double>> spot_corner_;
   std::vector<double> beside_;
-  bool indexed_ = false;  // parent_ and beside_ hold for the kept topology
+  bool indexed_ = false;  // parent_ holds for the kept topology
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
   // the kept one's symbols and subtrees, they stand as they were.

@@ -70,13 +70,36 @@ int subtree_start(const symbols& topology, int end) {
   return static_cast<int>(::subtree_start(topology, static_cast<std::size_t>(end)));
 }
 
+// Writes to `exchanged` the topology with its subtrees from `first_start` to `first_end` and from
+// `second_start` to `second_end` exchanged: before the first and after the second all stays;
+// between, the second, what lies between the two, and the first.
+void write_exchange(const symbols& topology, int first_start, int first_end, int second_start,
+                    int second_end, symbols& exchanged) {
+  exchanged.resize(topology.size());
+  const symbol* const in = topology.data();
+  symbol* out = std::copy(in, in + first_start, exchanged.data());
+  out = std::copy(in + second_start, in + second_end + 1, out);
+  out = std::copy(in + first_end + 1, in + second_start, out);
+  out = std::copy(in + first_start, in + first_end + 1, out);
+  std::copy(in + second_end + 1, in + topology.size(), out);
+}
+
+// Writes to `turned` the topology with every operator of the subtree that ends at `end` swapped.
+void write_turn(const symbols& topology, int end, symbols& turned) {
+  turned = topology;
+  for (int position = subtree_start(topology, end); position <= end; ++position) {
+    symbol& code = turned[static_cast<std::size_t>(position)];
+    if (is_cut_operator(code)) code = other_cut(code);
+  }
+}
+
 // Writes to `exchanged` the topology with the subtrees that end at two drawn positions below
 // the root exchanged, when neither holds the other: a postfix expression stays one. Two leaves
 // are two names exchanged. Returns false, writing nothing, when one holds the other; else sets
 // `added` to the number of repeated cuts the exchange adds (less than 0: takes away), and
 // `made` to the exchange.
 bool exchange_subtrees(const symbols& topology, const draw_function& draw, symbols& exchanged,
-                       int& added, move_made& made) {
+                       int& added, move_made& made, bool written = true) {
   const int last = static_cast<int>(topology.size()) - 1;
   int first_end = draw() % last;
   int second_end = draw() % last;
@@ -86,15 +109,8 @@ bool exchange_subtrees(const symbols& topology, const draw_function& draw, symbo
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
   made = {move_made::exchange, first_end, second_end};
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
-  // Before the first and after the second all stays; between, the second, what lies between
-  // the two, and the first.
-  exchanged.resize(topology.size());
-  const symbol* const in = topology.data();
-  symbol* out = std::copy(in, in + first_start, exchanged.data());
-  out = std::copy(in + second_start, in + second_end + 1, out);
-  out = std::copy(in + first_end + 1, in + second_start, out);
-  out = std::copy(in + first_start, in + first_end + 1, out);
-  std::copy(in + second_end + 1, in + topology.size(), out);
+  if (written)
+    write_exchange(topology, first_start, first_end, second_start, second_end, exchanged);
   // A subtree starts with a name, so only the characters after each subtree's last can make a
   // repeated cut with it: what lies between the two (when anything does) and what follows the
   // second (the end lies beyond the root, so something does).
@@ -115,21 +131,16 @@ bool exchange_subtrees(const symbols& topology, const draw_function& draw, symbo
 // name is drawn, as a module already offers both orientations; else sets `added` as for an
 // exchange, and `made` to the turn.
 bool turn_subtree(const symbols& topology, const draw_function& draw, symbols& turned, int& added,
-                  move_made& made) {
+                  move_made& made, bool written = true) {
   const int end = draw() % (static_cast<int>(topology.size()) - 1);
-  if (!is_cut_operator(topology[static_cast<std::size_t>(end)])) return false;
+  const symbol last = topology[static_cast<std::size_t>(end)];
+  if (!is_cut_operator(last)) return false;
   made = {move_made::turn, end, -1};
-  const int start = subtree_start(topology, end);
-  turned = topology;
-  for (int position = start; position <= end; ++position) {
-    symbol& code = turned[static_cast<std::size_t>(position)];
-    if (is_cut_operator(code)) code = other_cut(code);
-  }
+  if (written) write_turn(topology, end, turned);
   // Within the subtree every pair of operators turns alike, and it starts with a name: only
   // its last operator and the character after it can make a repeated cut or cease to.
   const symbol after = topology[static_cast<std::size_t>(end) + 1];
-  added = repeats_cut(turned[static_cast<std::size_t>(end)], after) -
-          repeats_cut(topology[static_cast<std::size_t>(end)], after);
+  added = repeats_cut(other_cut(last), after) - repeats_cut(last, after);
   return true;
 }
 
@@ -164,8 +175,11 @@ symbols run_or_neighbour_move(const symbols& topology, const draw_function& draw
 
 }  // namespace
 
-int thorough_move(const symbols& topology, int repeats, const draw_function& draw, symbols& moved,
-                  move_made* made) {
+namespace {
+
+// thorough_move, writing an exchange or a turn to `moved` only when `written`.
+int drawn_move(const symbols& topology, int repeats, const draw_function& draw, symbols& moved,
+               move_made* made, bool written) {
   move_made drawn;
   // Two names exchanged never add a repeated cut, so draws at random find a move within a few
   // attempts. Draws that fail every time, as a fixed pattern may, get the topology back as it
@@ -174,8 +188,9 @@ int thorough_move(const symbols& topology, int repeats, const draw_function& dra
     const int kind = draw() % 16;
     if (kind % 4 != 0 || kind == 8) {
       int added = 0;
-      const bool moves = kind == 8 ? turn_subtree(topology, draw, moved, added, drawn)
-                                   : exchange_subtrees(topology, draw, moved, added, drawn);
+      const bool moves = kind == 8
+                             ? turn_subtree(topology, draw, moved, added, drawn, written)
+                             : exchange_subtrees(topology, draw, moved, added, drawn, written);
       if (!moves) continue;
       if (added <= 0) {
         if (made != nullptr) *made = drawn;
@@ -193,6 +208,28 @@ int thorough_move(const symbols& topology, int repeats, const draw_function& dra
   moved = topology;
   if (made != nullptr) *made = {};
   return repeats;
+}
+
+}  // namespace
+
+int thorough_move(const symbols& topology, int repeats, const draw_function& draw, symbols& moved,
+                  move_made* made) {
+  return drawn_move(topology, repeats, draw, moved, made, true);
+}
+
+int draw_thorough_move(const symbols& topology, int repeats, const draw_function& draw,
+                       symbols& moved, move_made& made) {
+  return drawn_move(topology, repeats, draw, moved, &made, false);
+}
+
+void write_move(const symbols& topology, const move_made& made, symbols& moved) {
+  assert(made.kind != move_made::other);
+  if (made.kind == move_made::turn) {
+    write_turn(topology, made.first_end, moved);
+    return;
+  }
+  write_exchange(topology, subtree_start(topology, made.first_end), made.first_end,
+                 subtree_start(topology, made.second_end), made.second_end, moved);
 }
 
 symbols thorough_move(const symbols& topology, const draw_function& draw) {
@@ -429,6 +466,7 @@ class thorough_search {
     bool in_place = false;      // the curves hold its evaluation
     bool refused = false;       // its curves grow too long
     bool taken = false;
+    bool written = true;  // candidate_ holds the move
   };
 
   // `moves` moves at `temperature` under the Metropolis rule, the best seen kept. Returns the
@@ -450,7 +488,7 @@ class thorough_search {
         take_cuts_as_written();
       }
       const long double now = cools_as_written_ && !either_way() ? cools.at(move) : temperature;
-      trial tried = draw_move(now);
+      trial tried = draw_move(now, mode);
       evaluate_move(tried, mode);
       if (take(tried)) ++accepted;
       tell(tried, mode, now, step, observer);
@@ -490,11 +528,18 @@ class thorough_search {
   // its cost may rise. Metropolis: a move is taken when its rise of cost is at most
   // temperature * ln(1 / u), u drawn uniformly from [0, 1], so always when it costs no more.
   // The draw comes before the evaluation, so that it can give up on a move that is sure to
-  // rise further.
-  trial draw_move(long double temperature) {
+  // rise further. A move to be evaluated beside the current floorplan is written into
+  // candidate_ only once it is taken, unless an observer reads it.
+  trial draw_move(long double temperature, const stage_mode& mode) {
     trial tried;
     if (!either_way()) {
-      tried.repeats = thorough_move(current_, current_repeats_, draw_, candidate_, &tried.made);
+      if (mode.beside_when_possible && !mode.tells_candidates) {
+        tried.repeats =
+            draw_thorough_move(current_, current_repeats_, draw_, candidate_, tried.made);
+        tried.written = tried.made.kind == move_made::other;
+      } else {
+        tried.repeats = thorough_move(current_, current_repeats_, draw_, candidate_, &tried.made);
+      }
     } else if (!exchange_move(current_, draw_, candidate_, tried.made)) {
       candidate_ = current_;
     }
@@ -519,6 +564,7 @@ class thorough_search {
                                  static_cast<std::size_t>(tried.made.second_end), bound);
       // Beside, such curves say nothing: in place they tell.
       if (active_->overgrown()) {
+        write_candidate(tried);
         tried.refused = !active_->evaluate(candidate_, bound);
         tried.in_place = true;
       }
@@ -529,11 +575,19 @@ class thorough_search {
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
+      write_candidate(tried);
       tried.taken = active_->evaluate(candidate_);
       tried.refused = !tried.taken;
       tried.in_place = true;
       assert(!tried.taken || active_->cost() == tried.cost);
     }
+  }
+
+  // Writes the move into candidate_, when it is not there yet.
+  void write_candidate(trial& tried) {
+    if (tried.written) return;
+    write_move(current_, tried.made, candidate_);
+    tried.written = true;
   }
 
   // Makes a taken candidate the current floorplan, and the best when it beats it. Returns

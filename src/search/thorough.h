@@ -94,6 +94,17 @@ int thorough_move(const symbols& topology, int repeats, const draw_function& dra
 int thorough_move(const std::string& topology, int repeats, const draw_function& draw,
                   std::string& moved, move_made* made = nullptr);
 
+// The same move, with the same draws, but an exchange or a turn only told in `made`: `moved`
+// then holds nothing to read until write_move writes it, when the move is wanted. A search that
+// evaluates such moves beside the topology spares itself the copy of every move it turns down.
+int draw_thorough_move(const symbols& topology, int repeats, const draw_function& draw,
+                       symbols& moved, move_made& made);
+
+// Writes to `moved` the exchange or the turn `made` of `topology`.
+// REQUIRES: `made` told of a move from `topology`, not move_made::other; `moved` is another
+// string than `topology`.
+void write_move(const symbols& topology, const move_made& made, symbols& moved);
+
 // The last stage's move from `topology`, written to `moved`: two subtrees exchanged, neither
 // holding the other and not the two operands of one cut, drawn again while they are; `made`
 // tells the exchange. Its curves take each cut either way, so the exchange may add a repeated
