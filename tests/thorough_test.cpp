@@ -549,11 +549,11 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
 
 // A search with an outline whose best floorplan still misses it as the stages end packs it into
 // the outline by area alone, its steps unmeasured: for an outline the blocks never fit, a last
-// stage as long as an area-only one's, cooling in ten steps from no hotter than a hundredth of
-// the outline's area per block, and nothing after it. One that packs to a fit then seeks a fit
-// first for a module file's 210000 moves, from the stages' temperature, misses reckoned without
-// their wirelength, fits with it. One whose best fits keeps a module file's 210000 weighted
-// moves, with wirelength.
+// stage THOROUGH_PACKING_ROUNDS times as long as an area-only one's, cooling in ten steps from
+// no hotter than a hundredth of the outline's area per block, and nothing after it. One that
+// packs to a fit then seeks a fit first for a module file's 210000 moves, from the stages'
+// temperature, misses reckoned without their wirelength, fits with it. One whose best fits
+// keeps a module file's 210000 weighted moves, with wirelength.
 TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
   beyond_module_files set;
   set.blocks.nets.push_back({"a", {{0}, {35}}});
@@ -598,7 +598,8 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
       EXPECT_LE(steps[packing].temperature, 0.01L * c.side * c.side / 36);
       if (!c.fits) {
         EXPECT_EQ(packed, steps.size());
-        EXPECT_EQ(packed - packing, module_file_moves + 12000);
+        EXPECT_EQ(packed - packing,
+                  static_cast<std::size_t>(THOROUGH_PACKING_ROUNDS) * (module_file_moves + 12000));
         EXPECT_EQ(last_stage_of(steps, packed - packing).size(), 10U);
         continue;
       }
@@ -614,6 +615,45 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
     }
     EXPECT_TRUE(some_missed);
   }
+}
+
+// A search that weighs no wirelength within an outline packs into it from the first stage on:
+// every step costs the area of the box that holds both the candidate and the outline, none is
+// measured by the weighted cost, and the search ends once the best fits, costing the
+// outline's own area. The ending floorplan fits, and is reported by its area.
+TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
+  beyond_module_files set;
+  const long double area = set.blocks.block_area();
+  const long double side = std::sqrt(1.2L * area);
+  weighted_cost cost(set.blocks, 0, fixed_outline{side, side});
+  measures_recorder record;
+  std::ostringstream out;
+  std::srand(6);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                  &cost);
+  const auto& steps = record.steps;
+  ASSERT_FALSE(steps.empty());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    ASSERT_FALSE(record.measured[k]) << k;
+    ASSERT_GE(steps[k].best_area, side * side) << k;
+    // The search stops at the first step whose best fits.
+    if (k + 1 < steps.size()) ASSERT_GT(steps[k].best_area, side * side) << k;
+  }
+  EXPECT_EQ(steps.back().best_area, side * side);
+  shape_curves curves(block_leaves(set.blocks));
+  const std::string ending = value_after(out.str(), "Ending Topology: ");
+  symbols topology;
+  std::istringstream names(ending);
+  for (std::string name; names >> name;) {
+    topology.push_back(name == "H" || name == "V" ? cut_symbol(name[0])
+                                                  : static_cast<symbol>(std::stoi(name)));
+  }
+  ASSERT_TRUE(curves.evaluate(topology));
+  cost.cost(curves);
+  EXPECT_TRUE(cost.measures()->fits);
+  std::ostringstream reported;
+  reported << cost.measures()->area;
+  EXPECT_EQ(value_after(out.str(), "Ending Cost: "), reported.str());
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {

@@ -60,6 +60,8 @@ class floorplan_cost {
   virtual bool fit_first() { return false; }
   // The outline the floorplan must fit in; none for the area alone.
   [[nodiscard]] virtual std::optional<fixed_outline> outline() const { return std::nullopt; }
+  // Whether the cost weighs wirelength at all.
+  [[nodiscard]] virtual bool weighs_wirelength() const { return false; }
   // What one area costs as a floorplan that misses the outline is reckoned while fitting first:
   // 1 over A0. 1 for the area alone.
   [[nodiscard]] virtual long double area_scale() const { return 1; }
@@ -90,6 +92,7 @@ class weighted_cost : public floorplan_cost {
   bool fit_first() override;
   [[nodiscard]] std::optional<fixed_outline> outline() const override { return outline_; }
   [[nodiscard]] long double area_scale() const override { return 1 / mean_area_; }
+  [[nodiscard]] bool weighs_wirelength() const override { return weight_ > 0; }
 
  private:
   // The cost of `measured` under the normalisation as it stands.

@@ -263,8 +263,19 @@ class thorough_search {
     const int names =
         start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
+    floorplan_cost* const weighted = cost_;
+    // A run that weighs no wirelength within an outline packs into it from the first stage on.
+    const std::optional<fixed_outline> outline = cost_->outline();
+    const bool packs = outline && !cost_->weighs_wirelength();
+    if (packs) aim_at(*outline);
     const long double temperature = run_stages(names, step, observer);
-    run_last_stage(names, temperature, step, observer);
+    if (packs) {
+      polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names), temperature, step, observer);
+      stop_aiming(weighted);
+      best_cost_ = evaluate(best_);
+    } else {
+      run_last_stage(names, temperature, step, observer);
+    }
     finish(out, observer);
   }
 
@@ -324,13 +335,12 @@ class thorough_search {
       if (!cost_->measures()->fits) return;
       most_names = THOROUGH_POLISH_MOST_MODULES;
     }
-    polish(names, most_names, temperature, step, observer);
+    polish(names, last_stage_moves(std::min(names, most_names)), temperature, step, observer);
   }
 
-  // Back to the best floorplan, and the moves of a last stage over `most_names` names at most
-  // at `temperature`, each cut taken either way at first.
-  void polish(int names, int most_names, long double temperature, int& step,
-              run_observer* observer) {
+  // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
+  // `temperature`, each cut taken either way at first.
+  void polish(int names, int moves, long double temperature, int& step, run_observer* observer) {
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -339,36 +349,49 @@ class thorough_search {
     // as written, cooling (see thorough.h).
     cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
     if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
-    run_stage(last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+    run_stage(moves, temperature, step, observer);
     cools_as_written_ = false;
     either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;
   }
 
   // When the best floorplan misses the outline as the stages end, packs it into the outline by
-  // area alone (see thorough.h): the curves aim at the outline, and a last stage as long as an
-  // area-only run's ends once the best fits. Returns whether it packed; the best is then the
-  // floorplan whose box with the outline is least, and its cost is left to be reckoned again.
+  // area alone (see thorough.h): the curves aim at the outline, and a last stage
+  // THOROUGH_PACKING_ROUNDS times as long as an area-only run's ends once the best fits. Returns
+  // whether it packed; the best is then the floorplan whose box with the outline is least, and its
+  // cost is left to be reckoned again.
   bool pack_into_outline(int names, long double temperature, int& step, run_observer* observer) {
     const std::optional<fixed_outline> outline = cost_->outline();
     if (!outline) return false;
     evaluate(best_);
     if (cost_->measures()->fits) return false;
     floorplan_cost* const weighted = cost_;
-    const outline_aim aim{outline->width, outline->height};
+    aim_at(*outline);
+    best_cost_ = evaluate(best_);
+    // The stages' temperature as an area, no hotter than a share of a block's mean room.
+    const long double hottest = THOROUGH_PACKING_HOTTEST * enough_ / names;
+    polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names),
+           std::min(temperature / weighted->area_scale(), hottest), step, observer);
+    stop_aiming(weighted);
+    return true;
+  }
+
+  // From now on the search minimises the area alone with its curves aimed at `outline`, and
+  // its stages end once the best fits.
+  void aim_at(const fixed_outline& outline) {
+    const outline_aim aim{outline.width, outline.height};
     curves_.aim_at(aim);
     either_curves_.aim_at(aim);
     cost_ = &area_alone_;
-    best_cost_ = evaluate(best_);
-    enough_ = outline->width * outline->height;
-    // The stages' temperature as an area, no hotter than a share of a block's mean room.
-    const long double hottest = THOROUGH_PACKING_HOTTEST * enough_ / names;
-    polish(names, names, std::min(temperature / weighted->area_scale(), hottest), step, observer);
+    enough_ = outline.width * outline.height;
+  }
+
+  // Back to `cost` and the curves' own cost, the costs reckoned before no longer comparable.
+  void stop_aiming(floorplan_cost* cost) {
     enough_ = -HUGE_VALL;
     curves_.aim_at({});
     either_curves_.aim_at({});
-    cost_ = weighted;
-    return true;
+    cost_ = cost;
   }
 
   // Reports the best floorplan seen.

@@ -27,12 +27,15 @@
 //
 // One whose best floorplan still misses its outline as the stages end packs it first: the curves
 // aim at the outline (shape_curves::aim_at), a floorplan costing the least area of the box that
-// holds both a root shape and the outline, and a last stage by that area alone, as long as an
-// area-only run's, searches from the best, at the stages' temperature as an area (over the
-// cost's area_scale) but no hotter than THOROUGH_PACKING_HOTTEST of the outline's area per name;
-// it ends once the best fits. A packed floorplan that fits then has the cost seek a fit first
-// (floorplan_cost::fit_first), which places no miss, for a weighted last stage as long as for
-// THOROUGH_POLISH_MOST_MODULES modules from it; one that still misses ends the search.
+// holds both a root shape and the outline, and a last stage by that area alone,
+// THOROUGH_PACKING_ROUNDS times as long as an area-only run's, searches from the best, at the
+// stages' temperature as an area (over the cost's area_scale) but no hotter than
+// THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. A packed
+// floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
+// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it;
+// one that still misses ends the search. A cost with an outline that weighs no wirelength is
+// aimed at the outline from the start: the stages and a last stage as long as the packing's
+// minimise that box's area alone, and end once the best fits.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -61,6 +64,7 @@ constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
 constexpr int THOROUGH_POLISH_MOST_BLOCKS = 300;
 constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
+constexpr int THOROUGH_PACKING_ROUNDS = 2;
 constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
