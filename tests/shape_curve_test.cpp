@@ -473,6 +473,88 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
   EXPECT_GT(given_up, 500);
 }
 
+// Aimed at an outline, the cost is the least area of the box that holds both a root shape and
+// the outline, whatever the shape's ratio; the chosen shape is, of those whose box is least,
+// the one of least area, so a floorplan that fits takes its smallest fitting shape and costs
+// the outline's area. Moves evaluated beside the kept topology, given up or not, cost what they
+// cost in place, and with cuts either way too. The default aim brings the usual cost back.
+TEST(ShapeCurveTest, CurvesAimedAtAnOutlineCostTheBoxHoldingBoth) {
+  int given_up = 0;  // mostly with cuts either way, whose evaluations beside drop shapes
+  for (const cut_ways ways : {cut_ways::as_written, cut_ways::either}) {
+    kept_walk walk(15, "0123456789abcdefgijkl", ways);
+    const std::string names = "0123456789abcdefgijkl";
+    const module_table& modules = walk.modules;
+    long double area = 0;
+    for (const char name : names) {
+      const node& module = *find_module(modules.slots(), name);
+      area += module.x[0] * module.y[0];
+    }
+    // A wide outline that some floorplans fit, and one they never fit.
+    const outline_aim roomy{std::sqrt(2.6L * area), std::sqrt(2.6L * area) / 1.3L};
+    const outline_aim tight{std::sqrt(area / 2), std::sqrt(area / 2)};
+    int fitting = 0;
+    for (int step = 0; step < 600; ++step) {
+      const outline_aim& aim = step % 2 == 0 ? roomy : tight;
+      walk.reused.aim_at(aim);
+      std::string next;
+      move_made made;
+      if (ways == cut_ways::as_written) {
+        thorough_move(walk.topology, repeated_cuts(walk.topology), walk.draw, next, &made);
+      } else if (!exchange_move(walk.topology, walk.draw, next, made)) {
+        continue;
+      }
+      shape_curves fresh(modules.slots(), ways);
+      fresh.aim_at(aim);
+      if (!fresh.evaluate(next)) continue;  // grown too long
+      SCOPED_TRACE(walk.topology + " -> " + next);
+      long double least = HUGE_VALL;
+      long double least_area = HUGE_VALL;
+      for (const shape_point& point : fresh.root_curve()) {
+        const long double box = std::max<long double>(point.width, aim.width) *
+                                std::max<long double>(point.height, aim.height);
+        const long double point_area = area_of(point.width, point.height);
+        if (box < least || (box == least && point_area < least_area)) {
+          least = box;
+          least_area = point_area;
+        }
+      }
+      ASSERT_EQ(fresh.cost(), least);
+      const shape_point& chosen = fresh.root_curve()[fresh.chosen()];
+      EXPECT_EQ(area_of(chosen.width, chosen.height), least_area);
+      if (least == aim.width * aim.height) {
+        ++fitting;
+        EXPECT_LE(chosen.width, aim.width);
+        EXPECT_LE(chosen.height, aim.height);
+      }
+      for (const long double bound : {HUGE_VALL, least * 1.001L, least, least * 0.999L}) {
+        if (made.kind == move_made::exchange) {
+          walk.reused.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                        static_cast<std::size_t>(made.second_end), bound);
+        } else if (made.kind == move_made::turn) {
+          walk.reused.evaluate_turn(static_cast<std::size_t>(made.first_end), bound);
+        } else {
+          break;
+        }
+        if (walk.reused.overgrown()) break;
+        if (expect_bounded(walk.reused, fresh, bound)) ++given_up;
+      }
+      ASSERT_TRUE(walk.reused.evaluate(next));
+      EXPECT_EQ(walk.reused.cost(), least);
+      walk.reused.keep();
+      walk.topology = next;
+      // Without an aim, the usual cost again.
+      walk.reused.aim_at({});
+      shape_curves plain(modules.slots(), ways);
+      ASSERT_TRUE(plain.evaluate(next));
+      ASSERT_TRUE(walk.reused.evaluate(next));
+      EXPECT_EQ(walk.reused.cost(), plain.cost());
+      walk.reused.keep();
+    }
+    EXPECT_GT(fitting, 20);
+  }
+  EXPECT_GT(given_up, 100);
+}
+
 // Taking cuts either way, an exchange evaluated beside the kept topology first drops the shapes
 // that cannot lead to a cost within its bound. Still it gives up only above the bound, and
 // otherwise costs what the exchanged topology costs in place, whole. That holds too for a

@@ -587,11 +587,14 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   EXPECT_EQ(last_stage_of(kept.steps, 6000 * 12).size(), 1u);
 }
 
-// A search with an outline whose best floorplan still misses it as the stages end seeks a fit in
-// its last stage, as long as an area-only one's (up to THOROUGH_FITTING_MOST_BLOCKS blocks) and
-// cooling in ten steps; one whose best fits keeps a module file's 210000 moves. Seeking, misses
-// are reckoned without their wirelength, fits with it.
-TEST(ThoroughScheduleTest, ALastStageSeeksAFitWhenTheBestMisses) {
+// A search with an outline whose best floorplan still misses it as the stages end packs it into
+// the outline by area alone, its steps unmeasured: for an outline the blocks never fit, a last
+// stage THOROUGH_PACKING_ROUNDS times as long as an area-only one's, cooling in ten steps from
+// no hotter than a hundredth of the outline's area per block, and nothing after it. One that
+// packs to a fit then seeks a fit first for a module file's 210000 moves, from the stages'
+// temperature, misses reckoned without their wirelength, fits with it. One whose best fits
+// keeps a module file's 210000 weighted moves, with wirelength.
+TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
   beyond_module_files set;
   set.blocks.nets.push_back({"a", {{0}, {35}}});
   set.blocks.nets.push_back({"b", {{3}, {17}, {30}}});
@@ -599,12 +602,14 @@ TEST(ThoroughScheduleTest, ALastStageSeeksAFitWhenTheBestMisses) {
   const struct {
     const char* label;
     long double side;  // of a square outline
-    std::size_t last_moves;
-    bool seeks;
+    bool packs;
+    bool fits;
   } cases[] = {
-      {"never fits", std::sqrt(area / 2), 6000 * 35 + 12000, true},
-      {"roomy", std::sqrt(4 * area), 6000 * 35, false},
+      {"never fits", std::sqrt(area / 2), true, false},
+      {"packs to a fit", std::sqrt(1.03L * area), true, true},
+      {"roomy", std::sqrt(4 * area), false, true},
   };
+  const std::size_t module_file_moves = 6000 * 35;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     weighted_cost cost(set.blocks, 0.5L, fixed_outline{c.side, c.side});
@@ -613,19 +618,82 @@ TEST(ThoroughScheduleTest, ALastStageSeeksAFitWhenTheBestMisses) {
     std::srand(5);
     anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
                     &cost);
+    EXPECT_EQ(value_after(out.str(), "Ending Cost: ").empty(), false);
     const auto& steps = record.steps;
-    ASSERT_GT(steps.size(), c.last_moves);
-    // The last stage starts right there, one step of the schedule cooler.
-    const std::size_t first = steps.size() - c.last_moves;
-    EXPECT_EQ(steps[first].temperature, steps[first - 1].temperature * THOROUGH_COOLING);
-    if (c.seeks) {
-      EXPECT_EQ(last_stage_of(steps, c.last_moves).size(), 10u);
+    // The packing's steps are the only ones unmeasured: they end the stages.
+    std::size_t packing = steps.size();
+    std::size_t packed = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      if (record.measured[k]) continue;
+      packing = std::min(packing, k);
+      packed = k + 1;
     }
-    for (std::size_t k = first; k < steps.size(); ++k) {
-      if (!record.measured[k]) continue;
-      ASSERT_EQ(record.reckoned[k], record.fitting[k] || !c.seeks) << k;
+    ASSERT_EQ(packing < steps.size(), c.packs) << packed - packing;
+    if (!c.packs) {
+      packing = packed = steps.size() - module_file_moves;
     }
+    ASSERT_GT(packing, 0U);
+    for (std::size_t k = packing; k < packed; ++k) ASSERT_FALSE(record.measured[k]) << k;
+    if (c.packs) {
+      EXPECT_LE(steps[packing].temperature, 0.01L * c.side * c.side / 36);
+      if (!c.fits) {
+        EXPECT_EQ(packed, steps.size());
+        EXPECT_EQ(packed - packing,
+                  static_cast<std::size_t>(THOROUGH_PACKING_ROUNDS) * (module_file_moves + 12000));
+        EXPECT_EQ(last_stage_of(steps, packed - packing).size(), 10U);
+        continue;
+      }
+    }
+    // The weighted last stage: a module file's moves, starting one step of the schedule cooler.
+    ASSERT_EQ(steps.size() - packed, module_file_moves);
+    EXPECT_EQ(steps[packed].temperature, steps[packing - 1].temperature * THOROUGH_COOLING);
+    bool some_missed = false;
+    for (std::size_t k = packed; k < steps.size(); ++k) {
+      ASSERT_TRUE(record.measured[k]) << k;
+      ASSERT_EQ(record.reckoned[k], record.fitting[k] || !c.packs) << k;
+      some_missed = some_missed || !record.fitting[k];
+    }
+    EXPECT_TRUE(some_missed);
   }
+}
+
+// A search that weighs no wirelength within an outline packs into it from the first stage on:
+// every step costs the area of the box that holds both the candidate and the outline, none is
+// measured by the weighted cost, and the search ends once the best fits, costing the
+// outline's own area. The ending floorplan fits, and is reported by its area.
+TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
+  beyond_module_files set;
+  const long double area = set.blocks.block_area();
+  const long double side = std::sqrt(1.2L * area);
+  weighted_cost cost(set.blocks, 0, fixed_outline{side, side});
+  measures_recorder record;
+  std::ostringstream out;
+  std::srand(6);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                  &cost);
+  const auto& steps = record.steps;
+  ASSERT_FALSE(steps.empty());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    ASSERT_FALSE(record.measured[k]) << k;
+    ASSERT_GE(steps[k].best_area, side * side) << k;
+    // The search stops at the first step whose best fits.
+    if (k + 1 < steps.size()) ASSERT_GT(steps[k].best_area, side * side) << k;
+  }
+  EXPECT_EQ(steps.back().best_area, side * side);
+  shape_curves curves(block_leaves(set.blocks));
+  const std::string ending = value_after(out.str(), "Ending Topology: ");
+  symbols topology;
+  std::istringstream names(ending);
+  for (std::string name; names >> name;) {
+    topology.push_back(name == "H" || name == "V" ? cut_symbol(name[0])
+                                                  : static_cast<symbol>(std::stoi(name)));
+  }
+  ASSERT_TRUE(curves.evaluate(topology));
+  cost.cost(curves);
+  EXPECT_TRUE(cost.measures()->fits);
+  std::ostringstream reported;
+  reported << cost.measures()->area;
+  EXPECT_EQ(value_after(out.str(), "Ending Cost: "), reported.str());
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {

@@ -25,6 +25,12 @@ struct floorplan_measures {
   bool fits = true;  // inside the outline; true when there is none
 };
 
+// A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's.
+struct fixed_outline {
+  long double width = 0;
+  long double height = 0;
+};
+
 // The area alone: the curves' own cost, the least area within the aspect bounds.
 class floorplan_cost {
  public:
@@ -52,12 +58,13 @@ class floorplan_cost {
   // alone, more than any that fits as before. Returns false, changing nothing, when there is no
   // outline. Costs reckoned before are not comparable with those reckoned after.
   virtual bool fit_first() { return false; }
-};
-
-// A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's.
-struct fixed_outline {
-  long double width = 0;
-  long double height = 0;
+  // The outline the floorplan must fit in; none for the area alone.
+  [[nodiscard]] virtual std::optional<fixed_outline> outline() const { return std::nullopt; }
+  // Whether the cost weighs wirelength at all.
+  [[nodiscard]] virtual bool weighs_wirelength() const { return false; }
+  // What one area costs as a floorplan that misses the outline is reckoned while fitting first:
+  // 1 over A0. 1 for the area alone.
+  [[nodiscard]] virtual long double area_scale() const { return 1; }
 };
 
 // The penalty of a floorplan past the outline: this times how far it lies past, the log of its
@@ -90,6 +97,9 @@ class weighted_cost : public floorplan_cost {
   // A0 and L0: the means the costs are divided by, 1 until the first walk ends.
   [[nodiscard]] long double mean_area() const { return mean_area_; }
   [[nodiscard]] long double mean_wirelength() const { return mean_wirelength_; }
+  [[nodiscard]] std::optional<fixed_outline> outline() const override { return outline_; }
+  [[nodiscard]] long double area_scale() const override { return 1 / mean_area_; }
+  [[nodiscard]] bool weighs_wirelength() const override { return weight_ > 0; }
 
  private:
   // The cost of `measured` under the normalisation as it stands.

@@ -162,8 +162,30 @@ rectangle region_of(long double x, long double y, const shape_point& shape) {
   return {x, y, width_of(shape), height_of(shape)};
 }
 
+// The cost of a floorplan aimed at an outline of `aim` whose root has `root` for its curve,
+// and the shape it takes: the least area of the box that holds both a shape and the outline,
+// of the shapes whose boxes are that least the one of least area.
+long double aimed_root_cost(const std::vector<shape_point>& root, const outline_aim& aim,
+                            std::size_t& chosen) {
+  long double least = HUGE_VALL;
+  long double least_area = HUGE_VALL;
+  for (std::size_t k = 0; k < root.size(); ++k) {
+    const long double box =
+        std::max(width_of(root[k]), aim.width) * std::max(height_of(root[k]), aim.height);
+    const long double area = area_of(root[k]);
+    if (box < least || (box == least && area < least_area)) {
+      least = box;
+      least_area = area;
+      chosen = k;
+    }
+  }
+  return least;
+}
+
 // The cost of a floorplan whose root has `root` for its curve, and the shape it takes.
-long double root_cost(const std::vector<shape_point>& root, std::size_t& chosen) {
+long double root_cost(const std::vector<shape_point>& root, const outline_aim& aim,
+                      std::size_t& chosen) {
+  if (aim.width > 0) return aimed_root_cost(root, aim, chosen);
   // The least area within the bounds; else the least penalised area.
   long double least = 0;
   bool within = false;
@@ -423,7 +445,7 @@ bool shape_curves::evaluate(const symbols& topology, long double give_up_above) 
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
 
-  cost_ = root_cost(root_curve(), chosen_);
+  cost_ = root_cost(root_curve(), aim_, chosen_);
   return true;
 }
 
@@ -555,10 +577,21 @@ bool shape_curves::prune(const curve& operand, double outside, curve& into) {
   // outside it. And its cost, within the aspect bounds or penalised beyond them, is at least
   // the area of the smallest rectangle within them that holds the shape: its longer side, by
   // the shorter side or half the longer one, whichever is more.
+  // Aimed at an outline, its cost is at least the area of the box that holds both the shape
+  // and the outline.
   const auto give_up_above = static_cast<double>(give_up_above_);
+  const bool aimed = aim_.width > 0;
+  const auto aim_width = static_cast<double>(aim_.width);
+  const auto aim_height = static_cast<double>(aim_.height);
   into.clear();
   for (const shape_point& point : operand) {
     if (point.width * point.height + outside > give_up_above) continue;
+    if (aimed) {
+      if (std::max(point.width, aim_width) * std::max(point.height, aim_height) <= give_up_above) {
+        into.push_back(point);
+      }
+      continue;
+    }
     const double longer = std::max(point.width, point.height);
     const double shorter = std::min(point.width, point.height);
     if (longer * std::max(shorter, longer / 2) <= give_up_above) into.push_back(point);
@@ -580,7 +613,9 @@ bool shape_curves::settle_pruned(const curve& root) {
   }
   // Within the bound, the shapes that lead to the cost were all kept. But a shape within the
   // aspect bounds goes before every one beyond them, however large it is: when the cost is
-  // one beyond them, such a shape may have been dropped.
+  // one beyond them, such a shape may have been dropped. Aimed at an outline, every shape
+  // dropped costs more than the bound.
+  if (aim_.width > 0) return true;
   const shape_point& shape = root[chosen_];
   return within_aspect_bounds(width_of(shape) / height_of(shape));
 }
@@ -653,7 +688,7 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   double least = turned.least;
   const curve* root = climb(position, &out, least, topology_.size(), 0, nullptr);
   if (root == nullptr) return;
-  cost_ = root_cost(*root, chosen_);
+  cost_ = root_cost(*root, aim_, chosen_);
 }
 
 void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
@@ -691,7 +726,7 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   position = meet;
   const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
-  cost_ = root_cost(*root, chosen_);
+  cost_ = root_cost(*root, aim_, chosen_);
   if (prunes() && !settle_pruned(*root)) {
     pruning_ = false;
     evaluate_exchange(first_end, second_end, give_up_above);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -272,11 +273,11 @@ class thorough_search {
         either_curves_(leaves, cut_ways::either),
         write_(write),
         draw_(draw),
-        cost_(cost) {}
+        cost_(&cost) {}
 
   long double evaluate(const symbols& topology, long double give_up_above = HUGE_VALL) {
     if (!active_->evaluate(topology, give_up_above)) return active_->cost();
-    return cost_.cost(*active_);
+    return cost_->cost(*active_);
   }
 
   // Evaluates `topology` as the one the search now stands on: its moves are evaluated from it.
@@ -299,8 +300,19 @@ class thorough_search {
     const int names =
         start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
+    floorplan_cost* const weighted = cost_;
+    // A run that weighs no wirelength within an outline packs into it from the first stage on.
+    const std::optional<fixed_outline> outline = cost_->outline();
+    const bool packs = outline && !cost_->weighs_wirelength();
+    if (packs) aim_at(*outline);
     const long double temperature = run_stages(names, step, observer);
-    run_last_stage(names, temperature, step, observer);
+    if (packs) {
+      polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names), temperature, step, observer);
+      stop_aiming(weighted);
+      best_cost_ = evaluate(best_);
+    } else {
+      run_last_stage(names, temperature, step, observer);
+    }
     finish(out, observer);
   }
 
@@ -314,7 +326,7 @@ class thorough_search {
     best_ = current_;
     best_cost_ = current_cost_;
     const std::string written = write_(current_);
-    const long double area = cost_.reported(current_cost_);
+    const long double area = cost_->reported(current_cost_);
     write_initial_report(out, written, area);
     if (observer != nullptr) {
       const placement initial = curves_.place();
@@ -347,9 +359,25 @@ class thorough_search {
   }
 
   // The last stage: back to the best floorplan, to search around it at the temperature where
-  // the stages ended, each cut taken either way.
+  // the stages ended, each cut taken either way. Under an outline that the best misses, the
+  // floorplan is packed into it first, and the stage that follows shortens its wirelength
+  // inside the outline, unless it still misses: it is then the nearest to fitting the search
+  // found.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
-    const bool fitting = fit_first_if_missing();
+    int most_names = cost_->plain() ? names : THOROUGH_POLISH_MOST_MODULES;
+    if (pack_into_outline(names, temperature, step, observer)) {
+      // A miss costs more than any fit: it need not be placed.
+      cost_->fit_first();
+      best_cost_ = evaluate(best_);
+      if (!cost_->measures()->fits) return;
+      most_names = THOROUGH_POLISH_MOST_MODULES;
+    }
+    polish(names, last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+  }
+
+  // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
+  // `temperature`, each cut taken either way at first.
+  void polish(int names, int moves, long double temperature, int& step, run_observer* observer) {
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -358,26 +386,49 @@ class thorough_search {
     // as written, cooling (see thorough.h).
     cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
     if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
-    // A cost that weighs wirelength places every floorplan it reckons, some times the work of
-    // one by area alone: its last stage stays as long as for a module file, unless it seeks a
-    // fit, whose misses it need not place.
-    int most_names = THOROUGH_POLISH_MOST_MODULES;
-    if (cost_.plain()) most_names = names;
-    if (fitting) most_names = THOROUGH_FITTING_MOST_BLOCKS;
-    run_stage(last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+    run_stage(moves, temperature, step, observer);
     cools_as_written_ = false;
     either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;
   }
 
-  // When the best floorplan misses the outline as the stages end, has the cost seek a fit first
-  // and reckons the best again under it. Returns whether it did.
-  bool fit_first_if_missing() {
-    if (cost_.measures() == nullptr) return false;  // the area alone knows no outline
+  // When the best floorplan misses the outline as the stages end, packs it into the outline by
+  // area alone (see thorough.h): the curves aim at the outline, and a last stage
+  // THOROUGH_PACKING_ROUNDS times as long as an area-only run's ends once the best fits. Returns
+  // whether it packed; the best is then the floorplan whose box with the outline is least, and its
+  // cost is left to be reckoned again.
+  bool pack_into_outline(int names, long double temperature, int& step, run_observer* observer) {
+    const std::optional<fixed_outline> outline = cost_->outline();
+    if (!outline) return false;
     evaluate(best_);
-    if (cost_.measures()->fits || !cost_.fit_first()) return false;
+    if (cost_->measures()->fits) return false;
+    floorplan_cost* const weighted = cost_;
+    aim_at(*outline);
     best_cost_ = evaluate(best_);
+    // The stages' temperature as an area, no hotter than a share of a block's mean room.
+    const long double hottest = THOROUGH_PACKING_HOTTEST * enough_ / names;
+    polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names),
+           std::min(temperature / weighted->area_scale(), hottest), step, observer);
+    stop_aiming(weighted);
     return true;
+  }
+
+  // From now on the search minimises the area alone with its curves aimed at `outline`, and
+  // its stages end once the best fits.
+  void aim_at(const fixed_outline& outline) {
+    const outline_aim aim{outline.width, outline.height};
+    curves_.aim_at(aim);
+    either_curves_.aim_at(aim);
+    cost_ = &area_alone_;
+    enough_ = outline.width * outline.height;
+  }
+
+  // Back to `cost` and the curves' own cost, the costs reckoned before no longer comparable.
+  void stop_aiming(floorplan_cost* cost) {
+    enough_ = -HUGE_VALL;
+    curves_.aim_at({});
+    either_curves_.aim_at({});
+    cost_ = cost;
   }
 
   // Reports the best floorplan seen.
@@ -385,7 +436,7 @@ class thorough_search {
     const std::string written = write_(best_);
     [[maybe_unused]] const long double cost = evaluate(best_);
     assert(cost == best_cost_);
-    const long double area = cost_.reported(best_cost_);
+    const long double area = cost_->reported(best_cost_);
     // The observer first: what it shows on a terminal (a progress line) ends before the report.
     if (observer != nullptr) {
       const placement ending = curves_.place();
@@ -413,7 +464,7 @@ class thorough_search {
     symbols floorplan = evaluated_floorplan(current_);
     if (either_way()) {
       curves_.evaluate(floorplan);
-      cost = cost_.cost(curves_);
+      cost = cost_->cost(curves_);
       if (cost >= best_cost_) return;
     }
     best_cost_ = cost;
@@ -429,7 +480,7 @@ class thorough_search {
       topology = thorough_move(topology, draw_);
       walked.push_back(move_to(topology));
     }
-    cost_.normalise(walked);
+    cost_->normalise(walked);
     long double rises = 0;
     int uphill = 0;
     for (std::size_t move = 1; move < walked.size(); ++move) {
@@ -474,13 +525,13 @@ class thorough_search {
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{tells_candidates, cost_.plain() && 2 * taken_ < last_moves_};
+    const stage_mode mode{tells_candidates, cost_->plain() && 2 * taken_ < last_moves_};
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
     const std::size_t searched_before = searched_shapes();
     cooling cools{temperature, moves};
-    for (int move = 0; move < moves; ++move) {
+    for (int move = 0; move < moves && best_cost_ > enough_; ++move) {
       if (either_way() && (move >= either_way_moves_ ||
                            searched_shapes() - searched_before >
                                THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
@@ -554,7 +605,7 @@ class thorough_search {
     // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
     // it then leaves as it stands.
     tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
-    const long double bound = cost_.plain() ? current_cost_ + tried.allowance : HUGE_VALL;
+    const long double bound = cost_->plain() ? current_cost_ + tried.allowance : HUGE_VALL;
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
       tried.refused = !active_->evaluate(candidate_, bound);
@@ -571,7 +622,7 @@ class thorough_search {
     } else {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
-    tried.cost = tried.refused ? HUGE_VALL : cost_.cost(*active_);
+    tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_);
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
@@ -618,7 +669,7 @@ class thorough_search {
     long double cost = tried.cost;
     if (mode.tells_candidates && !refused && (!tried.in_place || active_->gave_up())) {
       refused = !read_in_place(*floorplan);
-      cost = refused ? HUGE_VALL : cost_.cost(*active_);
+      cost = refused ? HUGE_VALL : cost_->cost(*active_);
     }
     if (mode.tells_candidates && !refused) {
       const shape_point& chosen = active_->root_curve()[active_->chosen()];
@@ -634,7 +685,7 @@ class thorough_search {
         mode.tells_candidates && observer->reads_topologies() ? write_(*floorplan) : std::string();
     observer->stepped({temperature, cost, aspect_ratio, current_cost_, best_cost_, written, ++step,
                        tried.taken,
-                       mode.tells_candidates && !refused ? cost_.measures() : nullptr});
+                       mode.tells_candidates && !refused ? cost_->measures() : nullptr});
   }
 
   // The shapes that the curves taking cuts either way have combined for the search itself, not
@@ -666,7 +717,8 @@ class thorough_search {
   shape_curves* active_ = &curves_;
   const topology_writer& write_;
   const draw_function& draw_;
-  floorplan_cost& cost_;
+  floorplan_cost* cost_;
+  floorplan_cost area_alone_;  // the cost while packing into the outline
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
   symbols candidate_;        // the move being tried; its storage serves every move
@@ -677,9 +729,10 @@ class thorough_search {
   // most it takes them so.
   bool cools_as_written_ = false;
   int either_way_moves_ = std::numeric_limits<int>::max();
-  std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
-  int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;           // none yet: the first stage evaluates every move in place
+  long double enough_ = -HUGE_VALL;  // a best cost at which a stage ends
+  std::size_t shapes_read_ = 0;      // combined either way for an observer that reads candidates
+  int taken_ = 0;                    // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;               // none yet: the first stage evaluates every move in place
 };
 
 }  // namespace

@@ -23,9 +23,19 @@
 // and a descent from there still finds much: the rest of the stage's moves cool in
 // THOROUGH_POLISH_COOLING_STEPS equal steps, the last at THOROUGH_POLISH_COLDEST of that
 // temperature. A search whose cost weighs wirelength places every floorplan it reckons: its last
-// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules. One whose best floorplan still
-// misses its outline as the stages end has the cost seek a fit first (floorplan_cost::fit_first),
-// which places no miss: its last stage is as long as for THOROUGH_FITTING_MOST_BLOCKS blocks.
+// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules.
+//
+// One whose best floorplan still misses its outline as the stages end packs it first: the curves
+// aim at the outline (shape_curves::aim_at), a floorplan costing the least area of the box that
+// holds both a root shape and the outline, and a last stage by that area alone,
+// THOROUGH_PACKING_ROUNDS times as long as an area-only run's, searches from the best, at the
+// stages' temperature as an area (over the cost's area_scale) but no hotter than
+// THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. A packed
+// floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
+// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it;
+// one that still misses ends the search. A cost with an outline that weighs no wirelength is
+// aimed at the outline from the start: the stages and a last stage as long as the packing's
+// minimise that box's area alone, and end once the best fits.
 #ifndef FLOORPLAN_THOROUGH_H_
 #define FLOORPLAN_THOROUGH_H_
 
@@ -53,8 +63,9 @@ constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
 constexpr int THOROUGH_POLISH_MOST_BLOCKS = 300;
-constexpr int THOROUGH_FITTING_MOST_BLOCKS = 70;
 constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
+constexpr int THOROUGH_PACKING_ROUNDS = 2;
+constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
