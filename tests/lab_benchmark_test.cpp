@@ -461,7 +461,7 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
       // Neither fits an outline of 2 % whitespace: seed 3, nearer to fitting, has more area.
       {{"--seed", "2", "--whitespace", "2"},
        "3",
-       "2,21649.747468305832854,12496.604151064108575,|3,19837.969344847056618,12663."
+       "2,21649.747468305832854,12643.358580335393606,|3,19837.969344847056618,12663."
        "681556432275104,"},
   };
   for (const auto& c : cases) {

@@ -591,9 +591,11 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
 // the outline by area alone, its steps unmeasured: for an outline the blocks never fit, a last
 // stage THOROUGH_PACKING_ROUNDS times as long as an area-only one's, cooling in ten steps from
 // no hotter than a hundredth of the outline's area per block, and nothing after it. One that
-// packs to a fit then seeks a fit first for a module file's 210000 moves, from the stages'
-// temperature, misses reckoned without their wirelength, fits with it. One whose best fits
-// keeps a module file's 210000 weighted moves, with wirelength.
+// packs to a fit then seeks a fit first in an inside stage of THOROUGH_INSIDE_MOVES moves (its
+// 36 blocks are within THOROUGH_INSIDE_MOST_BLOCKS), cooling in ten steps from
+// THOROUGH_INSIDE_WARMTH of the fit's cost down to THOROUGH_INSIDE_COLDEST of that, misses
+// reckoned without their wirelength and turned down, fits with it, the wirelength shortened.
+// One whose best fits keeps a module file's 210000 weighted moves, with wirelength.
 TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
   beyond_module_files set;
   set.blocks.nets.push_back({"a", {{0}, {35}}});
@@ -644,16 +646,34 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
         continue;
       }
     }
-    // The weighted last stage: a module file's moves, starting one step of the schedule cooler.
-    ASSERT_EQ(steps.size() - packed, module_file_moves);
-    EXPECT_EQ(steps[packed].temperature, steps[packing - 1].temperature * THOROUGH_COOLING);
     bool some_missed = false;
     for (std::size_t k = packed; k < steps.size(); ++k) {
       ASSERT_TRUE(record.measured[k]) << k;
       ASSERT_EQ(record.reckoned[k], record.fitting[k] || !c.packs) << k;
       some_missed = some_missed || !record.fitting[k];
+      if (c.packs && !record.fitting[k]) {
+        ASSERT_FALSE(steps[k].accepted) << k;
+      }
     }
     EXPECT_TRUE(some_missed);
+    if (!c.packs) {
+      // The weighted last stage: a module file's moves, one step of the schedule cooler.
+      ASSERT_EQ(steps.size() - packed, module_file_moves);
+      EXPECT_EQ(steps[packed].temperature, steps[packing - 1].temperature * THOROUGH_COOLING);
+      continue;
+    }
+    // The inside stage, from the packed fit's cost as the weighted cost reckons it.
+    ASSERT_EQ(steps.size() - packed, static_cast<std::size_t>(THOROUGH_INSIDE_MOVES));
+    const auto inside = last_stage_of(steps, THOROUGH_INSIDE_MOVES);
+    ASSERT_EQ(inside.size(), 10U);
+    // Its first move, turned down, leaves the fit's cost current.
+    ASSERT_FALSE(steps[packed].accepted);
+    const long double fit_cost = steps[packed].current_area;
+    const long double warmest = steps[packed].temperature;
+    EXPECT_NEAR(static_cast<double>(warmest / (THOROUGH_INSIDE_WARMTH * fit_cost)), 1, 1e-12);
+    EXPECT_NEAR(static_cast<double>(steps.back().temperature / warmest),
+                static_cast<double>(THOROUGH_INSIDE_COLDEST), 1e-12);
+    EXPECT_LT(steps.back().best_area, fit_cost);  // the wirelength shortened
   }
 }
 
@@ -677,7 +697,9 @@ TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
     ASSERT_FALSE(record.measured[k]) << k;
     ASSERT_GE(steps[k].best_area, side * side) << k;
     // The search stops at the first step whose best fits.
-    if (k + 1 < steps.size()) ASSERT_GT(steps[k].best_area, side * side) << k;
+    if (k + 1 < steps.size()) {
+      ASSERT_GT(steps[k].best_area, side * side) << k;
+    }
   }
   EXPECT_EQ(steps.back().best_area, side * side);
   shape_curves curves(block_leaves(set.blocks));

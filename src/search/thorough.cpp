@@ -370,9 +370,25 @@ class thorough_search {
       cost_->fit_first();
       best_cost_ = evaluate(best_);
       if (!cost_->measures()->fits) return;
+      if (names <= THOROUGH_INSIDE_MOST_BLOCKS && cost_->weighs_wirelength()) {
+        run_inside_stage(step, observer);
+        return;
+      }
       most_names = THOROUGH_POLISH_MOST_MODULES;
     }
     polish(names, last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+  }
+
+  // The inside stage: back to the best floorplan, which fits, to shorten its wirelength with
+  // cuts as written, cooling from THOROUGH_INSIDE_WARMTH of its cost. The packing that found it
+  // weighed no wirelength, and the stages ended too cold to climb away from it.
+  void run_inside_stage(int& step, run_observer* observer) {
+    stand_on(best_);
+    cools_as_written_ = true;
+    coldest_ = THOROUGH_INSIDE_COLDEST;
+    run_stage(THOROUGH_INSIDE_MOVES, THOROUGH_INSIDE_WARMTH * current_cost_, step, observer);
+    cools_as_written_ = false;
+    coldest_ = THOROUGH_POLISH_COLDEST;
   }
 
   // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
@@ -530,7 +546,7 @@ class thorough_search {
     last_moves_ = moves;
     int accepted = 0;
     const std::size_t searched_before = searched_shapes();
-    cooling cools{temperature, moves};
+    cooling cools{temperature, moves, coldest_};
     for (int move = 0; move < moves && best_cost_ > enough_; ++move) {
       if (either_way() && (move >= either_way_moves_ ||
                            searched_shapes() - searched_before >
@@ -552,7 +568,8 @@ class thorough_search {
   // temperature and each cooler by the same factor, the last at THOROUGH_POLISH_COLDEST of it.
   class cooling {
    public:
-    cooling(long double temperature, int moves) : temperature_(temperature), moves_(moves) {}
+    cooling(long double temperature, int moves, long double coldest)
+        : temperature_(temperature), moves_(moves), coldest_(coldest) {}
     // REQUIRES: moves in increasing order, below the stage's moves.
     long double at(int move) {
       if (from_ < 0) from_ = move;
@@ -561,8 +578,7 @@ class thorough_search {
                                            static_cast<long long>(moves_ - from_));
       if (cooled != step_) {
         step_ = cooled;
-        now_ = temperature_ *
-               std::pow(THOROUGH_POLISH_COLDEST, static_cast<long double>(step_) / (steps - 1));
+        now_ = temperature_ * std::pow(coldest_, static_cast<long double>(step_) / (steps - 1));
       }
       return now_;
     }
@@ -570,6 +586,7 @@ class thorough_search {
    private:
     long double temperature_;
     int moves_;
+    long double coldest_;
     int from_ = -1;  // the move where it began to cool
     int step_ = 0;
     long double now_ = temperature_;
@@ -729,6 +746,7 @@ class thorough_search {
   // most it takes them so.
   bool cools_as_written_ = false;
   int either_way_moves_ = std::numeric_limits<int>::max();
+  long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;  // a best cost at which a stage ends
   std::size_t shapes_read_ = 0;      // combined either way for an observer that reads candidates
   int taken_ = 0;                    // moves taken by the last stage, of its last_moves_ moves

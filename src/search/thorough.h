@@ -32,8 +32,12 @@
 // stages' temperature as an area (over the cost's area_scale) but no hotter than
 // THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. A packed
 // floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
-// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it;
-// one that still misses ends the search. A cost with an outline that weighs no wirelength is
+// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it
+// (up to THOROUGH_INSIDE_MOST_BLOCKS blocks, an inside stage in its place: THOROUGH_INSIDE_MOVES
+// moves with cuts as written, cooling in THOROUGH_POLISH_COOLING_STEPS equal steps from
+// THOROUGH_INSIDE_WARMTH times the fit's cost down to THOROUGH_INSIDE_COLDEST of that, for the
+// packing weighed no wirelength and the stages ended too cold to win it back); one that still
+// misses ends the search. A cost with an outline that weighs no wirelength is
 // aimed at the outline from the start: the stages and a last stage as long as the packing's
 // minimise that box's area alone, and end once the best fits.
 #ifndef FLOORPLAN_THOROUGH_H_
@@ -67,6 +71,10 @@ constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
 constexpr int THOROUGH_PACKING_ROUNDS = 2;
 constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
+constexpr int THOROUGH_INSIDE_MOST_BLOCKS = 100;
+constexpr int THOROUGH_INSIDE_MOVES = 600000;
+constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
+constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
 constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
