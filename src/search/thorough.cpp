@@ -747,10 +747,10 @@ class thorough_search {
   bool cools_as_written_ = false;
   int either_way_moves_ = std::numeric_limits<int>::max();
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
-  long double enough_ = -HUGE_VALL;  // a best cost at which a stage ends
-  std::size_t shapes_read_ = 0;      // combined either way for an observer that reads candidates
-  int taken_ = 0;                    // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;               // none yet: the first stage evaluates every move in place
+  long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
+  std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
+  int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;           // none yet: the first stage evaluates every move in place
 };
 
 }  // namespace
