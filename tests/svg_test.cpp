@@ -141,6 +141,31 @@ TEST(SvgTest, StartsCaptionNamesItsSeeds) {
   }
 }
 
+// The starts chart's seed axis names whole seeds only, each once, in order: a few starts give
+// ticks between two seeds, which name no seed.
+TEST(SvgTest, StartsAxisNamesEachSeedOnce) {
+  const placement layout = one_block(10, 10);
+  const run_recorder recorder = still_run(layout);
+  for (std::size_t count = 2; count <= 12; ++count) {
+    SCOPED_TRACE(count);
+    const std::vector<long double> costs(count, 7);
+    std::ostringstream picture;
+    write_svg(recorder, "starts", picture, {costs, 0, 5});
+    std::vector<std::string> labels = texts_of_class(picture.str(), "axis step-axis");
+    // After the run chart's step labels, when it has any.
+    const auto steps = std::find(labels.begin(), labels.end(), "step");
+    if (steps != labels.end()) labels.erase(labels.begin(), steps + 1);
+    ASSERT_FALSE(labels.empty());
+    ASSERT_EQ(labels.back(), "seed");
+    labels.pop_back();
+    ASSERT_GE(labels.size(), 2U);
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      EXPECT_LT(std::stoul(labels[i - 1]), std::stoul(labels[i])) << labels[i];
+    }
+    EXPECT_EQ(labels.front(), "5");
+  }
+}
+
 // The cost axis of a weighted run, whose costs may all lie below 1 or 2: the labels of its
 // ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
 // takes.

@@ -732,3 +732,33 @@ TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
 }
 
 }  // namespace
+
+// Three blocks of 20 by 10 fit an outline of 40 by 20 only touching it: two side by side, the
+// third above. A run that weighs no wirelength packs to that floorplan, and the shape it reports
+// is the one that fits, whatever the seed: the weighted cost that takes it back reckons areas
+// over the mean of the first walk, so that the penalty for a miss outweighs their difference.
+TEST(ThoroughScheduleTest, AnOutlineTouchedExactlyIsReportedAsAFit) {
+  netlist blocks;
+  symbols chain;
+  for (int i = 0; i < 3; ++i) {
+    blocks.add_block(hard_block("bk" + std::to_string(i), 20, 10));
+    chain.push_back(static_cast<symbol>(i));
+    if (i > 0) chain.push_back(cut_symbol('V'));
+  }
+  const beyond_module_files names;
+  for (const unsigned seed : {1U, 3U, 4U}) {
+    SCOPED_TRACE(seed);
+    weighted_cost cost(blocks, 0, fixed_outline{40, 20});
+    std::ostringstream out;
+    std::srand(seed);
+    struct ending_recorder : run_observer {
+      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      [[nodiscard]] bool reads_candidates() const override { return false; }
+      rectangle outline;
+    } ending;
+    anneal_thorough(chain, block_leaves(blocks), names.write, out, std::rand, &ending, true, &cost);
+    EXPECT_LE(ending.outline.width, 40);
+    EXPECT_LE(ending.outline.height, 20);
+    EXPECT_EQ(value_after(out.str(), "Ending Cost: "), "800");  // the outline, a third dead
+  }
+}

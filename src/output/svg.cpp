@@ -581,6 +581,7 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
     tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
   }
   for (const double index : round_ticks<double>(0, static_cast<double>(count - 1))) {
+    if (index != std::floor(index)) continue;  // between two seeds: a few starts' ticks
     const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
     text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
   }

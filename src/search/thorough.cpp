@@ -273,7 +273,8 @@ class thorough_search {
         either_curves_(leaves, cut_ways::either),
         write_(write),
         draw_(draw),
-        cost_(&cost) {}
+        cost_(&cost),
+        given_cost_(&cost) {}
 
   long double evaluate(const symbols& topology, long double give_up_above = HUGE_VALL) {
     if (!active_->evaluate(topology, give_up_above)) return active_->cost();
@@ -492,9 +493,18 @@ class thorough_search {
   long double start_temperature(int names) {
     symbols topology = current_;
     std::vector<long double> walked{current_cost_};
+    // Aimed at the outline from the start, the cost the search was given still reckons each
+    // floorplan of the walk, and normalises by it: it takes the best back at the end, and
+    // weighs a miss's area against its penalty only so.
+    const bool aimed = cost_ != given_cost_;
     for (int move = 0; move < THOROUGH_WALK_PER_MODULE * names; ++move) {
       topology = thorough_move(topology, draw_);
       walked.push_back(move_to(topology));
+      if (aimed) given_cost_->cost(*active_);
+    }
+    if (aimed) {
+      std::vector<long double> given(walked.size());
+      given_cost_->normalise(given);
     }
     cost_->normalise(walked);
     long double rises = 0;
@@ -735,7 +745,8 @@ class thorough_search {
   const topology_writer& write_;
   const draw_function& draw_;
   floorplan_cost* cost_;
-  floorplan_cost area_alone_;  // the cost while packing into the outline
+  floorplan_cost* const given_cost_;  // the cost the search was given
+  floorplan_cost area_alone_;         // the cost while packing into the outline
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
   symbols candidate_;        // the move being tried; its storage serves every move
