@@ -490,11 +490,11 @@ TEST(ShapeCurveTest, CurvesAimedAtAnOutlineCostTheBoxHoldingBoth) {
       area += module.x[0] * module.y[0];
     }
     // A wide outline that some floorplans fit, and one they never fit.
-    const outline_aim roomy{std::sqrt(2.6L * area), std::sqrt(2.6L * area) / 1.3L};
-    const outline_aim tight{std::sqrt(area / 2), std::sqrt(area / 2)};
+    const fixed_outline roomy{std::sqrt(2.6L * area), std::sqrt(2.6L * area) / 1.3L};
+    const fixed_outline tight{std::sqrt(area / 2), std::sqrt(area / 2)};
     int fitting = 0;
     for (int step = 0; step < 600; ++step) {
-      const outline_aim& aim = step % 2 == 0 ? roomy : tight;
+      const fixed_outline& aim = step % 2 == 0 ? roomy : tight;
       walk.reused.aim_at(aim);
       std::string next;
       move_made made;

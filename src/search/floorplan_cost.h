@@ -25,12 +25,6 @@ struct floorplan_measures {
   bool fits = true;  // inside the outline; true when there is none
 };
 
-// A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's.
-struct fixed_outline {
-  long double width = 0;
-  long double height = 0;
-};
-
 // The area alone: the curves' own cost, the least area within the aspect bounds.
 class floorplan_cost {
  public:

@@ -165,7 +165,7 @@ rectangle region_of(long double x, long double y, const shape_point& shape) {
 // The cost of a floorplan aimed at an outline of `aim` whose root has `root` for its curve,
 // and the shape it takes: the least area of the box that holds both a shape and the outline,
 // of the shapes whose boxes are that least the one of least area.
-long double aimed_root_cost(const std::vector<shape_point>& root, const outline_aim& aim,
+long double aimed_root_cost(const std::vector<shape_point>& root, const fixed_outline& aim,
                             std::size_t& chosen) {
   long double least = HUGE_VALL;
   long double least_area = HUGE_VALL;
@@ -183,7 +183,7 @@ long double aimed_root_cost(const std::vector<shape_point>& root, const outline_
 }
 
 // The cost of a floorplan whose root has `root` for its curve, and the shape it takes.
-long double root_cost(const std::vector<shape_point>& root, const outline_aim& aim,
+long double root_cost(const std::vector<shape_point>& root, const fixed_outline& aim,
                       std::size_t& chosen) {
   if (aim.width > 0) return aimed_root_cost(root, aim, chosen);
   // The least area within the bounds; else the least penalised area.

@@ -75,8 +75,9 @@ std::vector<leaf_shapes> block_leaves(const netlist& blocks);
 // holds them, are not positive and finite. Empty when it can.
 std::string block_leaf_fault(const netlist& blocks, block_number number);
 
-// An outline that the curves' cost aims at, its sides positive; none when they are 0.
-struct outline_aim {
+// A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's. The
+// curves' cost may aim at one (shape_curves::aim_at); one of no sides is no outline.
+struct fixed_outline {
   long double width = 0;
   long double height = 0;
 };
@@ -154,7 +155,7 @@ class shape_curves {
   // shape and the outline `aim` (its sides positive), whatever the shape's aspect ratio: the
   // outline's own area for a floorplan that fits it. The default aim, of no sides, makes the
   // cost the least area within the aspect bounds again.
-  void aim_at(const outline_aim& aim) { aim_ = aim; }
+  void aim_at(const fixed_outline& aim) { aim_ = aim; }
   // Makes the root shape `point` the chosen one, for a cost that chooses its own: place() and
   // chosen_symbols() follow it; cost() stays as reckoned.
   // REQUIRES: the last evaluation made in place, not refused, not given up; a point of the root.
@@ -361,7 +362,7 @@ class shape_curves {
   std::size_t shapes_combined_ = 0;
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
-  outline_aim aim_;
+  fixed_outline aim_;     // of no sides: the curves aim at none
   bool bounded_ = false;  // give_up_above_ is finite: an evaluation may give up
   bool gave_up_ = false;
   bool overgrown_ = false;

@@ -433,9 +433,8 @@ class thorough_search {
   // From now on the search minimises the area alone with its curves aimed at `outline`, and
   // its stages end once the best fits.
   void aim_at(const fixed_outline& outline) {
-    const outline_aim aim{outline.width, outline.height};
-    curves_.aim_at(aim);
-    either_curves_.aim_at(aim);
+    curves_.aim_at(outline);
+    either_curves_.aim_at(outline);
     cost_ = &area_alone_;
     enough_ = outline.width * outline.height;
   }
