@@ -301,7 +301,6 @@ class thorough_search {
     const int names =
         start(shuffle ? shuffled(start_topology, draw_) : start_topology, out, observer);
     int step = 0;
-    floorplan_cost* const weighted = cost_;
     // A run that weighs no wirelength within an outline packs into it from the first stage on.
     const std::optional<fixed_outline> outline = cost_->outline();
     const bool packs = outline && !cost_->weighs_wirelength();
@@ -309,7 +308,7 @@ class thorough_search {
     const long double temperature = run_stages(names, step, observer);
     if (packs) {
       polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names), temperature, step, observer);
-      stop_aiming(weighted);
+      stop_aiming();
       best_cost_ = evaluate(best_);
     } else {
       run_last_stage(names, temperature, step, observer);
@@ -419,14 +418,13 @@ class thorough_search {
     if (!outline) return false;
     evaluate(best_);
     if (cost_->measures()->fits) return false;
-    floorplan_cost* const weighted = cost_;
     aim_at(*outline);
     best_cost_ = evaluate(best_);
     // The stages' temperature as an area, no hotter than a share of a block's mean room.
     const long double hottest = THOROUGH_PACKING_HOTTEST * enough_ / names;
     polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names),
-           std::min(temperature / weighted->area_scale(), hottest), step, observer);
-    stop_aiming(weighted);
+           std::min(temperature / given_cost_->area_scale(), hottest), step, observer);
+    stop_aiming();
     return true;
   }
 
@@ -439,12 +437,13 @@ class thorough_search {
     enough_ = outline.width * outline.height;
   }
 
-  // Back to `cost` and the curves' own cost, the costs reckoned before no longer comparable.
-  void stop_aiming(floorplan_cost* cost) {
+  // Back to the cost the search was given and the curves' own cost, the costs reckoned before
+  // no longer comparable.
+  void stop_aiming() {
     enough_ = -HUGE_VALL;
     curves_.aim_at({});
     either_curves_.aim_at({});
-    cost_ = cost;
+    cost_ = given_cost_;
   }
 
   // Reports the best floorplan seen.
@@ -574,7 +573,7 @@ class thorough_search {
 
   // The temperatures of a stage that cools from the first move it is asked for: the stage's
   // remaining moves in THOROUGH_POLISH_COOLING_STEPS equal steps, the first at the stage's
-  // temperature and each cooler by the same factor, the last at THOROUGH_POLISH_COLDEST of it.
+  // temperature and each cooler by the same factor, the last at `coldest` of it.
   class cooling {
    public:
     cooling(long double temperature, int moves, long double coldest)
