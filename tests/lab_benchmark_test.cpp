@@ -827,7 +827,8 @@ TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
 }
 
 // A trace of a run within an outline: the weighted columns, every fit a 0 or a 1, and the
-// floorplan reported as fitting among the candidates that fit.
+// floorplan reported as fitting among the candidates that fit; the outline is roomy enough that
+// no step packs into it.
 TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
   const program_output result =
       lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
@@ -838,21 +839,50 @@ TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
   ASSERT_GT(rows.size(), 2U);
   EXPECT_EQ(rows[0],
             "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,"
-            "fits");
+            "fits,packing");
   const long double ending =
       std::strtold(value_after(result.out, "Ending Cost: ").c_str(), nullptr);
   bool ending_seen = false;
   for (std::size_t k = 1; k < rows.size(); ++k) {
-    const std::string fit = rows[k].substr(rows[k].rfind(',') + 1);
+    const std::vector<std::string> fields = fields_of(rows[k]);
+    ASSERT_EQ(fields.size(), 11U) << rows[k];
+    ASSERT_EQ(fields[10], "0") << rows[k];
+    const std::string& fit = fields[9];
     ASSERT_TRUE(fit == "0" || fit == "1" || fit.empty()) << rows[k];
     if (fit != "1") continue;
-    std::vector<std::string> fields;
-    std::istringstream row(rows[k]);
-    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
     const long double area = std::strtold(fields[7].c_str(), nullptr);
     ending_seen = ending_seen || std::fabs(area - ending) <= ending * 1e-5L;
   }
   EXPECT_TRUE(ending_seen);
+}
+
+// A run of no wirelength within an outline packs into it at every step: each row says so and
+// measures nothing, and its costs are the area of the box holding the candidate and the outline
+// over A0, the mean area of the first walk's floorplans, which spread far wider than the
+// outline. The run ends at the step whose candidate, taken, fits: the outline's own area over
+// A0, below 1 (the box's area itself would be the outline's, thousands).
+TEST_F(LabBenchmarkTest, TraceOfAPackingRunTellsItsBoxOverA0) {
+  const program_output result =
+      lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
+           "--seed", "2", "--whitespace", "10", "--wirelength-weight", "0", "--trace", "run.csv"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(value_after(result.out, "Fits: "), "yes");
+  const std::vector<std::string> rows = lines_of(read_file(work_dir() / "run.csv"));
+  ASSERT_GT(rows.size(), 2U);
+  EXPECT_EQ(rows[0],
+            "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,fits,packing");
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::vector<std::string> fields = fields_of(rows[k]);
+    ASSERT_EQ(fields.size(), 10U) << rows[k];
+    ASSERT_EQ(fields[7] + fields[8] + fields[9], "1") << rows[k];
+  }
+  const std::vector<std::string> last = fields_of(rows.back());
+  EXPECT_EQ(last[5], "1");
+  const long double outline_over_a0 = std::strtold(last[6].c_str(), nullptr);
+  EXPECT_GT(outline_over_a0, 0.1L);
+  EXPECT_LT(outline_over_a0, 1);
+  // The temperature, an area too, on the same scale: a few of those at the start.
+  EXPECT_LT(std::strtold(fields_of(rows[1])[1].c_str(), nullptr), 10);
 }
 
 }  // namespace

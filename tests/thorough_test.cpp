@@ -316,8 +316,10 @@ struct measures_recorder : step_recorder {
     measured.push_back(step.measures != nullptr);
     reckoned.push_back(step.measures != nullptr && step.measures->wirelength_reckoned);
     fitting.push_back(step.measures != nullptr && step.measures->fits);
+    packing.push_back(step.packing);
   }
   std::vector<bool> measured;
+  std::vector<bool> packing;
   std::vector<bool> reckoned;
   std::vector<bool> fitting;
 };
@@ -588,9 +590,12 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
 }
 
 // A search with an outline whose best floorplan still misses it as the stages end packs it into
-// the outline by area alone, its steps unmeasured: for an outline the blocks never fit, a last
-// stage THOROUGH_PACKING_ROUNDS times as long as an area-only one's, cooling in ten steps from
-// no hotter than a hundredth of the outline's area per block, and nothing after it. One that
+// the outline by area alone, its steps unmeasured and told as packing, their costs and
+// temperatures the box's area over A0 as the weighted cost reckons an area: for an outline the
+// blocks never fit, a last stage THOROUGH_PACKING_ROUNDS times as long as an area-only one's,
+// cooling in ten steps from no hotter than the stages ended nor than a hundredth of the
+// outline's area per block, and nothing after it; one that fits the outline ends its packing
+// with the best costing the outline's area over A0. One that
 // packs to a fit then seeks a fit first in an inside stage of THOROUGH_INSIDE_MOVES moves (its
 // 36 blocks are within THOROUGH_INSIDE_MOST_BLOCKS), cooling in ten steps from
 // THOROUGH_INSIDE_WARMTH of the fit's cost down to THOROUGH_INSIDE_COLDEST of that, misses
@@ -635,9 +640,23 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
       packing = packed = steps.size() - module_file_moves;
     }
     ASSERT_GT(packing, 0U);
-    for (std::size_t k = packing; k < packed; ++k) ASSERT_FALSE(record.measured[k]) << k;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      ASSERT_EQ(record.packing[k], k >= packing && k < packed) << k;
+      ASSERT_NE(record.measured[k], record.packing[k]) << k;
+    }
+    const long double over_mean_area = cost.area_scale();
+    ASSERT_LT(over_mean_area, 1);  // the means were set from the first walk
     if (c.packs) {
-      EXPECT_LE(steps[packing].temperature, 0.01L * c.side * c.side / 36);
+      const long double hottest = 0.01L * c.side * c.side / 36 * over_mean_area;
+      EXPECT_LE(steps[packing].temperature, hottest * (1 + 1e-15L));
+      // Hotter would read as a jump of the run's temperature to the box's own units.
+      EXPECT_LE(steps[packing].temperature,
+                steps[packing - 1].temperature * THOROUGH_COOLING * (1 + 1e-15L));
+      if (c.fits) {
+        EXPECT_NEAR(
+            static_cast<double>(steps[packed - 1].best_area / (c.side * c.side * over_mean_area)),
+            1, 1e-15);
+      }
       if (!c.fits) {
         EXPECT_EQ(packed, steps.size());
         EXPECT_EQ(packed - packing,
@@ -678,9 +697,10 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
 }
 
 // A search that weighs no wirelength within an outline packs into it from the first stage on:
-// every step costs the area of the box that holds both the candidate and the outline, none is
-// measured by the weighted cost, and the search ends once the best fits, costing the
-// outline's own area. The ending floorplan fits, and is reported by its area.
+// every step is told as packing and costs the area of the box that holds both the candidate and
+// the outline, over A0, none is measured by the weighted cost, and the search ends once the
+// best fits, costing the outline's own area over A0. The ending floorplan fits, and is reported
+// by its area.
 TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
   beyond_module_files set;
   const long double area = set.blocks.block_area();
@@ -693,15 +713,18 @@ TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
                   &cost);
   const auto& steps = record.steps;
   ASSERT_FALSE(steps.empty());
+  ASSERT_LT(cost.area_scale(), 1);  // its A0 set from the first walk
+  const long double outline_cost = cost.area_scale() * (side * side);
   for (std::size_t k = 0; k < steps.size(); ++k) {
     ASSERT_FALSE(record.measured[k]) << k;
-    ASSERT_GE(steps[k].best_area, side * side) << k;
+    ASSERT_TRUE(record.packing[k]) << k;
+    ASSERT_GE(steps[k].best_area, outline_cost) << k;
     // The search stops at the first step whose best fits.
     if (k + 1 < steps.size()) {
-      ASSERT_GT(steps[k].best_area, side * side) << k;
+      ASSERT_GT(steps[k].best_area, outline_cost) << k;
     }
   }
-  EXPECT_EQ(steps.back().best_area, side * side);
+  EXPECT_EQ(steps.back().best_area, outline_cost);
   shape_curves curves(block_leaves(set.blocks));
   const std::string ending = value_after(out.str(), "Ending Topology: ");
   symbols topology;

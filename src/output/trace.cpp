@@ -10,7 +10,8 @@ trace_writer::trace_writer(std::ostream& out, bool with_topology, const trace_co
     return;
   }
   out_ << "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area"
-       << (columns_.wirelength ? ",wirelength" : "") << (columns_.fits ? ",fits" : "") << '\n';
+       << (columns_.wirelength ? ",wirelength" : "") << (columns_.fits ? ",fits,packing" : "")
+       << '\n';
 }
 
 void trace_writer::stepped(const step_record& step) {
@@ -28,7 +29,8 @@ void trace_writer::stepped(const step_record& step) {
       out_ << ',' << (reckoned ? csv_number(measured->wirelength) : std::string());
     }
     if (columns_.fits) {
-      out_ << ',' << (measured == nullptr ? "" : measured->fits ? "1" : "0");
+      const char* fit = measured == nullptr ? "" : measured->fits ? "1" : "0";
+      out_ << ',' << fit << ',' << (step.packing ? 1 : 0);
     }
   }
   out_ << '\n';

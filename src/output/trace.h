@@ -9,7 +9,8 @@
 
 // The columns a run's trace adds where its search weighs more than area: the cost columns then
 // hold the weighted cost, and the candidate's area follows, with its wirelength when the run
-// weighs it and whether it fits when there is an outline.
+// weighs it and, when there is an outline, whether it fits and whether the search was packing
+// into the outline (its cost columns then hold the box's area over A0, see step_record).
 struct trace_columns {
   bool weighted = false;
   bool wirelength = false;

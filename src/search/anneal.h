@@ -93,6 +93,11 @@ struct step_record {
   // Where the search weighs more than area, the candidate's measures (the area fields then
   // hold its weighted cost); else null.
   const floorplan_measures* measures = nullptr;
+  // Whether the search packs the floorplan into an outline at this step: the area fields and
+  // the temperature then hold the area of the least box holding both the floorplan and the
+  // outline, in the units of the cost the search was given (over its A0), and there are no
+  // measures.
+  bool packing = false;
 };
 
 // The run's one seam for outputs: told of the initial floorplan, of every step and of the

@@ -708,9 +708,13 @@ class thorough_search {
     // Only an observer that reads the candidate's topology has it written out.
     const std::string written =
         mode.tells_candidates && observer->reads_topologies() ? write_(*floorplan) : std::string();
-    observer->stepped({temperature, cost, aspect_ratio, current_cost_, best_cost_, written, ++step,
-                       tried.taken,
-                       mode.tells_candidates && !refused ? cost_->measures() : nullptr});
+    // Aimed at the outline, the search minimises an area: the observer is told it as the cost
+    // the search was given reckons an area, so that the whole run reads on that cost's scale.
+    const bool packing = cost_ != given_cost_;
+    const long double scale = packing ? given_cost_->area_scale() : 1;
+    observer->stepped({scale * temperature, scale * cost, aspect_ratio, scale * current_cost_,
+                       scale * best_cost_, written, ++step, tried.taken,
+                       mode.tells_candidates && !refused ? cost_->measures() : nullptr, packing});
   }
 
   // The shapes that the curves taking cuts either way have combined for the search itself, not
