@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
@@ -243,6 +244,92 @@ TEST_F(SvgRangeTest, ChartOfCostsBeyondDoubleWritesOnlyFiniteNumbers) {
       EXPECT_LE(y, 858.0) << pair;
     }
     EXPECT_EQ(drawn, c.costs.size());
+  }
+}
+
+// A run over one block whose steps pack into an outline where `packing` says so, each costing
+// its step's number.
+run_recorder run_packing(const placement& layout, const std::vector<bool>& packing) {
+  run_recorder recorder;
+  recorder.started({nullptr, &layout, "b", 1});
+  for (std::size_t i = 0; i < packing.size(); ++i) {
+    const auto cost = static_cast<long double>(i + 1);
+    recorder.stepped(
+        {1, cost, 1, cost, 1, "b", static_cast<int>(i) + 1, true, nullptr, packing[i]});
+  }
+  recorder.finished({nullptr, &layout, "b", 1});
+  return recorder;
+}
+
+// The `class="packing"` rectangles of `svg`, each as its x and width.
+std::vector<std::pair<std::string, std::string>> packing_rects(const std::string& svg) {
+  std::vector<std::pair<std::string, std::string>> rects;
+  const std::string mark = "class=\"packing\"";
+  for (std::size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at + 1)) {
+    const std::size_t start = svg.rfind("<rect", at);
+    const std::string rect = svg.substr(start, at - start);
+    const auto value = [&rect](const std::string& name) {
+      const std::size_t begin = rect.find(name + "=\"") + name.size() + 2;
+      return rect.substr(begin, rect.find('"', begin) - begin);
+    };
+    rects.emplace_back(value("x"), value("width"));
+  }
+  return rects;
+}
+
+// The steps that pack into an outline cost the area of a box over A0, not the weighted cost:
+// the chart shades each run of them from the step before its first to its last (the chart is
+// 1000 wide from 100, six steps here), says in a swatched legend what they cost, and its
+// heading says that the left axis holds either. A run that packs at every step needs no shade:
+// its heading and legend name the box area. One that never packs is drawn as it always was.
+TEST(SvgTest, PackingStepsAreShadedAndNamed) {
+  const placement layout = one_block(10, 10);
+  const std::vector<std::string> names = {"b"};
+  picture_extras extras;
+  extras.weighted = true;
+  using rects = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* label;
+    std::vector<bool> packing;
+    rects shaded;  // the legend's swatch, then the bands
+    const char* heading;
+    const char* best_legend;
+  } cases[] = {
+      {"two runs of packing",
+       {false, true, true, false, false, true},
+       {{"400.00", "14.00"}, {"266.67", "333.33"}, {"933.33", "166.67"}},
+       "The run: the weighted cost, or box area over A0 where shaded (left axis), and the "
+       "temperature (right axis, logarithmic)",
+       "— best cost"},
+      {"every step packs",
+       {true, true, true, true, true, true},
+       {},
+       "The run, packing into the outline: the box area over A0 (left axis) and the temperature "
+       "(right axis, logarithmic)",
+       "— best box area"},
+      {"none packs",
+       {false, false, false, false, false, false},
+       {},
+       "The run: the current and the best weighted cost (left axis) and the temperature (right "
+       "axis, logarithmic) at every step",
+       "— best cost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ostringstream picture;
+    write_svg(run_packing(layout, c.packing), "a run", picture, {}, &names, extras);
+    const std::string svg = picture.str();
+    EXPECT_EQ(packing_rects(svg), c.shaded);
+    const std::vector<std::string> headings = texts_of_class(svg, "heading");
+    EXPECT_NE(std::find(headings.begin(), headings.end(), c.heading), headings.end());
+    EXPECT_EQ(texts_of_class(svg, "legend best-legend"), std::vector<std::string>{c.best_legend});
+    const std::vector<std::string> legend = texts_of_class(svg, "legend packing-legend");
+    if (c.packing == std::vector<bool>(6, false)) {
+      EXPECT_EQ(svg.find("packing"), std::string::npos);
+    } else {
+      ASSERT_EQ(legend.size(), 1U);
+      EXPECT_NE(legend[0].find("A0"), std::string::npos);
+    }
   }
 }
 

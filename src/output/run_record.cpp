@@ -12,7 +12,7 @@ recorded_floorplan record_of(const floorplan_view& floorplan) {
 void run_recorder::started(const floorplan_view& initial) { initial_ = record_of(initial); }
 
 void run_recorder::stepped(const step_record& step) {
-  curve_.push_back({step.step, step.temperature, step.current_area, step.best_area});
+  curve_.push_back({step.step, step.temperature, step.current_area, step.best_area, step.packing});
 }
 
 void run_recorder::finished(const floorplan_view& ending) { ending_ = record_of(ending); }

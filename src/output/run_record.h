@@ -21,6 +21,7 @@ struct step_point {
   long double temperature = 0;
   long double current_area = 0;
   long double best_area = 0;
+  bool packing = false;  // packing into an outline: the areas are its box's (see step_record)
 };
 
 class run_recorder : public run_observer {

@@ -443,14 +443,75 @@ void tick_element(std::ostream& out, double x1, double x2, double y) {
            {"class", "tick"}});
 }
 
+// How many of a run's steps packed the floorplan into an outline: none, some or all.
+enum class packed_steps { none, some, all };
+
+packed_steps packed_steps_of(const std::vector<step_point>& curve) {
+  const auto packing = std::count_if(curve.begin(), curve.end(),
+                                     [](const step_point& point) { return point.packing; });
+  if (packing == 0) return packed_steps::none;
+  return static_cast<std::size_t>(packing) == curve.size() ? packed_steps::all : packed_steps::some;
+}
+
+// The chart's heading, which names what its left axis holds.
+const char* chart_heading(bool weighted, packed_steps packed) {
+  switch (packed) {
+    case packed_steps::all:
+      return "The run, packing into the outline: the box area over A0 (left axis) and the "
+             "temperature (right axis, logarithmic)";
+    case packed_steps::some:
+      return "The run: the weighted cost, or box area over A0 where shaded (left axis), and the "
+             "temperature (right axis, logarithmic)";
+    case packed_steps::none:
+      break;
+  }
+  return weighted ? "The run: the current and the best weighted cost (left axis) and the "
+                    "temperature (right axis, logarithmic) at every step"
+                  : "The run: the current and the best area (left axis) and the "
+                    "temperature (right axis, logarithmic) at every step";
+}
+
+// Where the legend of the packing steps starts.
+constexpr double PACKING_LEGEND_LEFT = CHART_LEFT + 300;
+
+// Says in the legend what the box area over A0 is, beside a swatch of the shading of its steps
+// when `shaded`.
+void write_packing_legend(bool shaded, std::ostream& out) {
+  out << "<style>\n"
+         ".packing{fill:#fde68a;fill-opacity:0.45}\n"
+         ".packing-legend{fill:#92400e;text-anchor:start}\n"
+         "</style>\n";
+  if (shaded) rect_element(out, PACKING_LEGEND_LEFT, CHART_TOP - 16, 14, 10, "packing");
+  text_element(out, PACKING_LEGEND_LEFT + 20, CHART_TOP - 6, "legend packing-legend",
+               shaded ? "packing: the area of the box holding floorplan and outline, over A0"
+                      : "the box holds floorplan and outline; A0: the first walk's mean area");
+}
+
+// Shades the steps of `curve` that packed the floorplan into an outline, one band for each run
+// of them. `x_of` places a step.
+template <typename placing>
+void write_packing_bands(const std::vector<step_point>& curve, const placing& x_of,
+                         std::ostream& out) {
+  for (std::size_t first = 0; first < curve.size();) {
+    if (!curve[first].packing) {
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last + 1 < curve.size() && curve[last + 1].packing) ++last;
+    // From the step before the band's first, so that a band of one step still shows.
+    const double left = x_of(static_cast<double>(curve[first].step - 1));
+    rect_element(out, left, CHART_TOP, x_of(static_cast<double>(curve[last].step)) - left,
+                 CHART_HEIGHT, "packing");
+    first = last + 1;
+  }
+}
+
 void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool weighted) {
   const double bottom = CHART_TOP + CHART_HEIGHT;
   const double width = CHART_RIGHT - CHART_LEFT;
-  text_element(out, CHART_LEFT, CHART_TOP - 26, "heading",
-               weighted ? "The run: the current and the best weighted cost (left axis) and the "
-                          "temperature (right axis, logarithmic) at every step"
-                        : "The run: the current and the best area (left axis) and the "
-                          "temperature (right axis, logarithmic) at every step");
+  const packed_steps packed = packed_steps_of(curve);
+  text_element(out, CHART_LEFT, CHART_TOP - 26, "heading", chart_heading(weighted, packed));
   rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
   if (curve.empty()) return;
 
@@ -463,6 +524,12 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   areas.low = std::min(areas.low, 0.0L);
   areas.settle();
   temperatures.settle();
+  if (packed != packed_steps::none) {
+    // Packing runs coolest of all: a margin keeps its temperature off the frame.
+    const long double margin = (temperatures.high - temperatures.low) * 0.04L;
+    temperatures.low -= margin;
+    temperatures.high += margin;
+  }
   const auto steps = static_cast<double>(curve.back().step);
   const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
   const auto y_of = [&](long double value, const range& axis) {
@@ -475,6 +542,9 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
                                                                   : chart_height * (rise / span);
     return static_cast<double>(static_cast<long double>(bottom) - height);
   };
+
+  if (packed != packed_steps::none) write_packing_legend(packed == packed_steps::some, out);
+  if (packed == packed_steps::some) write_packing_bands(curve, x_of, out);
 
   // The area curve, one bucket of steps per column: its least and its largest area.
   const std::size_t per_bucket = std::max<std::size_t>(1, curve.size() / CURVE_BUCKETS);
@@ -526,11 +596,11 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
                  number(static_cast<double>(step), 0));
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
-  const char* measured = weighted ? "cost" : "area";
+  const char* measured = packed == packed_steps::all ? "box area" : weighted ? "cost" : "area";
   text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend",
                std::string("— current ") + measured);
-  text_element(out, CHART_LEFT + 130, CHART_TOP - 6, "legend best-legend",
-               std::string("— best ") + measured);
+  text_element(out, CHART_LEFT + (packed == packed_steps::all ? 150 : 130), CHART_TOP - 6,
+               "legend best-legend", std::string("— best ") + measured);
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
 }
 
