@@ -1144,9 +1144,9 @@ TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
 }
 
 // A run's progress line, on a terminal, shows every few steps the step, the temperature and the
-// best cost, each line written over the one before, and is erased when the run ends, before its
-// ending report; off a terminal, or
-// before its delay has passed, it writes nothing.
+// best cost (while packing into an outline, saying so and naming the cost a box area), each
+// line written over the one before, and is erased when the run ends, before its ending report;
+// off a terminal, or before its delay has passed, it writes nothing.
 TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
   const auto shown_for = [](bool on_terminal, double delay) {
     std::ostringstream out;
@@ -1155,7 +1155,8 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
     const std::string topology;
     for (int step = 1; step <= 2 * run_progress::PROGRESS_STEPS; ++step) {
       const long double best = 100 - step / run_progress::PROGRESS_STEPS;
-      progress.stepped({2.5L, 7, 1, 9, best, topology, step, true});
+      const bool packing = step > run_progress::PROGRESS_STEPS;
+      progress.stepped({2.5L, 7, 1, 9, best, topology, step, true, nullptr, packing});
     }
     EXPECT_FALSE(progress.reads_candidates());
     progress.finished({nullptr, nullptr, topology, 98});  // before the ending report
@@ -1164,7 +1165,8 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
   const std::string shown = shown_for(true, 0);
   const std::regex expected(
       "\\rfloorplan-lab: step 65536, temperature 2\\.5, best cost 99, [0-9]+ s"
-      "\\rfloorplan-lab: step 131072, temperature 2\\.5, best cost 98, [0-9]+ s *"
+      "\\rfloorplan-lab: step 131072, packing into the outline, temperature 2\\.5, best box "
+      "area over A0 98, [0-9]+ s *"
       "\\r +\\r");
   EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
   EXPECT_EQ(shown_for(false, 0), "");

@@ -34,8 +34,10 @@ void progress_line::erase() {
 void run_progress::stepped(const step_record& step) {
   if (step.step % PROGRESS_STEPS != 0) return;
   std::ostringstream text;
-  text << program_ << ": step " << step.step << ", temperature " << step.temperature
-       << ", best cost " << step.best_area;
+  // Packing into an outline, the run minimises the box holding the floorplan and the outline.
+  text << program_ << ": step " << step.step << (step.packing ? ", packing into the outline" : "")
+       << ", temperature " << step.temperature
+       << (step.packing ? ", best box area over A0 " : ", best cost ") << step.best_area;
   line_.show(text.str());
 }
 

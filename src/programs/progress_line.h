@@ -41,8 +41,9 @@ class progress_line {
 };
 
 // Shows on a progress line how far one run has come: every PROGRESS_STEPS steps, its step, its
-// temperature and the best cost so far, after `program`'s name. It reads no candidate, so the
-// run takes its moves and draws as it does unwatched.
+// temperature and the best cost so far, after `program`'s name (while it packs into an outline,
+// saying so, the best cost named as the box area over A0 that it is). It reads no candidate, so
+// the run takes its moves and draws as it does unwatched.
 class run_progress : public run_observer {
  public:
   static constexpr int PROGRESS_STEPS = 65536;
