@@ -423,7 +423,8 @@ std::vector<std::string> fields_of(const std::string& row) {
 // the one reported is the least ending cost, and its seed alone writes the same report and
 // placement. The summary gives each start's wirelength, the one its run alone prints.
 // With an outline, the start reported is one that fits, though one that misses costs less, and
-// standard error says it was chosen among those that fit.
+// standard error says it was chosen among those that fit; the picture's chart of the starts
+// marks the two that miss.
 TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
   const std::vector<std::string> benchmark = {
       "--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};
@@ -432,12 +433,22 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return lab(arguments);
   };
-  const program_output starts = run({"--seed", "5", "--starts", "3", "--whitespace", "4.5"});
+  const program_output starts =
+      run({"--seed", "5", "--starts", "3", "--whitespace", "4.5", "--svg", "starts.svg"});
   ASSERT_EQ(starts.status, 0) << starts.err;
   EXPECT_EQ(starts.err,
             "floorplan-lab: reported the start seeded with 7, the only one of the 3 starts that "
             "fits the outline (repeat it alone with --seed 7)\n");
   EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
+  const std::string picture = read_file(work_dir() / "starts.svg");
+  std::vector<std::string> classes;
+  for (std::size_t at = picture.find("<circle"); at != std::string::npos;
+       at = picture.find("<circle", at + 1)) {
+    const std::size_t begin = picture.find("class=\"", at) + 7;
+    classes.push_back(picture.substr(begin, picture.find('"', begin) - begin));
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{"start missed-start", "start missed-start",
+                                               "start reported-start"}));
   const program_output missing = run({"--seed", "6", "--whitespace", "4.5"});
   ASSERT_EQ(missing.status, 0) << missing.err;
   EXPECT_NE(value_after(missing.out, "Fits: "), "yes");

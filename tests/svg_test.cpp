@@ -142,6 +142,42 @@ TEST(SvgTest, StartsCaptionNamesItsSeeds) {
   }
 }
 
+// The starts chart draws each start that missed its outline hollow, the one reported among them
+// too, and says so in a legend; a chart where every start fits has no such mark.
+TEST(SvgTest, StartsThatMissTheOutlineAreMarked) {
+  const placement layout = one_block(10, 10);
+  const run_recorder recorder = still_run(layout);
+  const struct {
+    std::vector<bool> missed;
+    std::size_t reported;
+    std::vector<std::string> classes;
+  } cases[] = {
+      {{true, false, true},
+       1,
+       {"start missed-start", "start reported-start", "start missed-start"}},
+      {{false, true, false}, 1, {"start", "start reported-start missed-start", "start"}},
+      {{}, 2, {"start", "start", "start reported-start"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.classes[1]);
+    std::ostringstream picture;
+    write_svg(recorder, "starts", picture, {{7, 6, 8}, c.reported, 5, c.missed});
+    const std::string svg = picture.str();
+    std::vector<std::string> classes;
+    for (std::size_t at = svg.find("<circle"); at != std::string::npos;
+         at = svg.find("<circle", at + 1)) {
+      const std::size_t begin = svg.find("class=\"", at) + 7;
+      classes.push_back(svg.substr(begin, svg.find('"', begin) - begin));
+    }
+    EXPECT_EQ(classes, c.classes);
+    const std::vector<std::string> legend = texts_of_class(svg, "legend missed-legend");
+    EXPECT_EQ(legend.size(), c.missed.empty() ? 0U : 1U);
+    if (c.missed.empty()) {
+      EXPECT_EQ(svg.find("missed"), std::string::npos);
+    }
+  }
+}
+
 // The starts chart's seed axis names whole seeds only, each once, in order: a few starts give
 // ticks between two seeds, which name no seed.
 TEST(SvgTest, StartsAxisNamesEachSeedOnce) {

@@ -613,6 +613,15 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
          ".reported-start{fill:#15803d;fill-opacity:1;stroke:#000;stroke-width:1}\n"
          ".reported-legend{fill:#15803d;text-anchor:start}\n"
          "</style>\n";
+  const bool some_missed =
+      std::find(starts.missed.begin(), starts.missed.end(), true) != starts.missed.end();
+  // Starts that missed their outline are drawn hollow, in the outline's red.
+  if (some_missed) {
+    out << "<style>\n"
+           ".missed-start{fill:#fff;fill-opacity:1;stroke:#c1121f;stroke-width:1.5}\n"
+           ".missed-legend{fill:#c1121f;text-anchor:end}\n"
+           "</style>\n";
+  }
   const std::size_t count = starts.ending_costs.size();
   const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
   const std::string seeds = count == 1 ? "seed " + std::to_string(starts.first_seed)
@@ -638,11 +647,13 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto cost = static_cast<double>(starts.ending_costs[i]);
     if (!std::isfinite(cost)) continue;
+    const bool missed = i < starts.missed.size() && starts.missed[i];
     element(out, "circle",
             {{"cx", number(x_of(static_cast<double>(i)))},
              {"cy", number(y_of(cost))},
              {"r", number(i == starts.reported ? radius + 2.5 : radius)},
-             {"class", i == starts.reported ? "start reported-start" : "start"}});
+             {"class", std::string(i == starts.reported ? "start reported-start" : "start") +
+                           (missed ? " missed-start" : "")}});
   }
   const std::vector<double> cost_ticks = round_ticks<double>(costs.low, costs.high);
   const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
@@ -661,6 +672,9 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
       starts.first_seed + static_cast<std::uint32_t>(starts.reported);
   text_element(out, CHART_LEFT + 130, STARTS_TOP - 6, "legend reported-legend",
                "● the start drawn above, seed " + std::to_string(reported_seed));
+  if (some_missed) {
+    text_element(out, CHART_RIGHT, STARTS_TOP - 6, "legend missed-legend", "○ misses the outline");
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // resource): the initial and the ending floorplan side by side at one scale, each module a
 // labelled rectangle (turned ones marked), dead space hatched, a caption under each floorplan,
 // and under both the current and the best area over the steps with the temperature on a
-// second axis; for many starts, under that the ending cost of each start.
+// second axis; for many starts, under that the ending cost of each start, those that missed
+// their outline marked.
 #ifndef FLOORPLAN_SVG_H_
 #define FLOORPLAN_SVG_H_
 
@@ -18,11 +19,12 @@
 #include "run_record.h"
 
 // The ending costs of many starts, one per seed from `first_seed`, of which the run drawn is
-// the one at `reported`.
+// the one at `reported`; with an outline, which of them missed it (empty when none did).
 struct starts_chart {
   std::vector<long double> ending_costs;
   std::size_t reported = 0;
   std::uint32_t first_seed = 0;
+  std::vector<bool> missed = {};
 };
 
 // What a picture of a benchmark may add: the fixed outline the run was to fit, drawn dashed on

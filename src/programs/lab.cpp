@@ -453,11 +453,17 @@ void write_picture(const run_recorder& record, const std::string& command, const
   }
   std::vector<long double> ending_costs;
   ending_costs.reserve(made.outcomes.size());
-  for (const start_outcome& outcome : made.outcomes) ending_costs.push_back(outcome.ending_cost);
+  std::vector<bool> missed;
+  for (const start_outcome& outcome : made.outcomes) {
+    ending_costs.push_back(outcome.ending_cost);
+    missed.push_back(!outcome.fits);
+  }
+  // Only an outline that some start missed marks the chart.
+  if (std::find(missed.begin(), missed.end(), true) == missed.end()) missed.clear();
   write_svg(
       record,
       command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
-      out, {ending_costs, made.reported, seed}, block_names, extras);
+      out, {ending_costs, made.reported, seed, missed}, block_names, extras);
 }
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
