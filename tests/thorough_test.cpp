@@ -696,6 +696,43 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
   }
 }
 
+// While it packs with cuts as written, the search moves now and then to the floorplan whose cuts
+// take the directions that its curves taken either way choose: between two steps, after every
+// THOROUGH_PACKING_DIRECTIONS_EVERY moves of the last stage, and only to a floorplan of less
+// cost. Nothing else moves the current floorplan between steps. At weight 0 the stages pack too,
+// each of 20 moves per block; the last stage is the first stretch at one temperature that is
+// longer.
+TEST(ThoroughScheduleTest, APackingTakesItsCutsBestDirections) {
+  beyond_module_files set;
+  const long double side = std::sqrt(1.05L * set.blocks.block_area());
+  weighted_cost cost(set.blocks, 0, fixed_outline{side, side});
+  step_recorder record;
+  std::ostringstream out;
+  std::srand(6);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                  &cost);
+  const auto& steps = record.steps;
+  std::size_t last_stage = steps.size();
+  for (const auto& [first, end] : stages_of(steps)) {
+    if (end - first > 20 * 36) {
+      last_stage = first;
+      break;
+    }
+  }
+  ASSERT_LT(last_stage, steps.size());
+  int moved = 0;
+  for (std::size_t k = 1; k < steps.size(); ++k) {
+    if (steps[k].accepted || steps[k].current_area == steps[k - 1].current_area) continue;
+    SCOPED_TRACE(k);
+    ASSERT_GT(k, last_stage);
+    EXPECT_EQ((k - last_stage) % THOROUGH_PACKING_DIRECTIONS_EVERY,
+              static_cast<std::size_t>(THOROUGH_PACKING_DIRECTIONS_EVERY) - 1);
+    EXPECT_LT(steps[k].current_area, steps[k - 1].current_area);
+    ++moved;
+  }
+  EXPECT_GT(moved, 0);
+}
+
 // A search that weighs no wirelength within an outline packs into it from the first stage on:
 // every step is told as packing and costs the area of the box that holds both the candidate and
 // the outline, over A0, none is measured by the weighted cost, and the search ends once the

@@ -402,7 +402,10 @@ class thorough_search {
     // as written, cooling (see thorough.h).
     cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
     if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
+    // Aimed at the outline, it packs: see take_best_directions.
+    if (enough_ != -HUGE_VALL) directions_every_ = THOROUGH_PACKING_DIRECTIONS_EVERY;
     run_stage(moves, temperature, step, observer);
+    directions_every_ = 0;
     cools_as_written_ = false;
     either_way_moves_ = std::numeric_limits<int>::max();
     active_ = &curves_;
@@ -561,6 +564,10 @@ class thorough_search {
                                THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
                                    static_cast<std::size_t>(move + THOROUGH_EITHER_WAY_GRACE))) {
         take_cuts_as_written();
+      }
+      if (directions_every_ > 0 && !either_way() &&
+          move % directions_every_ == directions_every_ - 1) {
+        take_best_directions();
       }
       const long double now = cools_as_written_ && !either_way() ? cools.at(move) : temperature;
       trial tried = draw_move(now, mode);
@@ -732,6 +739,18 @@ class thorough_search {
     return evaluated;
   }
 
+  // While packing with cuts as written, the moves change a cut's direction only with its chain
+  // or its whole subtree: the current floorplan's curves taken either way choose every cut's
+  // direction at once, and the search moves to the floorplan with the directions so chosen when
+  // it costs less. One such evaluation costs a few hundred moves.
+  void take_best_directions() {
+    if (!either_curves_.evaluate(current_)) return;  // its curves grow too long
+    either_curves_.keep();
+    if (either_curves_.cost() >= current_cost_) return;
+    stand_on(either_curves_.chosen_symbols());
+    keep_if_best(current_cost_);
+  }
+
   // Curves that take each cut either way grow long for modules of very different sizes, and each
   // move then costs as much as hundreds of ordinary ones. Once the last stage has combined more
   // shapes than it allows, it goes back to the best floorplan and takes the rest of its moves
@@ -759,6 +778,9 @@ class thorough_search {
   // most it takes them so.
   bool cools_as_written_ = false;
   int either_way_moves_ = std::numeric_limits<int>::max();
+  // While packing with cuts as written: after how many moves the current floorplan takes the
+  // best directions of its cuts each time (none: never).
+  int directions_every_ = 0;
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates

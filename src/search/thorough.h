@@ -30,7 +30,10 @@
 // holds both a root shape and the outline, and a last stage by that area alone,
 // THOROUGH_PACKING_ROUNDS times as long as an area-only run's, searches from the best, at the
 // stages' temperature as an area (over the cost's area_scale) but no hotter than
-// THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. A packed
+// THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. Once it
+// takes its cuts as written, every THOROUGH_PACKING_DIRECTIONS_EVERY moves the current floorplan
+// is evaluated with its cuts either way, and the search moves to it with the directions so chosen
+// when that costs less: the moves turn a cut only with its chain or its subtree. A packed
 // floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
 // no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it
 // (up to THOROUGH_INSIDE_MOST_BLOCKS blocks, an inside stage in its place: THOROUGH_INSIDE_MOVES
@@ -70,6 +73,7 @@ constexpr int THOROUGH_POLISH_MOST_BLOCKS = 300;
 constexpr int THOROUGH_POLISH_COOLING_STEPS = 10;
 constexpr int THOROUGH_PACKING_ROUNDS = 2;
 constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
+constexpr int THOROUGH_PACKING_DIRECTIONS_EVERY = 500;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_INSIDE_MOST_BLOCKS = 100;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
