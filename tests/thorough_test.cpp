@@ -677,6 +677,89 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
   }
 }
 
+// The weighted stages under an outline, read off their steps: beside the stop rules of every
+// search, they stop once THOROUGH_NEARER_PATIENCE stages in a row, each accepting less than
+// THOROUGH_NEARER_ACCEPTANCE of its moves, leave the best floorplan no nearer the outline while
+// it misses; its excess is that of the candidate whose taking made it the best. For an outline
+// the blocks never fit, that is what ends them; the roomy one, fitted early, never counts it.
+TEST(ThoroughScheduleTest, WeightedStagesMissingTheOutlineStopOnceNoNearer) {
+  beyond_module_files set;
+  set.blocks.nets.push_back({"a", {{0}, {35}}});
+  set.blocks.nets.push_back({"b", {{3}, {17}, {30}}});
+  const long double area = set.blocks.block_area();
+  struct excess_recorder : step_recorder {
+    explicit excess_recorder(fixed_outline around) : outline(around) {}
+    void stepped(const step_record& step) override {
+      step_recorder::stepped(step);
+      const floorplan_measures* measured = step.measures;
+      excess.push_back(measured == nullptr ? -1
+                       : measured->fits
+                           ? 0
+                           : outline_excess(outline, measured->width, measured->height));
+    }
+    fixed_outline outline;
+    std::vector<long double> excess;  // the candidate's; -1 unmeasured
+  };
+  const struct {
+    const char* label;
+    long double side;  // of a square outline
+    bool stops_no_nearer;
+  } cases[] = {
+      {"never fits", std::sqrt(area / 2), true},
+      {"roomy", std::sqrt(4 * area), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fixed_outline outline{c.side, c.side};
+    weighted_cost cost(set.blocks, 0.5L, outline);
+    excess_recorder record(outline);
+    std::ostringstream out;
+    std::srand(5);
+    anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                    &cost);
+    const auto& steps = record.steps;
+    const auto stages = stages_of(steps);
+    const std::size_t moves = 20 * 36;
+    // The stages are the stretches of 20 moves per block before the last stage.
+    std::size_t count = 0;
+    while (count < stages.size() && stages[count].second - stages[count].first == moves) ++count;
+    ASSERT_GE(count, 3U);
+    // The best before the first step is not told: a step that improves on it is the first step's
+    // best, of an excess not known until the best changes again (the first stages are hot).
+    long double current = steps.front().current_area;
+    long double best = steps.front().best_area;
+    long double excess = HUGE_VALL;
+    int still = 0;
+    int no_nearer = 0;
+    for (std::size_t stage = 0; stage < count; ++stage) {
+      const long double best_before = best;
+      const long double excess_before = excess;
+      int changes = 0;
+      for (std::size_t i = stages[stage].first; i < stages[stage].second; ++i) {
+        if (steps[i].accepted && steps[i].area != current) ++changes;
+        current = steps[i].current_area;
+        if (steps[i].best_area < best) {
+          ASSERT_TRUE(steps[i].accepted) << i;
+          ASSERT_GE(record.excess[i], 0) << i;
+          excess = record.excess[i];
+          best = steps[i].best_area;
+        }
+      }
+      const double acceptance = static_cast<double>(changes) / moves;
+      still = best < best_before ? 0 : still + 1;
+      no_nearer = excess < excess_before || acceptance >= 0.05 ? 0 : no_nearer + 1;
+      const bool frozen = acceptance < 0.002 || (still >= 20 && acceptance < 0.02);
+      const bool stalls = no_nearer >= 10 && excess > 0;
+      EXPECT_EQ(frozen || stalls, stage + 1 == count)
+          << "stage " << stage << ": acceptance " << acceptance << ", " << no_nearer
+          << " cool stages no nearer the outline, " << still << " without a better floorplan";
+      if (stage + 1 == count) {
+        EXPECT_EQ(stalls && !frozen, c.stops_no_nearer);
+      }
+    }
+  }
+}
+
 // A search that weighs no wirelength within an outline packs into it from the first stage on:
 // every step costs the area of the box that holds both the candidate and the outline, none is
 // measured by the weighted cost, and the search ends once the best fits, costing the

@@ -9,7 +9,11 @@
 // THOROUGH_COOLING after each. The stages stop when one accepts less than
 // THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
-// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage (see
+// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A search whose cost
+// weighs wirelength under an outline that its best floorplan still misses also stops once
+// THOROUGH_NEARER_PATIENCE stages in a row, each accepting less than
+// THOROUGH_NEARER_ACCEPTANCE, bring the best no nearer the outline: the packing that follows
+// (see below) gives up the wirelength those stages still win. A last stage (see
 // last_stage_moves) goes back to the best floorplan and searches around it at the temperature
 // where the stages ended, with curves that take each cut either way: a floorplan's curve holds
 // the shapes of every choice of its cuts' directions. Its moves exchange subtrees, as turns and
@@ -63,6 +67,8 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
+constexpr int THOROUGH_NEARER_PATIENCE = 10;
+constexpr long double THOROUGH_NEARER_ACCEPTANCE = 0.05L;
 constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
