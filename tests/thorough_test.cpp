@@ -510,12 +510,13 @@ std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
   return stages_of(last);
 }
 
-// 36 hard blocks with sides from 12 to 48, one more than a module file holds, side by side.
+// 36 hard blocks with sides from 12 to 48, one more than a module file holds, side by side (or
+// `count` such blocks, the first 36 the same).
 struct beyond_module_files {
-  beyond_module_files() {
+  explicit beyond_module_files(int count = 36) {
     std::mt19937 random(36);
     std::uniform_int_distribution<int> side(12, 48);
-    for (int i = 0; i < 36; ++i) {
+    for (int i = 0; i < count; ++i) {
       blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
       chain.push_back(static_cast<symbol>(i));
       if (i > 0) chain.push_back(cut_symbol('V'));
@@ -758,6 +759,56 @@ TEST(ThoroughScheduleTest, WeightedStagesMissingTheOutlineStopOnceNoNearer) {
       }
     }
   }
+}
+
+// Beyond THOROUGH_INSIDE_MOST_BLOCKS blocks, a packed fit gets a weighted last stage of
+// THOROUGH_PACKED_POLISH_ROUNDS module files' moves, from a tenth cooler than the stages' last
+// and cooling with cuts as written. Read off the steps' temperatures, stretch by stretch.
+TEST(ThoroughScheduleTest, APackedFitOfManyBlocksIsPolishedInRounds) {
+  const int blocks = THOROUGH_INSIDE_MOST_BLOCKS + 1;
+  beyond_module_files set(blocks);
+  set.blocks.nets.push_back({"a", {{0}, {blocks - 1}}});
+  set.blocks.nets.push_back({"b", {{3}, {17}, {60}}});
+  const long double side = std::sqrt(1.05L * set.blocks.block_area());
+  weighted_cost cost(set.blocks, 0.5L, fixed_outline{side, side});
+  // Millions of steps: only the stretches at one temperature are kept.
+  struct stretch_recorder : run_observer {
+    void stepped(const step_record& step) override {
+      if (stretches.empty() || stretches.back().first != step.temperature) {
+        stretches.emplace_back(step.temperature, 0);
+      }
+      ++stretches.back().second;
+    }
+    [[nodiscard]] bool reads_candidates() const override { return false; }
+    std::vector<std::pair<long double, std::size_t>> stretches;
+  } record;
+  std::ostringstream out;
+  std::srand(3);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                  &cost);
+  const auto& stretches = record.stretches;
+  const std::size_t module_file_moves = 6000 * 35;
+  std::size_t stages = 0;
+  while (stages < stretches.size() && stretches[stages].second == 20U * blocks) ++stages;
+  ASSERT_GE(stages, 3U);
+  // The packing, ended at its first fit, then the rounds from a tenth cooler than the stages'
+  // last: cuts either way while their curves stay short enough (here not at all), the rest
+  // cooling in ten equal steps down to a hundredth.
+  const long double polish_temperature = stretches[stages - 1].first * THOROUGH_COOLING;
+  std::size_t polish = stages;
+  while (polish < stretches.size() && stretches[polish].first != polish_temperature) ++polish;
+  ASSERT_LT(polish, stretches.size());
+  ASSERT_GT(polish, stages);  // packed
+  std::size_t packing = 0;
+  for (std::size_t k = stages; k < polish; ++k) packing += stretches[k].second;
+  EXPECT_LT(packing, static_cast<std::size_t>(THOROUGH_PACKING_ROUNDS) *
+                         static_cast<std::size_t>(last_stage_moves(blocks)));
+  std::size_t rounds = 0;
+  for (std::size_t k = polish; k < stretches.size(); ++k) rounds += stretches[k].second;
+  EXPECT_EQ(rounds, THOROUGH_PACKED_POLISH_ROUNDS * module_file_moves);
+  EXPECT_GE(stretches.size() - polish, 10U);
+  EXPECT_NEAR(static_cast<double>(stretches.back().first / polish_temperature),
+              static_cast<double>(THOROUGH_POLISH_COLDEST), 1e-12);
 }
 
 // A search that weighs no wirelength within an outline packs into it from the first stage on:

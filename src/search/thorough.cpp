@@ -386,6 +386,7 @@ class thorough_search {
   // found.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
     int most_names = cost_->plain() ? names : THOROUGH_POLISH_MOST_MODULES;
+    int rounds = 1;
     if (pack_into_outline(names, temperature, step, observer)) {
       // A miss costs more than any fit: it need not be placed.
       cost_->fit_first();
@@ -396,8 +397,10 @@ class thorough_search {
         return;
       }
       most_names = THOROUGH_POLISH_MOST_MODULES;
+      rounds = THOROUGH_PACKED_POLISH_ROUNDS;
     }
-    polish(names, last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+    polish(names, rounds * last_stage_moves(std::min(names, most_names)), temperature, step,
+           observer);
   }
 
   // The inside stage: back to the best floorplan, which fits, to shorten its wirelength with

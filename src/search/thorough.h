@@ -36,7 +36,9 @@
 // stages' temperature as an area (over the cost's area_scale) but no hotter than
 // THOROUGH_PACKING_HOTTEST of the outline's area per name; it ends once the best fits. A packed
 // floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
-// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it
+// no miss, for a weighted last stage THOROUGH_PACKED_POLISH_ROUNDS times as long as for
+// THOROUGH_POLISH_MOST_MODULES modules from it: the first with cuts either way, the rest cooling
+// with cuts as written, where the fit's wirelength keeps shortening
 // (up to THOROUGH_INSIDE_MOST_BLOCKS blocks, an inside stage in its place: THOROUGH_INSIDE_MOVES
 // moves with cuts as written, cooling in THOROUGH_POLISH_COOLING_STEPS equal steps from
 // THOROUGH_INSIDE_WARMTH times the fit's cost down to THOROUGH_INSIDE_COLDEST of that, for the
@@ -78,6 +80,7 @@ constexpr int THOROUGH_PACKING_ROUNDS = 2;
 constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_INSIDE_MOST_BLOCKS = 100;
+constexpr int THOROUGH_PACKED_POLISH_ROUNDS = 2;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
 constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
 constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
