@@ -512,12 +512,13 @@ std::vector<std::pair<std::size_t, std::size_t>> last_stage_of(
   return stages_of(last);
 }
 
-// 36 hard blocks with sides from 12 to 48, one more than a module file holds, side by side.
+// 36 hard blocks with sides from 12 to 48, one more than a module file holds, side by side (or
+// `count` such blocks, the first 36 the same).
 struct beyond_module_files {
-  beyond_module_files() {
+  explicit beyond_module_files(int count = 36) {
     std::mt19937 random(36);
     std::uniform_int_distribution<int> side(12, 48);
-    for (int i = 0; i < 36; ++i) {
+    for (int i = 0; i < count; ++i) {
       blocks.add_block(hard_block("bk" + std::to_string(i), side(random), side(random)));
       chain.push_back(static_cast<symbol>(i));
       if (i > 0) chain.push_back(cut_symbol('V'));
@@ -731,6 +732,139 @@ TEST(ThoroughScheduleTest, APackingTakesItsCutsBestDirections) {
     ++moved;
   }
   EXPECT_GT(moved, 0);
+}
+
+// The weighted stages under an outline, read off their steps: beside the stop rules of every
+// search, they stop once THOROUGH_NEARER_PATIENCE stages in a row, each accepting less than
+// THOROUGH_NEARER_ACCEPTANCE of its moves, leave the best floorplan no nearer the outline while
+// it misses; its excess is that of the candidate whose taking made it the best. For an outline
+// the blocks never fit, that is what ends them; the roomy one, fitted early, never counts it.
+TEST(ThoroughScheduleTest, WeightedStagesMissingTheOutlineStopOnceNoNearer) {
+  beyond_module_files set;
+  set.blocks.nets.push_back({"a", {{0}, {35}}});
+  set.blocks.nets.push_back({"b", {{3}, {17}, {30}}});
+  const long double area = set.blocks.block_area();
+  struct excess_recorder : step_recorder {
+    explicit excess_recorder(fixed_outline around) : outline(around) {}
+    void stepped(const step_record& step) override {
+      step_recorder::stepped(step);
+      const floorplan_measures* measured = step.measures;
+      excess.push_back(measured == nullptr ? -1
+                       : measured->fits
+                           ? 0
+                           : outline_excess(outline, measured->width, measured->height));
+    }
+    fixed_outline outline;
+    std::vector<long double> excess;  // the candidate's; -1 unmeasured
+  };
+  const struct {
+    const char* label;
+    long double side;  // of a square outline
+    bool stops_no_nearer;
+  } cases[] = {
+      {"never fits", std::sqrt(area / 2), true},
+      {"roomy", std::sqrt(4 * area), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fixed_outline outline{c.side, c.side};
+    weighted_cost cost(set.blocks, 0.5L, outline);
+    excess_recorder record(outline);
+    std::ostringstream out;
+    std::srand(5);
+    anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                    &cost);
+    const auto& steps = record.steps;
+    const auto stages = stages_of(steps);
+    const std::size_t moves = 20 * 36;
+    // The stages are the stretches of 20 moves per block before the last stage.
+    std::size_t count = 0;
+    while (count < stages.size() && stages[count].second - stages[count].first == moves) ++count;
+    ASSERT_GE(count, 3U);
+    // The best before the first step is not told: a step that improves on it is the first step's
+    // best, of an excess not known until the best changes again (the first stages are hot).
+    long double current = steps.front().current_area;
+    long double best = steps.front().best_area;
+    long double excess = HUGE_VALL;
+    int still = 0;
+    int no_nearer = 0;
+    for (std::size_t stage = 0; stage < count; ++stage) {
+      const long double best_before = best;
+      const long double excess_before = excess;
+      int changes = 0;
+      for (std::size_t i = stages[stage].first; i < stages[stage].second; ++i) {
+        if (steps[i].accepted && steps[i].area != current) ++changes;
+        current = steps[i].current_area;
+        if (steps[i].best_area < best) {
+          ASSERT_TRUE(steps[i].accepted) << i;
+          ASSERT_GE(record.excess[i], 0) << i;
+          excess = record.excess[i];
+          best = steps[i].best_area;
+        }
+      }
+      const double acceptance = static_cast<double>(changes) / moves;
+      still = best < best_before ? 0 : still + 1;
+      no_nearer = excess < excess_before || acceptance >= 0.05 ? 0 : no_nearer + 1;
+      const bool frozen = acceptance < 0.002 || (still >= 20 && acceptance < 0.02);
+      const bool stalls = no_nearer >= 10 && excess > 0;
+      EXPECT_EQ(frozen || stalls, stage + 1 == count)
+          << "stage " << stage << ": acceptance " << acceptance << ", " << no_nearer
+          << " cool stages no nearer the outline, " << still << " without a better floorplan";
+      if (stage + 1 == count) {
+        EXPECT_EQ(stalls && !frozen, c.stops_no_nearer);
+      }
+    }
+  }
+}
+
+// Beyond THOROUGH_INSIDE_MOST_BLOCKS blocks, a packed fit gets a weighted last stage of
+// THOROUGH_PACKED_POLISH_ROUNDS module files' moves, from a tenth cooler than the stages' last
+// and cooling with cuts as written. Read off the steps' temperatures, stretch by stretch.
+TEST(ThoroughScheduleTest, APackedFitOfManyBlocksIsPolishedInRounds) {
+  const int blocks = THOROUGH_INSIDE_MOST_BLOCKS + 1;
+  beyond_module_files set(blocks);
+  set.blocks.nets.push_back({"a", {{0}, {blocks - 1}}});
+  set.blocks.nets.push_back({"b", {{3}, {17}, {60}}});
+  const long double side = std::sqrt(1.05L * set.blocks.block_area());
+  weighted_cost cost(set.blocks, 0.5L, fixed_outline{side, side});
+  // Millions of steps: only the stretches at one temperature are kept.
+  struct stretch_recorder : run_observer {
+    void stepped(const step_record& step) override {
+      if (stretches.empty() || stretches.back().first != step.temperature) {
+        stretches.emplace_back(step.temperature, 0);
+      }
+      ++stretches.back().second;
+    }
+    [[nodiscard]] bool reads_candidates() const override { return false; }
+    std::vector<std::pair<long double, std::size_t>> stretches;
+  } record;
+  std::ostringstream out;
+  std::srand(3);
+  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
+                  &cost);
+  const auto& stretches = record.stretches;
+  const std::size_t module_file_moves = 6000 * 35;
+  std::size_t stages = 0;
+  while (stages < stretches.size() && stretches[stages].second == 20U * blocks) ++stages;
+  ASSERT_GE(stages, 3U);
+  // The packing, ended at its first fit, then the rounds from a tenth cooler than the stages'
+  // last: cuts either way while their curves stay short enough (here not at all), the rest
+  // cooling in ten equal steps down to a hundredth.
+  const long double polish_temperature = stretches[stages - 1].first * THOROUGH_COOLING;
+  std::size_t polish = stages;
+  while (polish < stretches.size() && stretches[polish].first != polish_temperature) ++polish;
+  ASSERT_LT(polish, stretches.size());
+  ASSERT_GT(polish, stages);  // packed
+  std::size_t packing = 0;
+  for (std::size_t k = stages; k < polish; ++k) packing += stretches[k].second;
+  EXPECT_LT(packing, static_cast<std::size_t>(THOROUGH_PACKING_ROUNDS) *
+                         static_cast<std::size_t>(last_stage_moves(blocks)));
+  std::size_t rounds = 0;
+  for (std::size_t k = polish; k < stretches.size(); ++k) rounds += stretches[k].second;
+  EXPECT_EQ(rounds, THOROUGH_PACKED_POLISH_ROUNDS * module_file_moves);
+  EXPECT_GE(stretches.size() - polish, 10U);
+  EXPECT_NEAR(static_cast<double>(stretches.back().first / polish_temperature),
+              static_cast<double>(THOROUGH_POLISH_COLDEST), 1e-12);
 }
 
 // A search that weighs no wirelength within an outline packs into it from the first stage on:

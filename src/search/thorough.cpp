@@ -341,21 +341,42 @@ class thorough_search {
     long double temperature = start_temperature(names);
     current_cost_ = move_to(current_);  // back from the walk, its cost as it normalised it
     best_cost_ = current_cost_;
+    note_best_excess();
     const int moves = THOROUGH_MOVES_PER_MODULE * names;
-    for (int stage = 0, still = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
+    for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
+      const long double excess_before = best_excess_;
       const int accepted = run_stage(moves, temperature, step, observer);
       temperature *= THOROUGH_COOLING;
       still = best_cost_ < best_before ? 0 : still + 1;
       const long double acceptance = static_cast<long double>(accepted) / moves;
+      no_nearer = best_excess_ < excess_before || acceptance >= THOROUGH_NEARER_ACCEPTANCE
+                      ? 0
+                      : no_nearer + 1;
       // While the search is still hot the best is found early and then not beaten for a
       // while; patience counts only once it has cooled.
       if (acceptance < THOROUGH_FROZEN_ACCEPTANCE ||
-          (still >= THOROUGH_PATIENCE && acceptance < THOROUGH_COOL_ACCEPTANCE)) {
+          (still >= THOROUGH_PATIENCE && acceptance < THOROUGH_COOL_ACCEPTANCE) ||
+          (no_nearer >= THOROUGH_NEARER_PATIENCE && packs_after_stages())) {
         break;
       }
     }
     return temperature;
+  }
+
+  // Whether the best floorplan, as the stages stand, is to be packed into the outline once they
+  // end: its cost weighs wirelength, and it misses. What the stages win beyond it, at a shape
+  // that no longer comes nearer the outline, the packing gives up.
+  [[nodiscard]] bool packs_after_stages() const {
+    return cost_->outline() && cost_->weighs_wirelength() && best_excess_ > 0;
+  }
+
+  // Notes how far the floorplan the cost reckoned last, now the best, lies past the outline.
+  void note_best_excess() {
+    const floorplan_measures* measured = cost_->measures();
+    const std::optional<fixed_outline> outline = cost_->outline();
+    if (measured == nullptr || !outline) return;
+    best_excess_ = measured->fits ? 0 : outline_excess(*outline, measured->width, measured->height);
   }
 
   // The last stage: back to the best floorplan, to search around it at the temperature where
@@ -365,6 +386,7 @@ class thorough_search {
   // found.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
     int most_names = cost_->plain() ? names : THOROUGH_POLISH_MOST_MODULES;
+    int rounds = 1;
     if (pack_into_outline(names, temperature, step, observer)) {
       // A miss costs more than any fit: it need not be placed.
       cost_->fit_first();
@@ -375,8 +397,10 @@ class thorough_search {
         return;
       }
       most_names = THOROUGH_POLISH_MOST_MODULES;
+      rounds = THOROUGH_PACKED_POLISH_ROUNDS;
     }
-    polish(names, last_stage_moves(std::min(names, most_names)), temperature, step, observer);
+    polish(names, rounds * last_stage_moves(std::min(names, most_names)), temperature, step,
+           observer);
   }
 
   // The inside stage: back to the best floorplan, which fits, to shorten its wirelength with
@@ -487,6 +511,7 @@ class thorough_search {
     }
     best_cost_ = cost;
     best_.swap(floorplan);
+    note_best_excess();
   }
 
   // The temperature at which the mean uphill change of a short random walk is accepted with
@@ -783,6 +808,9 @@ class thorough_search {
   int directions_every_ = 0;
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
+  // How far the best lies past the outline while the cost measures it (0: it fits); without
+  // end until it is known.
+  long double best_excess_ = HUGE_VALL;
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
   int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
   int last_moves_ = 0;           // none yet: the first stage evaluates every move in place

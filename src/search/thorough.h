@@ -9,7 +9,11 @@
 // THOROUGH_COOLING after each. The stages stop when one accepts less than
 // THOROUGH_FROZEN_ACCEPTANCE of its moves (moves that leave the cost as it was do not count),
 // or when THOROUGH_PATIENCE stages in a row improve nothing once it accepts less than
-// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A last stage (see
+// THOROUGH_COOL_ACCEPTANCE, and after THOROUGH_MAX_STAGES stages at most. A search whose cost
+// weighs wirelength under an outline that its best floorplan still misses also stops once
+// THOROUGH_NEARER_PATIENCE stages in a row, each accepting less than
+// THOROUGH_NEARER_ACCEPTANCE, bring the best no nearer the outline: the packing that follows
+// (see below) gives up the wirelength those stages still win. A last stage (see
 // last_stage_moves) goes back to the best floorplan and searches around it at the temperature
 // where the stages ended, with curves that take each cut either way: a floorplan's curve holds
 // the shapes of every choice of its cuts' directions. Its moves exchange subtrees, as turns and
@@ -35,7 +39,9 @@
 // is evaluated with its cuts either way, and the search moves to it with the directions so chosen
 // when that costs less: the moves turn a cut only with its chain or its subtree. A packed
 // floorplan that fits then has the cost seek a fit first (floorplan_cost::fit_first), which places
-// no miss, for a weighted last stage as long as for THOROUGH_POLISH_MOST_MODULES modules from it
+// no miss, for a weighted last stage THOROUGH_PACKED_POLISH_ROUNDS times as long as for
+// THOROUGH_POLISH_MOST_MODULES modules from it: the first with cuts either way, the rest cooling
+// with cuts as written, where the fit's wirelength keeps shortening
 // (up to THOROUGH_INSIDE_MOST_BLOCKS blocks, an inside stage in its place: THOROUGH_INSIDE_MOVES
 // moves with cuts as written, cooling in THOROUGH_POLISH_COOLING_STEPS equal steps from
 // THOROUGH_INSIDE_WARMTH times the fit's cost down to THOROUGH_INSIDE_COLDEST of that, for the
@@ -66,6 +72,8 @@ constexpr long double THOROUGH_FROZEN_ACCEPTANCE = 0.002L;
 constexpr int THOROUGH_PATIENCE = 20;
 constexpr long double THOROUGH_COOL_ACCEPTANCE = 0.02L;
 constexpr int THOROUGH_MAX_STAGES = 300;
+constexpr int THOROUGH_NEARER_PATIENCE = 10;
+constexpr long double THOROUGH_NEARER_ACCEPTANCE = 0.05L;
 constexpr int THOROUGH_POLISH_PER_MODULE = 6000;
 constexpr int THOROUGH_POLISH_MOST_MODULES = 35;
 constexpr int THOROUGH_POLISH_PER_FURTHER_BLOCK = 12000;
@@ -76,6 +84,7 @@ constexpr long double THOROUGH_PACKING_HOTTEST = 0.01L;
 constexpr int THOROUGH_PACKING_DIRECTIONS_EVERY = 500;
 constexpr long double THOROUGH_POLISH_COLDEST = 0.01L;
 constexpr int THOROUGH_INSIDE_MOST_BLOCKS = 100;
+constexpr int THOROUGH_PACKED_POLISH_ROUNDS = 2;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
 constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
 constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
