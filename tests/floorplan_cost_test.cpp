@@ -20,13 +20,33 @@
 
 namespace {
 
-// Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain.
-std::vector<symbols> walked_topologies(const netlist& blocks, int count) {
+// The blocks from `first` to before `end` of `leaves` as a balanced topology, its cuts turning
+// at each level: a floorplan not far from a square.
+void write_balanced(const symbols& leaves, std::size_t first, std::size_t end, bool side_by_side,
+                    symbols& topology) {
+  if (end - first == 1) {
+    topology.push_back(leaves[first]);
+    return;
+  }
+  const std::size_t middle = first + (end - first) / 2;
+  write_balanced(leaves, first, middle, !side_by_side, topology);
+  write_balanced(leaves, middle, end, !side_by_side, topology);
+  topology.push_back(side_by_side ? SIDE_BY_SIDE_CUT : STACKED_CUT);
+}
+
+// Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain,
+// or from the balanced topology.
+std::vector<symbols> walked_topologies(const netlist& blocks, int count, bool balanced = false) {
   symbols topology;
   for (block_number number = 0; number < blocks.size(); ++number) {
     if (blocks[number].kind == block_kind::terminal) continue;
     topology.push_back(static_cast<symbol>(number));
-    if (topology.size() > 1) topology.push_back(SIDE_BY_SIDE_CUT);
+    if (topology.size() > 1 && !balanced) topology.push_back(SIDE_BY_SIDE_CUT);
+  }
+  if (balanced) {
+    const symbols leaves = topology;
+    topology.clear();
+    write_balanced(leaves, 0, leaves.size(), true, topology);
   }
   std::mt19937 random(11);
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
@@ -250,6 +270,74 @@ TEST(WeightedCostTest, MissesOfExtremeOutlinesStayApart) {
       }
     }
   }
+}
+
+// A search that wants a cost only below a limit is told every cost below it to the last bit, and
+// is turned away only where the whole cost passes the limit: by the curves giving up above the
+// cost's area limit, by the cost stopping before it places the floorplan, or partway through its
+// nets. A floor of the cost that rose above it, or a limit taken one rounding too tight, would
+// turn away a move the search takes.
+TEST(WeightedCostTest, ACostStopsShortOnlyWhereItPassesItsLimit) {
+  const netlist blocks = read_benchmark(FLOORPLAN_SOURCE_DIR "/bench/sets/hard49");
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  long double area = 0;
+  for (const leaf_shapes& each : leaves) area += each.area;
+  shape_curves curves(leaves);
+  // Floorplans far from a square and near it: these fit the roomier outline.
+  std::vector<symbols> topologies = walked_topologies(blocks, 40);
+  for (symbols& each : walked_topologies(blocks, 40, true)) topologies.push_back(std::move(each));
+  int curves_gave_up = 0;
+  int before_placing = 0;
+  int partway = 0;
+  int told = 0;
+  for (const long double weight : {0.25L, 0.5L, 1.0L}) {
+    // No outline (the area term weighs most), and outlines that the walk misses.
+    for (const long double room : {0.0L, 1.1L, 3.0L}) {
+      SCOPED_TRACE("weight " + std::to_string(static_cast<double>(weight)) + ", room " +
+                   std::to_string(static_cast<double>(room)));
+      const long double side = std::sqrt(room * area);
+      weighted_cost cost(blocks, weight,
+                         room > 0 ? std::optional<fixed_outline>({side, side}) : std::nullopt);
+      std::vector<long double> walked;
+      for (const symbols& topology : topologies) {
+        ASSERT_TRUE(curves.evaluate(topology));
+        walked.push_back(cost.cost(curves));
+      }
+      cost.normalise(walked);
+      for (const symbols& topology : topologies) {
+        ASSERT_TRUE(curves.evaluate(topology));
+        const long double whole = cost.cost(curves);
+        const long double wirelength = cost.measures()->wirelength;
+        for (const long double share : {0.001L, 0.1L, 0.5L, 0.9L, 0.99L, 0.999L, 1.0L, 1.01L}) {
+          for (const long double allowance : {0.0L, whole * 1e-4L}) {
+            const cost_limit limit{whole * share - allowance, allowance};
+            ASSERT_TRUE(curves.evaluate(topology, cost.area_limit(limit)));
+            const long double limited = cost.cost(curves, limit);
+            if (!cost.gave_up()) {
+              ++told;
+              EXPECT_EQ(limited, whole);
+              EXPECT_EQ(cost.measures()->wirelength, wirelength);
+              continue;
+            }
+            EXPECT_TRUE(limit.passed_by(whole)) << static_cast<double>(share);
+            EXPECT_TRUE(limit.passed_by(limited)) << static_cast<double>(share);
+            if (curves.gave_up()) {
+              ++curves_gave_up;
+            } else if (cost.measures()->wirelength == 0) {
+              ++before_placing;
+            } else {
+              EXPECT_LT(cost.measures()->wirelength, wirelength);
+              ++partway;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(curves_gave_up, 0);
+  EXPECT_GT(before_placing, 0);
+  EXPECT_GT(partway, 0);
 }
 
 }  // namespace

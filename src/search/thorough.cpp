@@ -630,7 +630,12 @@ class thorough_search {
     // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
     // it then leaves as it stands.
     tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
-    const long double bound = cost_->plain() ? current_cost_ + tried.allowance : HUGE_VALL;
+    const cost_limit limit{current_cost_, tried.allowance};
+    // Taking cuts either way, the shapes the curves combine decide when the stage takes them as
+    // written: the curves give up under a weighted cost's area limit only as written, so that
+    // they combine as many shapes for it whether it weighs wirelength early or not.
+    const long double bound =
+        cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
       tried.refused = !active_->evaluate(candidate_, bound);
@@ -647,7 +652,7 @@ class thorough_search {
     } else {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
-    tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_);
+    tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_, limit);
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
@@ -692,7 +697,8 @@ class thorough_search {
     symbols chosen_cuts;
     bool refused = tried.refused;
     long double cost = tried.cost;
-    if (mode.tells_candidates && !refused && (!tried.in_place || active_->gave_up())) {
+    if (mode.tells_candidates && !refused &&
+        (!tried.in_place || active_->gave_up() || cost_->gave_up())) {
       refused = !read_in_place(*floorplan);
       cost = refused ? HUGE_VALL : cost_->cost(*active_);
     }
