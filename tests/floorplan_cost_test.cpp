@@ -129,7 +129,8 @@ TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
 }
 
 // Outlines a hair larger than a floorplan's own: the chosen root shape fits whenever one of the
-// root curve does, and is the least of those in area unless area has no weight; and every
+// root curve does, and is the least of those in area unless area has no weight, else the one
+// least penalised with its area; and every
 // floorplan that fits costs less than every one that does not. Seeking a fit first keeps all of
 // that and what a fit costs; only a miss's cost leaves its wirelength unreckoned.
 TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
@@ -176,6 +177,17 @@ TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
             EXPECT_EQ(reckoned, weighed);
             worst_fitting = std::max(worst_fitting, reckoned);
           } else {
+            // Of the shapes that all miss, the one whose area and excess together cost least.
+            const auto missing_terms = [&](const shape_point& shape) {
+              const auto width = static_cast<long double>(shape.width);
+              const auto height = static_cast<long double>(shape.height);
+              return (seeking ? 1 : 1 - weight) * width * height +
+                     OUTLINE_PENALTY * outline_excess(outline, width, height);
+            };
+            const long double chosen_terms = missing_terms(root[curves.chosen()]);
+            for (const shape_point& shape : root) {
+              EXPECT_LE(chosen_terms, missing_terms(shape) * (1 + 1e-12L));
+            }
             best_missing = std::min(best_missing, reckoned);
           }
         }

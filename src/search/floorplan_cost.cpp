@@ -91,8 +91,11 @@ weighted_cost::weighted_cost(const netlist& blocks, long double weight,
 long double outline_excess(const fixed_outline& outline, long double width, long double height) {
   // Side by side, so that no product of sides leaves the range of a long double, however
   // small or large the outline.
-  return std::log(std::max(width, outline.width) / outline.width) +
-         std::log(std::max(height, outline.height) / outline.height);
+  // A side within the outline's lies past it by the log of 1, which is 0 exactly.
+  const auto past = [](long double side, long double outline_side) {
+    return side > outline_side ? std::log(side / outline_side) : 0.0L;
+  };
+  return past(width, outline.width) + past(height, outline.height);
 }
 
 long double weighted_cost::excess(long double width, long double height) const {
@@ -202,8 +205,9 @@ long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
   if (measures_.wirelength_reckoned) {
     // The wirelength only adds to the cost: a floorplan that passes the limit without it is
     // not placed.
-    gave_up_ = limit.passed_by(total(measures_));
-    if (gave_up_) return total(measures_);
+    const long double floor = total(measures_);
+    gave_up_ = limit.passed_by(floor);
+    if (gave_up_) return floor;
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
     measures_.width = static_cast<long double>(placed.width);
     measures_.height = static_cast<long double>(placed.height);
