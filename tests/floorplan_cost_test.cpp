@@ -352,4 +352,67 @@ TEST(WeightedCostTest, ACostStopsShortOnlyWhereItPassesItsLimit) {
   EXPECT_GT(partway, 0);
 }
 
+// A floor beside of a move is never more than its cost in place, so that a search turns away on
+// it only what it would turn away anyway: over exchanges from a walk of kept topologies, with no
+// outline and with outlines that floorplans fit or miss, and a row that touches its outline to
+// the last digit, which only the placement judges a fit. Where the cost reckons no wirelength
+// the floor is the cost itself.
+TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
+  const netlist blocks = read_benchmark(FLOORPLAN_SOURCE_DIR "/bench/sets/hard49");
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  long double area = 0;
+  for (const leaf_shapes& each : leaves) area += each.area;
+  std::mt19937 random(5);
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  int equal = 0;
+  for (const long double weight : {0.0L, 0.5L, 1.0L}) {
+    for (const long double room : {0.0L, 1.1L, 3.0L}) {
+      for (const bool seeking : {false, true}) {
+        SCOPED_TRACE("weight " + std::to_string(static_cast<double>(weight)) + ", room " +
+                     std::to_string(static_cast<double>(room)) + (seeking ? ", seeking" : ""));
+        const long double side = std::sqrt(room * area);
+        weighted_cost cost(blocks, weight,
+                           room > 0 ? std::optional<fixed_outline>({side, side}) : std::nullopt);
+        if (seeking) cost.fit_first();
+        shape_curves curves(leaves);
+        for (const symbols& topology : walked_topologies(blocks, 30, true)) {
+          ASSERT_TRUE(curves.evaluate(topology));
+          curves.keep();
+          symbols moved;
+          move_made made;
+          ASSERT_TRUE(exchange_move(topology, draw, moved, made));
+          curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                   static_cast<std::size_t>(made.second_end));
+          const long double floor = cost.floor_beside(curves);
+          ASSERT_TRUE(curves.evaluate(moved));
+          const long double whole = cost.cost(curves);
+          EXPECT_LE(floor, whole);
+          if (!cost.measures()->wirelength_reckoned) {
+            EXPECT_EQ(floor, whole);
+            ++equal;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(equal, 0);
+  // Four blocks in a row, 100 by 10 in any order, in an outline of 100 by 10.
+  netlist row_blocks;
+  for (const long double width : {10.0L, 20.0L, 30.0L, 40.0L}) {
+    row_blocks.add_block(hard_block("b" + std::to_string(static_cast<int>(width)), width, 10));
+  }
+  const symbols row = {0, 1, SIDE_BY_SIDE_CUT, 2, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  shape_curves curves(block_leaves(row_blocks));
+  weighted_cost cost(row_blocks, 0.5L, fixed_outline{100, 10});
+  ASSERT_TRUE(curves.evaluate(row));
+  curves.keep();
+  curves.evaluate_exchange(0, 3);  // the first block and the third
+  const long double floor = cost.floor_beside(curves);
+  const symbols exchanged = {2, 1, SIDE_BY_SIDE_CUT, 0, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  ASSERT_TRUE(curves.evaluate(exchanged));
+  const long double whole = cost.cost(curves);
+  EXPECT_TRUE(cost.measures()->fits);
+  EXPECT_LE(floor, whole);
+}
+
 }  // namespace

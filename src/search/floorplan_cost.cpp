@@ -175,6 +175,26 @@ long double weighted_cost::area_limit(const cost_limit& limit) const {
   return (limit.from + limit.allowance) * mean_area_ / (1 - weight_);
 }
 
+long double weighted_cost::floor_beside(const shape_curves& curves) const {
+  // What cost() measures before it places the floorplan, but for a shape within the margin of
+  // the outline, which only its placement judges: it costs the less of a fit and a miss.
+  const std::vector<shape_point>& root = curves.beside_root_curve();
+  const shape_point& shape = root[outline_ ? least_shape(root) : curves.chosen()];
+  floorplan_measures measured;
+  measured.width = static_cast<long double>(shape.width);
+  measured.height = static_cast<long double>(shape.height);
+  measured.area = outline_ ? measured.width * measured.height : curves.cost();
+  if (!outline_ || fits(measured.width, measured.height)) return total(measured);
+  measured.fits = false;
+  const long double missing = total(measured);
+  if (measured.width > outline_->width * (1 + FIT_MARGIN) ||
+      measured.height > outline_->height * (1 + FIT_MARGIN)) {
+    return missing;
+  }
+  measured.fits = true;
+  return std::min(missing, total(measured));
+}
+
 bool weighted_cost::measure_wirelength(const cost_limit& limit) {
   // Each net adds to the sum, so the cost of what is summed so far is a floor of the whole.
   constexpr std::size_t NETS_PER_CHECK = 32;

@@ -59,6 +59,15 @@ class floorplan_cost {
   virtual long double cost(shape_curves& curves, const cost_limit& /*limit*/) {
     return curves.cost();
   }
+  // Whether the cost has a floor beside (see floor_beside) for a search to turn a move away
+  // on before it evaluates the move in place.
+  [[nodiscard]] virtual bool floors_beside() const { return false; }
+  // A floor of the cost of the floorplan that `curves` evaluated last beside the kept topology,
+  // cuts as written: no more than the cost it has once evaluated in place.
+  // REQUIRES: floors_beside(); that evaluation not given up.
+  [[nodiscard]] virtual long double floor_beside(const shape_curves& curves) const {
+    return curves.cost();
+  }
   // Whether the last cost stopped short (see cost).
   [[nodiscard]] virtual bool gave_up() const { return false; }
   // An area beyond which every floorplan's cost passes `limit`, for the curves to give up
@@ -116,6 +125,9 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] bool gave_up() const override { return gave_up_; }
   // Every term of a cost is at least (1 - W) area / A0.
   [[nodiscard]] long double area_limit(const cost_limit& limit) const override;
+  // Its cost without wirelength, from the root curve alone.
+  [[nodiscard]] bool floors_beside() const override { return true; }
+  [[nodiscard]] long double floor_beside(const shape_curves& curves) const override;
   void normalise(std::vector<long double>& walked) override;
   [[nodiscard]] long double reported(long double /*cost*/) const override { return measures_.area; }
   [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }

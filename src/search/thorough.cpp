@@ -528,6 +528,9 @@ class thorough_search {
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
     bool beside_when_possible;
+    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first:
+    // most that it turns down pass its limit on the floor alone, and need no placement.
+    bool floors_beside;
   };
 
   // One move of a stage: what was drawn, what it costs and whether it was taken. The move
@@ -549,7 +552,8 @@ class thorough_search {
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{tells_candidates, cost_->plain() && 2 * taken_ < last_moves_};
+    const stage_mode mode{tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
+                          cost_->floors_beside()};
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
@@ -609,7 +613,7 @@ class thorough_search {
   trial draw_move(long double temperature, const stage_mode& mode) {
     trial tried;
     if (!either_way()) {
-      if (mode.beside_when_possible && !mode.tells_candidates) {
+      if ((mode.beside_when_possible || mode.floors_beside) && !mode.tells_candidates) {
         tried.repeats =
             draw_thorough_move(current_, current_repeats_, draw_, candidate_, tried.made);
         tried.written = tried.made.kind == move_made::other;
@@ -636,8 +640,13 @@ class thorough_search {
     // they combine as many shapes for it whether it weighs wirelength early or not.
     const long double bound =
         cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
+    if (mode.floors_beside && !either_way() && tried.made.kind == move_made::exchange &&
+        passes_beside(tried, limit, bound)) {
+      return;
+    }
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
+      write_candidate(tried);
       tried.refused = !active_->evaluate(candidate_, bound);
       tried.in_place = true;
     } else if (tried.made.kind == move_made::exchange) {
@@ -662,6 +671,16 @@ class thorough_search {
       tried.in_place = true;
       assert(!tried.taken || active_->cost() == tried.cost);
     }
+  }
+
+  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's floor.
+  // Returns whether that passes `limit`: the move is then turned down, its cost the floor.
+  bool passes_beside(trial& tried, const cost_limit& limit, long double bound) {
+    active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
+                               static_cast<std::size_t>(tried.made.second_end), bound);
+    // Giving up above the area limit, it passes the limit too.
+    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->floor_beside(*active_);
+    return limit.passed_by(tried.cost);
   }
 
   // Writes the move into candidate_, when it is not there yet.
