@@ -210,6 +210,7 @@ bool weighted_cost::measure_wirelength(const cost_limit& limit) {
 
 long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
   gave_up_ = curves.gave_up();
+  gave_up_unplaced_ = false;
   if (gave_up_) return HUGE_VALL;
   const std::vector<shape_point>& root = curves.root_curve();
   if (outline_) curves.choose(least_shape(root));
@@ -227,6 +228,7 @@ long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
     // not placed.
     const long double floor = total(measures_);
     gave_up_ = limit.passed_by(floor);
+    gave_up_unplaced_ = gave_up_;
     if (gave_up_) return floor;
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
     measures_.width = static_cast<long double>(placed.width);

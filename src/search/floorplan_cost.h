@@ -70,6 +70,8 @@ class floorplan_cost {
   }
   // Whether the last cost stopped short (see cost).
   [[nodiscard]] virtual bool gave_up() const { return false; }
+  // Whether it stopped short before it placed the floorplan, on what floor_beside tells.
+  [[nodiscard]] virtual bool gave_up_unplaced() const { return false; }
   // An area beyond which every floorplan's cost passes `limit`, for the curves to give up
   // above; without end when there is none. The curves' own cost is its own limit; one that
   // is not knows none unless it says so.
@@ -123,6 +125,7 @@ class weighted_cost : public floorplan_cost {
   using floorplan_cost::cost;
   long double cost(shape_curves& curves, const cost_limit& limit) override;
   [[nodiscard]] bool gave_up() const override { return gave_up_; }
+  [[nodiscard]] bool gave_up_unplaced() const override { return gave_up_unplaced_; }
   // Every term of a cost is at least (1 - W) area / A0.
   [[nodiscard]] long double area_limit(const cost_limit& limit) const override;
   // Its cost without wirelength, from the root curve alone.
@@ -174,6 +177,7 @@ class weighted_cost : public floorplan_cost {
   bool normalised_ = false;
   bool fitting_first_ = false;
   bool gave_up_ = false;                  // the last cost stopped short
+  bool gave_up_unplaced_ = false;         // before it placed the floorplan
   std::vector<floorplan_measures> walk_;  // until normalised
   floorplan_measures measures_;
   placed_nets nets_;

@@ -528,8 +528,10 @@ class thorough_search {
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
     bool beside_when_possible;
-    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first:
-    // most that it turns down pass its limit on the floor alone, and need no placement.
+    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first,
+    // while a third or more of the last stage's such exchanges passed their limits on the
+    // floor alone: those need no evaluation in place. Where few do, as without an outline,
+    // the evaluation beside costs more than it spares.
     bool floors_beside;
   };
 
@@ -552,8 +554,11 @@ class thorough_search {
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
-                          cost_->floors_beside()};
+    const stage_mode mode{
+        tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
+        cost_->floors_beside() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
+    with_floor_ = 0;
+    on_floor_ = 0;
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
@@ -640,8 +645,11 @@ class thorough_search {
     // they combine as many shapes for it whether it weighs wirelength early or not.
     const long double bound =
         cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
-    if (mode.floors_beside && !either_way() && tried.made.kind == move_made::exchange &&
-        passes_beside(tried, limit, bound)) {
+    const bool with_floor =
+        cost_->floors_beside() && !either_way() && tried.made.kind == move_made::exchange;
+    with_floor_ += with_floor ? 1 : 0;
+    if (with_floor && mode.floors_beside && passes_beside(tried, limit, bound)) {
+      ++on_floor_;
       return;
     }
     // Taking cuts either way, curves that grow too long refuse the move.
@@ -662,6 +670,9 @@ class thorough_search {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
     tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_, limit);
+    if (with_floor && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
+      ++on_floor_;
+    }
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
@@ -772,7 +783,9 @@ class thorough_search {
   floorplan_cost area_alone_;         // the cost while packing into the outline
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
-  symbols candidate_;        // the move being tried; its storage serves every move
+  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
+  int with_floor_ = 0;
+  symbols candidate_;  // the move being tried; its storage serves every move
   long double current_cost_ = 0;
   symbols best_;
   long double best_cost_ = 0;
@@ -780,6 +793,7 @@ class thorough_search {
   // most it takes them so.
   bool cools_as_written_ = false;
   int either_way_moves_ = std::numeric_limits<int>::max();
+  int on_floor_ = 0;                               // see with_floor_
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
