@@ -22,22 +22,26 @@ inline netlist small_blocks() {
   return blocks;
 }
 
-// The example benchmark of examples/ (hard and soft blocks, pins off their centres, four
-// terminals), with the terminals' positions or without. A file that does not read fails the
-// test that reads it.
-inline netlist read_small_example(bool with_positions) {
-  const std::string small = FLOORPLAN_SOURCE_DIR "/examples/small";
+// The benchmark of the files `stem`.blocks, `stem`.nets and, with the terminals' positions,
+// `stem`.pl. A file that does not read fails the test that reads it.
+inline netlist read_benchmark(const std::string& stem, bool with_positions = true) {
   netlist blocks;
   std::ostringstream err;
-  std::ifstream blocks_in(small + ".blocks");
-  std::ifstream nets_in(small + ".nets");
-  std::ifstream pl_in(small + ".pl");
-  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, "small.blocks").ok());
-  EXPECT_TRUE(read_nets(nets_in, blocks, err, "small.nets").ok());
+  std::ifstream blocks_in(stem + ".blocks");
+  std::ifstream nets_in(stem + ".nets");
+  std::ifstream pl_in(stem + ".pl");
+  EXPECT_TRUE(read_blocks(blocks_in, blocks, err, stem + ".blocks").ok());
+  EXPECT_TRUE(read_nets(nets_in, blocks, err, stem + ".nets").ok());
   if (with_positions) {
-    EXPECT_TRUE(read_placement(pl_in, blocks, err, "small.pl").ok());
+    EXPECT_TRUE(read_placement(pl_in, blocks, err, stem + ".pl").ok());
   }
   return blocks;
+}
+
+// The example benchmark of examples/ (hard and soft blocks, pins off their centres, four
+// terminals), with the terminals' positions or without.
+inline netlist read_small_example(bool with_positions) {
+  return read_benchmark(FLOORPLAN_SOURCE_DIR "/examples/small", with_positions);
 }
 
 #endif  // FLOORPLAN_TESTS_BENCHMARK_SUPPORT_H_

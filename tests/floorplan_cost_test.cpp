@@ -20,13 +20,33 @@
 
 namespace {
 
-// Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain.
-std::vector<symbols> walked_topologies(const netlist& blocks, int count) {
+// The blocks from `first` to before `end` of `leaves` as a balanced topology, its cuts turning
+// at each level: a floorplan not far from a square.
+void write_balanced(const symbols& leaves, std::size_t first, std::size_t end, bool side_by_side,
+                    symbols& topology) {
+  if (end - first == 1) {
+    topology.push_back(leaves[first]);
+    return;
+  }
+  const std::size_t middle = first + (end - first) / 2;
+  write_balanced(leaves, first, middle, !side_by_side, topology);
+  write_balanced(leaves, middle, end, !side_by_side, topology);
+  topology.push_back(side_by_side ? SIDE_BY_SIDE_CUT : STACKED_CUT);
+}
+
+// Seeded topologies over every block of `blocks`: a walk of the search's moves from the chain,
+// or from the balanced topology.
+std::vector<symbols> walked_topologies(const netlist& blocks, int count, bool balanced = false) {
   symbols topology;
   for (block_number number = 0; number < blocks.size(); ++number) {
     if (blocks[number].kind == block_kind::terminal) continue;
     topology.push_back(static_cast<symbol>(number));
-    if (topology.size() > 1) topology.push_back(SIDE_BY_SIDE_CUT);
+    if (topology.size() > 1 && !balanced) topology.push_back(SIDE_BY_SIDE_CUT);
+  }
+  if (balanced) {
+    const symbols leaves = topology;
+    topology.clear();
+    write_balanced(leaves, 0, leaves.size(), true, topology);
   }
   std::mt19937 random(11);
   const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
@@ -109,7 +129,8 @@ TEST(WeightedCostTest, TheFirstWalkSetsTheNormalisation) {
 }
 
 // Outlines a hair larger than a floorplan's own: the chosen root shape fits whenever one of the
-// root curve does, and is the least of those in area unless area has no weight; and every
+// root curve does, and is the least of those in area unless area has no weight, else the one
+// least penalised with its area; and every
 // floorplan that fits costs less than every one that does not. Seeking a fit first keeps all of
 // that and what a fit costs; only a miss's cost leaves its wirelength unreckoned.
 TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
@@ -156,6 +177,17 @@ TEST(WeightedCostTest, TheOutlineChoosesAShapeThatFitsAndRanksFittingFirst) {
             EXPECT_EQ(reckoned, weighed);
             worst_fitting = std::max(worst_fitting, reckoned);
           } else {
+            // Of the shapes that all miss, the one whose area and excess together cost least.
+            const auto missing_terms = [&](const shape_point& shape) {
+              const auto width = static_cast<long double>(shape.width);
+              const auto height = static_cast<long double>(shape.height);
+              return (seeking ? 1 : 1 - weight) * width * height +
+                     OUTLINE_PENALTY * outline_excess(outline, width, height);
+            };
+            const long double chosen_terms = missing_terms(root[curves.chosen()]);
+            for (const shape_point& shape : root) {
+              EXPECT_LE(chosen_terms, missing_terms(shape) * (1 + 1e-12L));
+            }
             best_missing = std::min(best_missing, reckoned);
           }
         }
@@ -250,6 +282,137 @@ TEST(WeightedCostTest, MissesOfExtremeOutlinesStayApart) {
       }
     }
   }
+}
+
+// A search that wants a cost only below a limit is told every cost below it to the last bit, and
+// is turned away only where the whole cost passes the limit: by the curves giving up above the
+// cost's area limit, by the cost stopping before it places the floorplan, or partway through its
+// nets. A floor of the cost that rose above it, or a limit taken one rounding too tight, would
+// turn away a move the search takes.
+TEST(WeightedCostTest, ACostStopsShortOnlyWhereItPassesItsLimit) {
+  const netlist blocks = read_benchmark(FLOORPLAN_SOURCE_DIR "/bench/sets/hard49");
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  long double area = 0;
+  for (const leaf_shapes& each : leaves) area += each.area;
+  shape_curves curves(leaves);
+  // Floorplans far from a square and near it: these fit the roomier outline.
+  std::vector<symbols> topologies = walked_topologies(blocks, 40);
+  for (symbols& each : walked_topologies(blocks, 40, true)) topologies.push_back(std::move(each));
+  int curves_gave_up = 0;
+  int before_placing = 0;
+  int partway = 0;
+  int told = 0;
+  for (const long double weight : {0.25L, 0.5L, 1.0L}) {
+    // No outline (the area term weighs most), and outlines that the walk misses.
+    for (const long double room : {0.0L, 1.1L, 3.0L}) {
+      SCOPED_TRACE("weight " + std::to_string(static_cast<double>(weight)) + ", room " +
+                   std::to_string(static_cast<double>(room)));
+      const long double side = std::sqrt(room * area);
+      weighted_cost cost(blocks, weight,
+                         room > 0 ? std::optional<fixed_outline>({side, side}) : std::nullopt);
+      std::vector<long double> walked;
+      for (const symbols& topology : topologies) {
+        ASSERT_TRUE(curves.evaluate(topology));
+        walked.push_back(cost.cost(curves));
+      }
+      cost.normalise(walked);
+      for (const symbols& topology : topologies) {
+        ASSERT_TRUE(curves.evaluate(topology));
+        const long double whole = cost.cost(curves);
+        const long double wirelength = cost.measures()->wirelength;
+        for (const long double share : {0.001L, 0.1L, 0.5L, 0.9L, 0.99L, 0.999L, 1.0L, 1.01L}) {
+          for (const long double allowance : {0.0L, whole * 1e-4L}) {
+            const cost_limit limit{whole * share - allowance, allowance};
+            ASSERT_TRUE(curves.evaluate(topology, cost.area_limit(limit)));
+            const long double limited = cost.cost(curves, limit);
+            if (!cost.gave_up()) {
+              ++told;
+              EXPECT_EQ(limited, whole);
+              EXPECT_EQ(cost.measures()->wirelength, wirelength);
+              continue;
+            }
+            EXPECT_TRUE(limit.passed_by(whole)) << static_cast<double>(share);
+            EXPECT_TRUE(limit.passed_by(limited)) << static_cast<double>(share);
+            if (curves.gave_up()) {
+              ++curves_gave_up;
+            } else if (cost.measures()->wirelength == 0) {
+              ++before_placing;
+            } else {
+              EXPECT_LT(cost.measures()->wirelength, wirelength);
+              ++partway;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 0);
+  EXPECT_GT(curves_gave_up, 0);
+  EXPECT_GT(before_placing, 0);
+  EXPECT_GT(partway, 0);
+}
+
+// A floor beside of a move is never more than its cost in place, so that a search turns away on
+// it only what it would turn away anyway: over exchanges from a walk of kept topologies, with no
+// outline and with outlines that floorplans fit or miss, and a row that touches its outline to
+// the last digit, which only the placement judges a fit. Where the cost reckons no wirelength
+// the floor is the cost itself.
+TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
+  const netlist blocks = read_benchmark(FLOORPLAN_SOURCE_DIR "/bench/sets/hard49");
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  long double area = 0;
+  for (const leaf_shapes& each : leaves) area += each.area;
+  std::mt19937 random(5);
+  const draw_function draw = [&random] { return static_cast<int>(random() >> 1); };
+  int equal = 0;
+  for (const long double weight : {0.0L, 0.5L, 1.0L}) {
+    for (const long double room : {0.0L, 1.1L, 3.0L}) {
+      for (const bool seeking : {false, true}) {
+        SCOPED_TRACE("weight " + std::to_string(static_cast<double>(weight)) + ", room " +
+                     std::to_string(static_cast<double>(room)) + (seeking ? ", seeking" : ""));
+        const long double side = std::sqrt(room * area);
+        weighted_cost cost(blocks, weight,
+                           room > 0 ? std::optional<fixed_outline>({side, side}) : std::nullopt);
+        if (seeking) cost.fit_first();
+        shape_curves curves(leaves);
+        for (const symbols& topology : walked_topologies(blocks, 30, true)) {
+          ASSERT_TRUE(curves.evaluate(topology));
+          curves.keep();
+          symbols moved;
+          move_made made;
+          ASSERT_TRUE(exchange_move(topology, draw, moved, made));
+          curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
+                                   static_cast<std::size_t>(made.second_end));
+          const long double floor = cost.floor_beside(curves);
+          ASSERT_TRUE(curves.evaluate(moved));
+          const long double whole = cost.cost(curves);
+          EXPECT_LE(floor, whole);
+          if (!cost.measures()->wirelength_reckoned) {
+            EXPECT_EQ(floor, whole);
+            ++equal;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(equal, 0);
+  // Four blocks in a row, 100 by 10 in any order, in an outline of 100 by 10.
+  netlist row_blocks;
+  for (const long double width : {10.0L, 20.0L, 30.0L, 40.0L}) {
+    row_blocks.add_block(hard_block("b" + std::to_string(static_cast<int>(width)), width, 10));
+  }
+  const symbols row = {0, 1, SIDE_BY_SIDE_CUT, 2, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  shape_curves curves(block_leaves(row_blocks));
+  weighted_cost cost(row_blocks, 0.5L, fixed_outline{100, 10});
+  ASSERT_TRUE(curves.evaluate(row));
+  curves.keep();
+  curves.evaluate_exchange(0, 3);  // the first block and the third
+  const long double floor = cost.floor_beside(curves);
+  const symbols exchanged = {2, 1, SIDE_BY_SIDE_CUT, 0, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  ASSERT_TRUE(curves.evaluate(exchanged));
+  const long double whole = cost.cost(curves);
+  EXPECT_TRUE(cost.measures()->fits);
+  EXPECT_LE(floor, whole);
 }
 
 }  // namespace

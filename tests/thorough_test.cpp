@@ -459,7 +459,7 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
 TEST(ThoroughTest, ACostOfItsOwnIsAskedEveryCostAndNormalisesTheWalk) {
   struct area_by_another_name : floorplan_cost {
     [[nodiscard]] bool plain() const override { return false; }
-    long double cost(shape_curves& curves) override {
+    long double cost(shape_curves& curves, const cost_limit& /*limit*/) override {
       ++asked;
       return curves.cost();
     }

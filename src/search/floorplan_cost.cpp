@@ -91,8 +91,11 @@ weighted_cost::weighted_cost(const netlist& blocks, long double weight,
 long double outline_excess(const fixed_outline& outline, long double width, long double height) {
   // Side by side, so that no product of sides leaves the range of a long double, however
   // small or large the outline.
-  return std::log(std::max(width, outline.width) / outline.width) +
-         std::log(std::max(height, outline.height) / outline.height);
+  // A side within the outline's lies past it by the log of 1, which is 0 exactly.
+  const auto past = [](long double side, long double outline_side) {
+    return side > outline_side ? std::log(side / outline_side) : 0.0L;
+  };
+  return past(width, outline.width) + past(height, outline.height);
 }
 
 long double weighted_cost::excess(long double width, long double height) const {
@@ -121,10 +124,13 @@ long double weighted_cost::fitting_bound() const {
          weight_ * most_wirelength_ / mean_wirelength_;
 }
 
-long double weighted_cost::missing_cost(long double width, long double height) const {
+long double weighted_cost::missing_area_cost(long double width, long double height) const {
   const long double area_weight = fitting_first_ ? 1 : 1 - weight_;
-  return fitting_bound() + area_weight * width * height / mean_area_ +
-         OUTLINE_PENALTY * excess(width, height);
+  return fitting_bound() + area_weight * width * height / mean_area_;
+}
+
+long double weighted_cost::missing_cost(long double width, long double height) const {
+  return missing_area_cost(width, height) + OUTLINE_PENALTY * excess(width, height);
 }
 
 long double weighted_cost::shape_cost(long double width, long double height) const {
@@ -140,21 +146,74 @@ long double weighted_cost::total(const floorplan_measures& measured) const {
   return (1 - weight_) * measured.area / mean_area_ + length;
 }
 
-long double weighted_cost::cost(shape_curves& curves) {
-  const std::vector<shape_point>& root = curves.root_curve();
-  if (outline_) {
-    std::size_t chosen = 0;
-    long double least = HUGE_VALL;
-    for (std::size_t k = 0; k < root.size(); ++k) {
-      const long double cost = shape_cost(static_cast<long double>(root[k].width),
-                                          static_cast<long double>(root[k].height));
-      if (cost < least) {
-        least = cost;
-        chosen = k;
-      }
+std::size_t weighted_cost::least_shape(const std::vector<shape_point>& root) const {
+  std::size_t chosen = 0;
+  long double least = HUGE_VALL;
+  for (std::size_t k = 0; k < root.size(); ++k) {
+    const auto width = static_cast<long double>(root[k].width);
+    const auto height = static_cast<long double>(root[k].height);
+    long double cost = 0;
+    if (fits(width, height)) {
+      cost = (1 - weight_) * width * height / mean_area_;
+    } else {
+      // A miss's penalty only adds to what it costs before it: one that cannot beat the least
+      // so far is passed over without reckoning how far it misses.
+      const long double before = missing_area_cost(width, height);
+      if (!(before < least)) continue;
+      cost = before + OUTLINE_PENALTY * excess(width, height);
     }
-    curves.choose(chosen);
+    if (cost < least) {
+      least = cost;
+      chosen = k;
+    }
   }
+  return chosen;
+}
+
+long double weighted_cost::area_limit(const cost_limit& limit) const {
+  if (weight_ >= 1) return HUGE_VALL;
+  return (limit.from + limit.allowance) * mean_area_ / (1 - weight_);
+}
+
+long double weighted_cost::floor_beside(const shape_curves& curves) const {
+  // What cost() measures before it places the floorplan, but for a shape within the margin of
+  // the outline, which only its placement judges: it costs the less of a fit and a miss.
+  const std::vector<shape_point>& root = curves.beside_root_curve();
+  const shape_point& shape = root[outline_ ? least_shape(root) : curves.chosen()];
+  floorplan_measures measured;
+  measured.width = static_cast<long double>(shape.width);
+  measured.height = static_cast<long double>(shape.height);
+  measured.area = outline_ ? measured.width * measured.height : curves.cost();
+  if (!outline_ || fits(measured.width, measured.height)) return total(measured);
+  measured.fits = false;
+  const long double missing = total(measured);
+  if (measured.width > outline_->width * (1 + FIT_MARGIN) ||
+      measured.height > outline_->height * (1 + FIT_MARGIN)) {
+    return missing;
+  }
+  measured.fits = true;
+  return std::min(missing, total(measured));
+}
+
+bool weighted_cost::measure_wirelength(const cost_limit& limit) {
+  // Each net adds to the sum, so the cost of what is summed so far is a floor of the whole.
+  constexpr std::size_t NETS_PER_CHECK = 32;
+  double sum = 0;
+  for (std::size_t first = 0; first < nets_.nets(); first += NETS_PER_CHECK) {
+    const std::size_t end = std::min(first + NETS_PER_CHECK, nets_.nets());
+    sum = nets_.add_wirelength(spots_, first, end, sum);
+    measures_.wirelength = static_cast<long double>(sum);
+    if (end < nets_.nets() && limit.passed_by(total(measures_))) return false;
+  }
+  return true;
+}
+
+long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
+  gave_up_ = curves.gave_up();
+  gave_up_unplaced_ = false;
+  if (gave_up_) return HUGE_VALL;
+  const std::vector<shape_point>& root = curves.root_curve();
+  if (outline_) curves.choose(least_shape(root));
   const shape_point& shape = root[curves.chosen()];
   // Without an outline the area is the curves' own cost, penalised beyond the aspect bounds.
   measures_.width = static_cast<long double>(shape.width);
@@ -165,11 +224,18 @@ long double weighted_cost::cost(shape_curves& curves) {
   // Fitting first, a miss costs by its area and how far it misses alone: it needs no placement.
   measures_.wirelength_reckoned = weight_ > 0 && (measures_.fits || !fitting_first_);
   if (measures_.wirelength_reckoned) {
+    // The wirelength only adds to the cost: a floorplan that passes the limit without it is
+    // not placed.
+    const long double floor = total(measures_);
+    gave_up_ = limit.passed_by(floor);
+    gave_up_unplaced_ = gave_up_;
+    if (gave_up_) return floor;
     const shape_curves::leaves_box placed = curves.place_leaves(spots_);
     measures_.width = static_cast<long double>(placed.width);
     measures_.height = static_cast<long double>(placed.height);
-    measures_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
     measures_.fits = !outline_ || fits_as_placed(curves, measures_.width, measures_.height);
+    gave_up_ = !measure_wirelength(limit);
+    if (gave_up_) return total(measures_);
   }
   if (!normalised_) walk_.push_back(measures_);
   return total(measures_);

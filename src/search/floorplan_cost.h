@@ -3,6 +3,9 @@
 // mean over the floorplans of the first random walk, with a penalty for a floorplan that does
 // not fit a fixed outline. The search asks the cost of each floorplan its curves evaluated in
 // place; a weighted cost chooses the root shape itself and places the floorplan to measure it.
+// A search that wants a cost only below a limit says so (cost_limit): the cost may then stop
+// short once it is sure the floorplan passes it, and the curves may give up on an area beyond
+// area_limit.
 #ifndef FLOORPLAN_FLOORPLAN_COST_H_
 #define FLOORPLAN_FLOORPLAN_COST_H_
 
@@ -25,6 +28,15 @@ struct floorplan_measures {
   bool fits = true;  // inside the outline; true when there is none
 };
 
+// The costs a search still wants of a move: those that rise over `from` by at most
+// `allowance`, reckoned as the search reckons it. Any cost is wanted under the default limit.
+struct cost_limit {
+  long double from = 0;
+  long double allowance = HUGE_VALL;
+  // Whether `cost`, or any cost at least as high, is past the limit.
+  [[nodiscard]] bool passed_by(long double cost) const { return cost - from > allowance; }
+};
+
 // The area alone: the curves' own cost, the least area within the aspect bounds.
 class floorplan_cost {
  public:
@@ -38,7 +50,34 @@ class floorplan_cost {
   [[nodiscard]] virtual bool plain() const { return true; }
   // The cost of the floorplan that `curves` evaluated last.
   // REQUIRES: that evaluation made in place, not refused, not given up.
-  virtual long double cost(shape_curves& curves) { return curves.cost(); }
+  long double cost(shape_curves& curves) { return cost(curves, cost_limit{}); }
+  // The same, but once it is sure the cost passes `limit` it may stop short: gave_up() then
+  // tells so, and the cost returned, past the limit, is all that can be read. The curves may
+  // have given up, under a bound of area_limit(limit) at least (or of the limit itself, for
+  // the area alone).
+  // REQUIRES: that evaluation made in place, not refused.
+  virtual long double cost(shape_curves& curves, const cost_limit& /*limit*/) {
+    return curves.cost();
+  }
+  // Whether the cost has a floor beside (see floor_beside) for a search to turn a move away
+  // on before it evaluates the move in place.
+  [[nodiscard]] virtual bool floors_beside() const { return false; }
+  // A floor of the cost of the floorplan that `curves` evaluated last beside the kept topology,
+  // cuts as written: no more than the cost it has once evaluated in place.
+  // REQUIRES: floors_beside(); that evaluation not given up.
+  [[nodiscard]] virtual long double floor_beside(const shape_curves& curves) const {
+    return curves.cost();
+  }
+  // Whether the last cost stopped short (see cost).
+  [[nodiscard]] virtual bool gave_up() const { return false; }
+  // Whether it stopped short before it placed the floorplan, on what floor_beside tells.
+  [[nodiscard]] virtual bool gave_up_unplaced() const { return false; }
+  // An area beyond which every floorplan's cost passes `limit`, for the curves to give up
+  // above; without end when there is none. The curves' own cost is its own limit; one that
+  // is not knows none unless it says so.
+  [[nodiscard]] virtual long double area_limit(const cost_limit& limit) const {
+    return plain() ? limit.from + limit.allowance : HUGE_VALL;
+  }
   // Told the costs of the first random walk's floorplans, in the order they were reckoned (the
   // first the floorplan it starts from): sets the normalisation from them and reckons them
   // again under it. The area alone leaves them as they are.
@@ -83,7 +122,15 @@ class weighted_cost : public floorplan_cost {
   weighted_cost(const netlist& blocks, long double weight, std::optional<fixed_outline> outline);
 
   [[nodiscard]] bool plain() const override { return false; }
-  long double cost(shape_curves& curves) override;
+  using floorplan_cost::cost;
+  long double cost(shape_curves& curves, const cost_limit& limit) override;
+  [[nodiscard]] bool gave_up() const override { return gave_up_; }
+  [[nodiscard]] bool gave_up_unplaced() const override { return gave_up_unplaced_; }
+  // Every term of a cost is at least (1 - W) area / A0.
+  [[nodiscard]] long double area_limit(const cost_limit& limit) const override;
+  // Its cost without wirelength, from the root curve alone.
+  [[nodiscard]] bool floors_beside() const override { return true; }
+  [[nodiscard]] long double floor_beside(const shape_curves& curves) const override;
   void normalise(std::vector<long double>& walked) override;
   [[nodiscard]] long double reported(long double /*cost*/) const override { return measures_.area; }
   [[nodiscard]] const floorplan_measures* measures() const override { return &measures_; }
@@ -98,6 +145,11 @@ class weighted_cost : public floorplan_cost {
  private:
   // The cost of `measured` under the normalisation as it stands.
   [[nodiscard]] long double total(const floorplan_measures& measured) const;
+  // The root shape of least cost of `root`, the first of those that tie.
+  [[nodiscard]] std::size_t least_shape(const std::vector<shape_point>& root) const;
+  // Measures the wirelength of the floorplan placed in spots_ into measures_, net by net;
+  // returns false, with what it summed so far, once the cost passes `limit` for it.
+  bool measure_wirelength(const cost_limit& limit);
   // The area term and penalty of a root shape of `width` by `height`.
   [[nodiscard]] long double shape_cost(long double width, long double height) const;
   // Whether a shape of `width` by `height` lies inside the outline, with a margin for rounding.
@@ -112,6 +164,8 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] long double fitting_bound() const;
   // The cost of a floorplan of `width` by `height` that does not fit.
   [[nodiscard]] long double missing_cost(long double width, long double height) const;
+  // The same before its penalty, which only adds to it.
+  [[nodiscard]] long double missing_area_cost(long double width, long double height) const;
 
   long double weight_;
   std::optional<fixed_outline> outline_;
@@ -122,6 +176,8 @@ class weighted_cost : public floorplan_cost {
   long double reach_height_ = 0;
   bool normalised_ = false;
   bool fitting_first_ = false;
+  bool gave_up_ = false;                  // the last cost stopped short
+  bool gave_up_unplaced_ = false;         // before it placed the floorplan
   std::vector<floorplan_measures> walk_;  // until normalised
   floorplan_measures measures_;
   placed_nets nets_;

@@ -46,9 +46,10 @@ placed_nets::placed_nets(const netlist& blocks) {
   }
 }
 
-double placed_nets::wirelength(const std::vector<shape_curves::leaf_spot>& spots) const {
-  double sum = 0;
-  for (const net_span& each : nets_) {
+double placed_nets::add_wirelength(const std::vector<shape_curves::leaf_spot>& spots,
+                                   std::size_t first_net, std::size_t end_net, double sum) const {
+  for (std::size_t net = first_net; net < end_net; ++net) {
+    const net_span& each = nets_[net];
     pair_of_doubles low = load_pair(each.low.data());
     pair_of_doubles high = load_pair(each.high.data());
     for (std::size_t k = each.first_pin; k < each.end_pin; ++k) {

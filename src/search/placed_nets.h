@@ -19,7 +19,15 @@ class placed_nets {
 
   // The HPWL of the blocks at `spots`, by block number.
   // REQUIRES: a spot for every hard and soft block that a net names.
-  [[nodiscard]] double wirelength(const std::vector<shape_curves::leaf_spot>& spots) const;
+  [[nodiscard]] double wirelength(const std::vector<shape_curves::leaf_spot>& spots) const {
+    return add_wirelength(spots, 0, nets_.size(), 0);
+  }
+  // The HPWL of the nets numbered from `first_net` to before `end_net`, added one by one to
+  // `sum`: over the nets in stretches, from the first, it sums to wirelength() to the last bit.
+  [[nodiscard]] double add_wirelength(const std::vector<shape_curves::leaf_spot>& spots,
+                                      std::size_t first_net, std::size_t end_net, double sum) const;
+  // How many nets there are.
+  [[nodiscard]] std::size_t nets() const { return nets_.size(); }
 
  private:
   // A pin on a block: where it lies from the block's lower-left corner, in parts of the sides

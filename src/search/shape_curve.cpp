@@ -688,6 +688,7 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   double least = turned.least;
   const curve* root = climb(position, &out, least, topology_.size(), 0, nullptr);
   if (root == nullptr) return;
+  beside_root_ = root;
   cost_ = root_cost(*root, aim_, chosen_);
 }
 
@@ -726,6 +727,7 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   position = meet;
   const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
+  beside_root_ = root;
   cost_ = root_cost(*root, aim_, chosen_);
   if (prunes() && !settle_pruned(*root)) {
     pruning_ = false;

@@ -140,6 +140,11 @@ class shape_curves {
   // REQUIRES: a topology kept; cuts taken as written (taken either way, a turn changes nothing).
   void evaluate_turn(std::size_t end, long double give_up_above = HUGE_VALL);
 
+  // The root's curve of the last evaluation beside the kept topology, in increasing width: the
+  // curve an evaluation in place of the same topology makes.
+  // REQUIRES: that evaluation the last one, not given up, not overgrown.
+  [[nodiscard]] const std::vector<shape_point>& beside_root_curve() const { return *beside_root_; }
+
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
   // evaluations take: a search keeps each topology it moves to and evaluates its moves from
   // there. The topology kept before is let go.
@@ -331,6 +336,7 @@ class shape_curves {
   // index_path find, by position of the kept topology: the parent (the root's: the topology's
   // length) and, along the last paths indexed, the least area beside.
   std::array<curve, 4> trial_;
+  const curve* beside_root_ = nullptr;  // of trial_: the last evaluation beside's root
   std::vector<std::size_t> parent_;
   std::vector<std::size_t> path_;  // where index_path walks up
   // What place_leaves gives each position: its curve's point and its lower-left corner.

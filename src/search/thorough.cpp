@@ -556,6 +556,11 @@ class thorough_search {
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
     bool beside_when_possible;
+    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first,
+    // while a third or more of the last stage's such exchanges passed their limits on the
+    // floor alone: those need no evaluation in place. Where few do, as without an outline,
+    // the evaluation beside costs more than it spares.
+    bool floors_beside;
   };
 
   // One move of a stage: what was drawn, what it costs and whether it was taken. The move
@@ -577,7 +582,11 @@ class thorough_search {
   int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{tells_candidates, cost_->plain() && 2 * taken_ < last_moves_};
+    const stage_mode mode{
+        tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
+        cost_->floors_beside() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
+    with_floor_ = 0;
+    on_floor_ = 0;
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
@@ -641,7 +650,7 @@ class thorough_search {
   trial draw_move(long double temperature, const stage_mode& mode) {
     trial tried;
     if (!either_way()) {
-      if (mode.beside_when_possible && !mode.tells_candidates) {
+      if ((mode.beside_when_possible || mode.floors_beside) && !mode.tells_candidates) {
         tried.repeats =
             draw_thorough_move(current_, current_repeats_, draw_, candidate_, tried.made);
         tried.written = tried.made.kind == move_made::other;
@@ -662,9 +671,22 @@ class thorough_search {
     // An exchange or a turn of subtrees may be evaluated beside the current floorplan, which
     // it then leaves as it stands.
     tried.beside = mode.beside_when_possible && tried.made.kind != move_made::other;
-    const long double bound = cost_->plain() ? current_cost_ + tried.allowance : HUGE_VALL;
+    const cost_limit limit{current_cost_, tried.allowance};
+    // Taking cuts either way, the shapes the curves combine decide when the stage takes them as
+    // written: the curves give up under a weighted cost's area limit only as written, so that
+    // they combine as many shapes for it whether it weighs wirelength early or not.
+    const long double bound =
+        cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
+    const bool with_floor =
+        cost_->floors_beside() && !either_way() && tried.made.kind == move_made::exchange;
+    with_floor_ += with_floor ? 1 : 0;
+    if (with_floor && mode.floors_beside && passes_beside(tried, limit, bound)) {
+      ++on_floor_;
+      return;
+    }
     // Taking cuts either way, curves that grow too long refuse the move.
     if (!tried.beside) {
+      write_candidate(tried);
       tried.refused = !active_->evaluate(candidate_, bound);
       tried.in_place = true;
     } else if (tried.made.kind == move_made::exchange) {
@@ -679,7 +701,10 @@ class thorough_search {
     } else {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
-    tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_);
+    tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_, limit);
+    if (with_floor && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
+      ++on_floor_;
+    }
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
       // In place, the curves may yet grow too long.
@@ -689,6 +714,16 @@ class thorough_search {
       tried.in_place = true;
       assert(!tried.taken || active_->cost() == tried.cost);
     }
+  }
+
+  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's floor.
+  // Returns whether that passes `limit`: the move is then turned down, its cost the floor.
+  bool passes_beside(trial& tried, const cost_limit& limit, long double bound) {
+    active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
+                               static_cast<std::size_t>(tried.made.second_end), bound);
+    // Giving up above the area limit, it passes the limit too.
+    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->floor_beside(*active_);
+    return limit.passed_by(tried.cost);
   }
 
   // Writes the move into candidate_, when it is not there yet.
@@ -724,7 +759,8 @@ class thorough_search {
     symbols chosen_cuts;
     bool refused = tried.refused;
     long double cost = tried.cost;
-    if (mode.tells_candidates && !refused && (!tried.in_place || active_->gave_up())) {
+    if (mode.tells_candidates && !refused &&
+        (!tried.in_place || active_->gave_up() || cost_->gave_up())) {
       refused = !read_in_place(*floorplan);
       cost = refused ? HUGE_VALL : cost_->cost(*active_);
     }
@@ -795,7 +831,9 @@ class thorough_search {
   floorplan_cost area_alone_;         // the cost while packing into the outline
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
-  symbols candidate_;        // the move being tried; its storage serves every move
+  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
+  int with_floor_ = 0;
+  symbols candidate_;  // the move being tried; its storage serves every move
   long double current_cost_ = 0;
   symbols best_;
   long double best_cost_ = 0;
@@ -806,6 +844,7 @@ class thorough_search {
   // While packing with cuts as written: after how many moves the current floorplan takes the
   // best directions of its cuts each time (none: never).
   int directions_every_ = 0;
+  int on_floor_ = 0;                               // see with_floor_
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
   // How far the best lies past the outline while the cost measures it (0: it fits); without

@@ -26,8 +26,9 @@
 // temperature where the stages ended, hundreds of blocks only wander above the best floorplan,
 // and a descent from there still finds much: the rest of the stage's moves cool in
 // THOROUGH_POLISH_COOLING_STEPS equal steps, the last at THOROUGH_POLISH_COLDEST of that
-// temperature. A search whose cost weighs wirelength places every floorplan it reckons: its last
-// stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules.
+// temperature. A search whose cost weighs wirelength places every floorplan it reckons whole
+// (one whose cost passes what the move may rise by before its wirelength is turned away
+// unplaced): its last stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules.
 //
 // One whose best floorplan still misses its outline as the stages end packs it first: the curves
 // aim at the outline (shape_curves::aim_at), a floorplan costing the least area of the box that
