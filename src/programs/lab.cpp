@@ -418,7 +418,8 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
                                 run_observer* observer, runs_made& made, std::ostream& out,
                                 std::ostream& err) {
   if (settings.starts == 0) {
-    std::srand(seed);
+    // The sequence of std::srand(seed), drawn without the lock that std::rand takes.
+    draw_source source(seed);
     // On a terminal, a run that lasts shows how far it has come; elsewhere it is told to
     // `observer` alone.
     const bool on_terminal = &err == &std::cerr && progress_line::standard_error_is_terminal();
@@ -427,7 +428,7 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
     observer_list told;
     if (observer != nullptr) told.add(observer);
     told.add(&shown);
-    search(out, std::rand, on_terminal ? &told : observer, nullptr);
+    search(out, source.draw(), on_terminal ? &told : observer, nullptr);
     progress.erase();
     return std::nullopt;
   }

@@ -76,7 +76,7 @@ struct runs_made {
   std::size_t reported = 0;
 };
 
-// Runs `search` as `settings` asks: once, on std::rand seeded with `seed` and told to
+// Runs `search` as `settings` asks: once, on the draws of std::srand(seed) and told to
 // `observer`; or as many starts from `seed` on threads, measured by `measure` when given,
 // the report of the best one on `out`, its seed named on `err`, and that start made once more
 // for `observer`, when given. Returns the exit status of seeds that would run past the last.
