@@ -1,5 +1,6 @@
 #include "anneal.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -49,8 +50,11 @@ sequence exchange_operator_operand(sequence work, int first, int second,
   while (!is_cut_operator(work[first])) first = draw_modulo(draw, last);
   while (is_cut_operator(work[second]) && second != 0) second = draw_modulo(draw, last);
   std::swap(work[first], work[second]);
-  // A failed scan gives the topology back as it came: the exchange is undone.
-  if (first_unbalanced_prefix(work, work.size()) != work.size()) {
+  // Only the prefixes that end between the two positions hold other characters now: the scan
+  // ends at the later one. A failed scan gives the topology back as it came: the exchange is
+  // undone.
+  const auto scanned = static_cast<std::size_t>(std::max(first, second)) + 1;
+  if (first_unbalanced_prefix(work, scanned) != scanned) {
     std::swap(work[first], work[second]);
   }
   return work;

@@ -168,7 +168,9 @@ symbols run_or_neighbour_move(const symbols& topology, const draw_function& draw
     const int position = draw() % (length - 1);
     if (is_cut_operator(work[position]) != is_cut_operator(work[position + 1])) {
       std::swap(work[position], work[position + 1]);
-      if (first_unbalanced_prefix(work, work.size()) == work.size()) return work;
+      // Only the prefix that ends at `position` holds other characters now.
+      const auto scanned = static_cast<std::size_t>(position) + 1;
+      if (first_unbalanced_prefix(work, scanned) == scanned) return work;
     }
   }
   return randomize(topology, draw);
