@@ -105,13 +105,15 @@ bool exchange_subtrees(const symbols& topology, const draw_function& draw, symbo
   int first_end = draw() % last;
   int second_end = draw() % last;
   if (first_end > second_end) std::swap(first_end, second_end);
-  const int first_start = subtree_start(topology, first_end);
   const int second_start = subtree_start(topology, second_end);
   if (first_end >= second_start) return false;  // the same subtree, or one inside the other
   made = {move_made::exchange, first_end, second_end};
   const auto at = [](int position) { return static_cast<std::size_t>(position); };
-  if (written)
-    write_exchange(topology, first_start, first_end, second_start, second_end, exchanged);
+  // Only the writing needs where the first subtree starts: a walk as long as that subtree.
+  if (written) {
+    write_exchange(topology, subtree_start(topology, first_end), first_end, second_start,
+                   second_end, exchanged);
+  }
   // A subtree starts with a name, so only the characters after each subtree's last can make a
   // repeated cut with it: what lies between the two (when anything does) and what follows the
   // second (the end lies beyond the root, so something does).
