@@ -534,6 +534,14 @@ struct beyond_module_files {
     }
     return text;
   };
+  // Anneals the chain shuffled by the draws of `seed` under `cost`, telling `observer` of every
+  // step. Returns the report.
+  std::string anneal(floorplan_cost& cost, run_observer& observer, unsigned seed) const {
+    std::ostringstream out;
+    std::srand(seed);
+    anneal_thorough(chain, block_leaves(blocks), write, out, std::rand, &observer, true, &cost);
+    return out.str();
+  }
 };
 
 // Beyond a module file's 35 modules the last stage grows with the blocks, 6000 moves for each of
@@ -622,11 +630,8 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
     SCOPED_TRACE(c.label);
     weighted_cost cost(set.blocks, 0.5L, fixed_outline{c.side, c.side});
     measures_recorder record;
-    std::ostringstream out;
-    std::srand(5);
-    anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
-                    &cost);
-    EXPECT_EQ(value_after(out.str(), "Ending Cost: ").empty(), false);
+    const std::string report = set.anneal(cost, record, 5);
+    EXPECT_EQ(value_after(report, "Ending Cost: ").empty(), false);
     const auto& steps = record.steps;
     // The packing's steps are the only ones unmeasured: they end the stages.
     std::size_t packing = steps.size();
@@ -708,10 +713,7 @@ TEST(ThoroughScheduleTest, APackingTakesItsCutsBestDirections) {
   const long double side = std::sqrt(1.05L * set.blocks.block_area());
   weighted_cost cost(set.blocks, 0, fixed_outline{side, side});
   step_recorder record;
-  std::ostringstream out;
-  std::srand(6);
-  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
-                  &cost);
+  set.anneal(cost, record, 6);
   const auto& steps = record.steps;
   std::size_t last_stage = steps.size();
   for (const auto& [first, end] : stages_of(steps)) {
@@ -770,10 +772,7 @@ TEST(ThoroughScheduleTest, WeightedStagesMissingTheOutlineStopOnceNoNearer) {
     const fixed_outline outline{c.side, c.side};
     weighted_cost cost(set.blocks, 0.5L, outline);
     excess_recorder record(outline);
-    std::ostringstream out;
-    std::srand(5);
-    anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
-                    &cost);
+    set.anneal(cost, record, 5);
     const auto& steps = record.steps;
     const auto stages = stages_of(steps);
     const std::size_t moves = 20 * 36;
@@ -838,10 +837,7 @@ TEST(ThoroughScheduleTest, APackedFitOfManyBlocksIsPolishedInRounds) {
     [[nodiscard]] bool reads_candidates() const override { return false; }
     std::vector<std::pair<long double, std::size_t>> stretches;
   } record;
-  std::ostringstream out;
-  std::srand(3);
-  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
-                  &cost);
+  set.anneal(cost, record, 3);
   const auto& stretches = record.stretches;
   const std::size_t module_file_moves = 6000 * 35;
   std::size_t stages = 0;
@@ -878,10 +874,7 @@ TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
   const long double side = std::sqrt(1.2L * area);
   weighted_cost cost(set.blocks, 0, fixed_outline{side, side});
   measures_recorder record;
-  std::ostringstream out;
-  std::srand(6);
-  anneal_thorough(set.chain, block_leaves(set.blocks), set.write, out, std::rand, &record, true,
-                  &cost);
+  const std::string report = set.anneal(cost, record, 6);
   const auto& steps = record.steps;
   ASSERT_FALSE(steps.empty());
   ASSERT_LT(cost.area_scale(), 1);  // its A0 set from the first walk
@@ -897,7 +890,7 @@ TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
   }
   EXPECT_EQ(steps.back().best_area, outline_cost);
   shape_curves curves(block_leaves(set.blocks));
-  const std::string ending = value_after(out.str(), "Ending Topology: ");
+  const std::string ending = value_after(report, "Ending Topology: ");
   symbols topology;
   std::istringstream names(ending);
   for (std::string name; names >> name;) {
@@ -909,7 +902,7 @@ TEST(ThoroughScheduleTest, AnOutlineRunWithoutWirelengthPacksFromTheStart) {
   EXPECT_TRUE(cost.measures()->fits);
   std::ostringstream reported;
   reported << cost.measures()->area;
-  EXPECT_EQ(value_after(out.str(), "Ending Cost: "), reported.str());
+  EXPECT_EQ(value_after(report, "Ending Cost: "), reported.str());
 }
 
 TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
