@@ -835,7 +835,9 @@ class thorough_search {
   floorplan_cost area_alone_;         // the cost while packing into the outline
   symbols current_;
   int current_repeats_ = 0;  // repeated cuts of current_
-  symbols candidate_;        // the move being tried; its storage serves every move
+  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
+  int with_floor_ = 0;
+  symbols candidate_;  // the move being tried; its storage serves every move
   long double current_cost_ = 0;
   symbols best_;
   long double best_cost_ = 0;
@@ -846,9 +848,7 @@ class thorough_search {
   // While packing with cuts as written: after how many moves the current floorplan takes the
   // best directions of its cuts each time (none: never).
   int directions_every_ = 0;
-  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
-  int with_floor_ = 0;
-  int on_floor_ = 0;
+  int on_floor_ = 0;                               // see with_floor_
   long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
   long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
   // How far the best lies past the outline while the cost measures it (0: it fits); without
