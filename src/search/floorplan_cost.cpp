@@ -107,12 +107,14 @@ bool weighted_cost::fits(long double width, long double height) const {
          height <= outline_->height * (1 - FIT_MARGIN);
 }
 
+bool weighted_cost::misses_past_margin(long double width, long double height) const {
+  return width > outline_->width * (1 + FIT_MARGIN) || height > outline_->height * (1 + FIT_MARGIN);
+}
+
 bool weighted_cost::fits_as_placed(const shape_curves& curves, long double width,
                                    long double height) const {
   if (fits(width, height)) return true;
-  if (width > outline_->width * (1 + FIT_MARGIN) || height > outline_->height * (1 + FIT_MARGIN)) {
-    return false;
-  }
+  if (misses_past_margin(width, height)) return false;
   // Within the margin, as a floorplan that touches the outline is (blocks of whole sides in an
   // outline of whole sides, say): judged as the report judges it, from its placement.
   const rectangle extent = curves.place().outline;
@@ -131,11 +133,6 @@ long double weighted_cost::missing_area_cost(long double width, long double heig
 
 long double weighted_cost::missing_cost(long double width, long double height) const {
   return missing_area_cost(width, height) + OUTLINE_PENALTY * excess(width, height);
-}
-
-long double weighted_cost::shape_cost(long double width, long double height) const {
-  if (fits(width, height)) return (1 - weight_) * width * height / mean_area_;
-  return missing_cost(width, height);
 }
 
 long double weighted_cost::total(const floorplan_measures& measured) const {
@@ -187,10 +184,7 @@ long double weighted_cost::floor_beside(const shape_curves& curves) const {
   if (!outline_ || fits(measured.width, measured.height)) return total(measured);
   measured.fits = false;
   const long double missing = total(measured);
-  if (measured.width > outline_->width * (1 + FIT_MARGIN) ||
-      measured.height > outline_->height * (1 + FIT_MARGIN)) {
-    return missing;
-  }
+  if (misses_past_margin(measured.width, measured.height)) return missing;
   measured.fits = true;
   return std::min(missing, total(measured));
 }

@@ -150,10 +150,11 @@ class weighted_cost : public floorplan_cost {
   // Measures the wirelength of the floorplan placed in spots_ into measures_, net by net;
   // returns false, with what it summed so far, once the cost passes `limit` for it.
   bool measure_wirelength(const cost_limit& limit);
-  // The area term and penalty of a root shape of `width` by `height`.
-  [[nodiscard]] long double shape_cost(long double width, long double height) const;
   // Whether a shape of `width` by `height` lies inside the outline, with a margin for rounding.
   [[nodiscard]] bool fits(long double width, long double height) const;
+  // Whether a shape of `width` by `height` lies past the outline by more than the margin, so
+  // that no placement of it fits.
+  [[nodiscard]] bool misses_past_margin(long double width, long double height) const;
   // Whether the chosen root shape of `curves`, of `width` by `height`, fits: by the margin, or
   // within it when its placement lies inside the outline.
   [[nodiscard]] bool fits_as_placed(const shape_curves& curves, long double width,
