@@ -19,7 +19,7 @@
 #include "run_record.h"
 
 // The ending costs of many starts, one per seed from `first_seed`, of which the run drawn is
-// the one at `reported`; with an outline, which of them missed it (empty when none did).
+// the one at `reported`; which of them missed their outline (none, or empty, marks none).
 struct starts_chart {
   std::vector<long double> ending_costs;
   std::size_t reported = 0;

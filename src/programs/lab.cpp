@@ -459,8 +459,6 @@ void write_picture(const run_recorder& record, const std::string& command, const
     ending_costs.push_back(outcome.ending_cost);
     missed.push_back(!outcome.fits);
   }
-  // Only an outline that some start missed marks the chart.
-  if (std::find(missed.begin(), missed.end(), true) == missed.end()) missed.clear();
   write_svg(
       record,
       command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
