@@ -373,7 +373,7 @@ function drawChart() {
   decades(data.axes.temperature, CHART.right + 6, 'start', '#dc2626');
   parts.push('<text class="axis" x="' + CHART.left + '" y="' + (CHART.top - 8) + '" fill="#1d4ed8">\u2014 current ' + (data.weighted ? 'cost' : 'area') + (data.axes.log ? ' (logarithmic)' : '') + '</text>');
   parts.push('<text class="axis" x="' + (CHART.left + 200) + '" y="' + (CHART.top - 8) + '" fill="#15803d">\u2014 best</text>');
-  parts.push('<text class="axis" x="' + (CHART.left + 280) + '" y="' + (CHART.top - 8) + '" fill="#92400e">' + (data.stages.length ? '| stage boundaries' : '') + (data.curve.some(function (p) { return p[6]; }) ? '  shaded: packing into the outline' : '') + '</text>');
+  parts.push('<text class="axis" x="' + (CHART.left + 280) + '" y="' + (CHART.top - 8) + '" fill="#92400e">' + (data.stages.length ? '| stage boundaries' : '') + (data.curve.some(function (p) { return p[6]; }) ? ';  shaded: packing into the outline' : '') + '</text>');
   parts.push('<text class="axis" x="' + CHART.right + '" y="' + (CHART.top - 8) + '" text-anchor="end" fill="#dc2626">- - temperature (logarithmic)</text>');
   parts.push('<text class="axis" x="' + CHART.left + '" y="' + (CHART.bottom + 16) + '">0</text><text class="axis" x="' + CHART.right + '" y="' + (CHART.bottom + 16) + '" text-anchor="end">step ' + lastStep + '</text>');
   parts.push('<line class="replay-marker" x1="0" x2="0" y1="' + CHART.top + '" y2="' + CHART.bottom + '" stroke="#000" stroke-width="1.5"/>');
