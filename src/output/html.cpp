@@ -143,7 +143,7 @@ constexpr std::size_t MOST_MARKED_STAGES = 400;
 
 void write_curve(const std::vector<step_point>& curve, std::ostream& out) {
   const chart_axes axes = axes_of(curve);
-  out << "\"axes\":{\"log\":" << (axes.logarithmic_cost ? "true" : "false") << ",\"cost\":["
+  out << R"("axes":{"log":)" << (axes.logarithmic_cost ? "true" : "false") << ",\"cost\":["
       << json_number(axes.cost_low) << ',' << json_number(axes.cost_high) << "],\"temperature\":["
       << json_number(axes.temperature_low) << ',' << json_number(axes.temperature_high)
       << "]},\n\"curve\":[";
@@ -239,7 +239,7 @@ void write_html(const run_recorder& run, const replay_recorder& replay,
                 const page_contents& contents, std::ostream& out) {
   out << PAGE_HEAD << "<title>" << xml_escaped(contents.title) << "</title>\n"
       << PAGE_STYLE << "</head>\n"
-      << PAGE_BODY << "<script type=\"application/json\" id=\"run-data\">";
+      << PAGE_BODY << R"(<script type="application/json" id="run-data">)";
   write_data(run, replay, contents, out);
   out << "</script>\n" << PAGE_SCRIPT << "</body>\n</html>\n";
 }
