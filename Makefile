@@ -37,6 +37,7 @@ test: test-debug test-sanitize test-threads
 test-debug:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require chromium command chromium
 	scripts/require libxml2-utils command xmllint
 	scripts/require libxml2-dev command xml2-config
 	scripts/require valgrind command valgrind
@@ -47,6 +48,7 @@ test-debug:
 test-sanitize:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require chromium command chromium
 	scripts/require libxml2-utils command xmllint
 	scripts/require libxml2-dev command xml2-config
 	cmake -S . -B build/sanitize -DFLOORPLAN_SANITIZE=ON $(TEST_FLAGS)
@@ -59,6 +61,7 @@ test-sanitize:
 test-threads:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
+	scripts/require chromium command chromium
 	scripts/require libxml2-utils command xmllint
 	cmake -S . -B build/tsan -DFLOORPLAN_THREAD_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/tsan -j $(NPROC)

@@ -314,7 +314,8 @@ std::pair<double, double> extent(const std::vector<trace_row>& rows, std::size_t
 
 // The chart's axes as the trace sets them: its frame holds the run's steps from left to right,
 // the current area from 0 at the bottom to its largest at the top, and the temperature on a
-// logarithmic axis from its least at the bottom to its highest at the top.
+// logarithmic axis from its least at the bottom to its highest at the top, each a twenty-fifth of
+// their span within the frame, so that no stage runs along it.
 class chart_axes {
  public:
   chart_axes(const element& frame, const std::vector<trace_row>& rows)
@@ -329,6 +330,9 @@ class chart_axes {
       least_log_ = std::min(least_log_, std::log10(row.temperature));
       highest_log_ = std::max(highest_log_, std::log10(row.temperature));
     }
+    const double margin = (highest_log_ - least_log_) * 0.04;
+    least_log_ -= margin;
+    highest_log_ += margin;
   }
 
   [[nodiscard]] double area_y(double area) const {

@@ -515,21 +515,13 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
   if (curve.empty()) return;
 
-  range areas;
-  range temperatures;
-  for (const step_point& point : curve) {
-    areas.add(point.current_area);
-    temperatures.add(decade_of(point.temperature));
-  }
-  areas.low = std::min(areas.low, 0.0L);
-  areas.settle();
-  temperatures.settle();
-  if (packed != packed_steps::none) {
-    // Packing runs coolest of all: a margin keeps its temperature off the frame.
-    const long double margin = (temperatures.high - temperatures.low) * 0.04L;
-    temperatures.low -= margin;
-    temperatures.high += margin;
-  }
+  const chart_axes axes = axes_of(curve);
+  const range areas{axes.cost_low, axes.cost_high};
+  const range temperatures{axes.temperature_low, axes.temperature_high};
+  // A cost where the axis puts it: its decade on a logarithmic axis.
+  const auto on_axis = [&axes](long double cost) {
+    return axes.logarithmic_cost ? decade_of(cost) : cost;
+  };
   const auto steps = static_cast<double>(curve.back().step);
   const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
   const auto y_of = [&](long double value, const range& axis) {
@@ -559,10 +551,12 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
     }
     const double x = x_of(static_cast<double>(curve[start].step));
     const long double best = curve[end - 1].best_area;
-    if (std::isfinite(best)) best_points += number(x) + "," + number(y_of(best, areas)) + " ";
+    if (std::isfinite(on_axis(best))) {
+      best_points += number(x) + "," + number(y_of(on_axis(best), areas)) + " ";
+    }
     if (std::isfinite(bucket.low)) {
-      area_points += number(x) + "," + number(y_of(bucket.high, areas)) + " " + number(x) + "," +
-                     number(y_of(bucket.low, areas)) + " ";
+      area_points += number(x) + "," + number(y_of(on_axis(bucket.high), areas)) + " " + number(x) +
+                     "," + number(y_of(on_axis(bucket.low), areas)) + " ";
     }
     const long double exponent = decade_of(curve[start].temperature);
     if (std::isfinite(exponent)) {
@@ -573,24 +567,32 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   element(out, "polyline", {{"points", best_points}, {"class", "best"}});
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
 
-  // Axes: round numbers for the area and the steps, whole powers of ten for the temperature.
-  const std::vector<long double> area_ticks = round_ticks<long double>(areas.low, areas.high);
-  const std::vector<std::string> area_labels = tick_labels(area_ticks);
-  for (std::size_t i = 0; i < area_ticks.size(); ++i) {
-    const double y = y_of(area_ticks[i], areas);
-    text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
-    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
+  // Axes: round numbers for the area and the steps, whole powers of ten for the temperature
+  // and for a logarithmic area.
+  const auto write_decades = [&](const range& axis, double x, double tick_from, const char* style) {
+    const int lowest = static_cast<int>(std::ceil(axis.low));
+    const int highest = static_cast<int>(std::floor(axis.high));
+    const int decade_step = std::max(1, (highest - lowest + 5) / 6);
+    for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
+      char label[32];
+      std::snprintf(label, sizeof label, "1e%+d", exponent);
+      const double y = y_of(exponent, axis);
+      text_element(out, x, y + 4, style, label);
+      tick_element(out, tick_from, tick_from + 4, y);
+    }
+  };
+  if (axes.logarithmic_cost) {
+    write_decades(areas, CHART_LEFT - 6, CHART_LEFT, "axis area-axis");
+  } else {
+    const std::vector<long double> area_ticks = round_ticks<long double>(areas.low, areas.high);
+    const std::vector<std::string> area_labels = tick_labels(area_ticks);
+    for (std::size_t i = 0; i < area_ticks.size(); ++i) {
+      const double y = y_of(area_ticks[i], areas);
+      text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
+      tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
+    }
   }
-  const int lowest = static_cast<int>(std::ceil(temperatures.low));
-  const int highest = static_cast<int>(std::floor(temperatures.high));
-  const int decade_step = std::max(1, (highest - lowest + 5) / 6);
-  for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
-    char temperature[32];
-    std::snprintf(temperature, sizeof temperature, "1e%+d", exponent);
-    const double y = y_of(exponent, temperatures);
-    text_element(out, CHART_RIGHT + 6, y + 4, "axis temperature-axis", temperature);
-    tick_element(out, CHART_RIGHT - 4, CHART_RIGHT, y);
-  }
+  write_decades(temperatures, CHART_RIGHT + 6, CHART_RIGHT - 4, "axis temperature-axis");
   for (const long double step : round_ticks<long double>(0, static_cast<long double>(steps))) {
     text_element(out, x_of(static_cast<double>(step)), bottom + 16, "axis step-axis",
                  number(static_cast<double>(step), 0));
@@ -627,8 +629,12 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
   const std::string seeds = count == 1 ? "seed " + std::to_string(starts.first_seed)
                                        : "seeds " + std::to_string(starts.first_seed) + " to " +
                                              std::to_string(last_seed);
-  text_element(out, CHART_LEFT, STARTS_TOP - 26, "heading",
-               "The starts: the ending cost of each, " + seeds);
+  text_element(
+      out, CHART_LEFT, STARTS_TOP - 26, "heading",
+      std::string(starts.weighed ? "The starts: the weighted cost that chose among them (over "
+                                   "their shared A0 and L0), "
+                                 : "The starts: the ending cost of each, ") +
+          seeds);
   rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
   basic_range<double> costs;
   for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
@@ -667,7 +673,8 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
     text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
   }
   text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "seed");
-  text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend", "● ending cost");
+  text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend",
+               starts.weighed ? "● weighted cost" : "● ending cost");
   const std::uint32_t reported_seed =
       starts.first_seed + static_cast<std::uint32_t>(starts.reported);
   text_element(out, CHART_LEFT + 130, STARTS_TOP - 6, "legend reported-legend",
@@ -679,9 +686,6 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
 
 }  // namespace
 
-namespace {
-
-// Whether `text` is well-formed UTF-8, so that its bytes above 127 can stand as they are.
 bool is_utf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -699,7 +703,35 @@ bool is_utf8(const std::string& text) {
   return true;
 }
 
-}  // namespace
+chart_axes axes_of(const std::vector<step_point>& curve) {
+  range costs;
+  range temperatures;
+  bool positive = true;
+  for (const step_point& point : curve) {
+    costs.add(point.current_area);
+    positive = positive && !(point.current_area <= 0);
+    temperatures.add(decade_of(point.temperature));
+  }
+  chart_axes axes;
+  // Costs of one sign over more than two decades: on a linear axis all but the first steps
+  // would lie flat along its foot.
+  axes.logarithmic_cost = positive && std::isfinite(costs.low) && costs.low > 0 &&
+                          decade_of(costs.high) - decade_of(costs.low) > 2;
+  if (axes.logarithmic_cost) {
+    costs = {std::floor(decade_of(costs.low)), std::ceil(decade_of(costs.high))};
+  } else {
+    costs.low = std::min(costs.low, 0.0L);
+    costs.settle();
+  }
+  temperatures.settle();
+  // A stage at the coldest or the hottest temperature would run along the frame.
+  const long double margin = (temperatures.high - temperatures.low) * 0.04L;
+  axes.cost_low = costs.low;
+  axes.cost_high = costs.high;
+  axes.temperature_low = temperatures.low - margin;
+  axes.temperature_high = temperatures.high + margin;
+  return axes;
+}
 
 std::string xml_escaped(const std::string& text) {
   // A byte of a name or a path that is not UTF-8 is taken as the Latin-1 character of its code.

@@ -18,13 +18,15 @@
 #include "benchmark.h"
 #include "run_record.h"
 
-// The ending costs of many starts, one per seed from `first_seed`, of which the run drawn is
-// the one at `reported`; which of them missed their outline (none, or empty, marks none).
+// The costs by which many starts were compared, one per seed from `first_seed`, of which the
+// run drawn is the one at `reported`; which of them missed their outline (none, or empty,
+// marks none); whether those costs weigh more than area, under the starts' shared means.
 struct starts_chart {
   std::vector<long double> ending_costs;
   std::size_t reported = 0;
   std::uint32_t first_seed = 0;
   std::vector<bool> missed = {};
+  bool weighed = false;
 };
 
 // What a picture of a benchmark may add: the fixed outline the run was to fit, drawn dashed on
@@ -45,6 +47,22 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                const starts_chart& starts = {},
                const std::vector<std::string>* block_names = nullptr,
                const picture_extras& extras = {});
+
+// The axes of a run's chart, for the picture and the page alike: the cost on a logarithmic
+// axis where the current costs, all positive, span more than two decades, else on a linear one
+// from 0; the temperature's decades, from below its coldest stage to above its hottest, with a
+// margin that keeps every stage off the frame.
+struct chart_axes {
+  bool logarithmic_cost = false;
+  long double cost_low = 0;  // logarithmic: the least cost's decade, else a cost
+  long double cost_high = 0;
+  long double temperature_low = 0;  // decades
+  long double temperature_high = 0;
+};
+chart_axes axes_of(const std::vector<step_point>& curve);
+
+// Whether `text` is well-formed UTF-8, so that its bytes above 127 can stand as they are.
+bool is_utf8(const std::string& text);
 
 // `text` with the five characters that XML reserves written as references.
 std::string xml_escaped(const std::string& text);

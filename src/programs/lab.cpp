@@ -87,6 +87,7 @@ std::vector<named_output> outputs_of(const lab_settings& settings) {
   if (!settings.trace.empty()) outputs.push_back({"--trace", settings.trace});
   if (!settings.placement.empty()) outputs.push_back({"--placement", settings.placement});
   if (!settings.svg.empty()) outputs.push_back({"--svg", settings.svg});
+  if (!settings.html.empty()) outputs.push_back({"--html", settings.html});
   if (!settings.summary.empty()) outputs.push_back({"--summary", settings.summary});
   return outputs;
 }
@@ -283,6 +284,7 @@ class lab_outputs {
     trace_file_ = open_output(settings.trace);
     placement_file_ = open_output(settings.placement);
     svg_file_ = open_output(settings.svg);
+    html_file_ = open_output(settings.html);
     summary_file_ = open_output(settings.summary);
     for (const auto& output : files_) {
       if (!output->error().empty()) return file_failure(err, output->path(), output->error());
@@ -291,7 +293,10 @@ class lab_outputs {
       trace_ = std::make_unique<trace_writer>(trace_file_->stream());
       observers_.add(trace_.get());
     }
-    if (placement_file_ != nullptr || svg_file_ != nullptr) observers_.add(&record_);
+    if (placement_file_ != nullptr || svg_file_ != nullptr || html_file_ != nullptr) {
+      observers_.add(&record_);
+    }
+    if (html_file_ != nullptr) observers_.add(&replay_);
     if (!settings.thorough) observers_.add(&tally_);
     return std::nullopt;
   }
@@ -307,7 +312,7 @@ class lab_outputs {
   // and headed by `command`, the command line that repeats it; after many starts from `seed`,
   // of the one at `reported`, with the chart and the summary of them all.
   void write(std::uint32_t seed, const std::string& command, const runs_made& made,
-             std::ostream& err) {
+             const std::string& report, std::ostream& err) {
     if (placement_file_ != nullptr) {
       write_placement_table(record_.ending().layout, placement_file_->stream());
       if (!record_.ending().layout.unplaced.empty()) {
@@ -318,6 +323,9 @@ class lab_outputs {
       }
     }
     if (svg_file_ != nullptr) write_picture(record_, command, made, seed, svg_file_->stream());
+    if (html_file_ != nullptr) {
+      write_page(record_, replay_, command, made, report, html_file_->stream());
+    }
     if (summary_file_ != nullptr) write_summary(made.outcomes, summary_file_->stream());
   }
 
@@ -340,9 +348,11 @@ class lab_outputs {
   output_file* trace_file_ = nullptr;
   output_file* placement_file_ = nullptr;
   output_file* svg_file_ = nullptr;
+  output_file* html_file_ = nullptr;
   output_file* summary_file_ = nullptr;
   std::unique_ptr<trace_writer> trace_;
   run_recorder record_;
+  replay_recorder replay_;
   acceptance_tally tally_;
   observer_list observers_;
 };
@@ -445,6 +455,40 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
   return std::nullopt;
 }
 
+report_copy::int_type report_copy::overflow(int_type character) {
+  if (traits_type::eq_int_type(character, traits_type::eof()))
+    return traits_type::not_eof(character);
+  const char written = traits_type::to_char_type(character);
+  return xsputn(&written, 1) == 1 ? character : traits_type::eof();
+}
+
+std::streamsize report_copy::xsputn(const char* text, std::streamsize count) {
+  text_.append(text, static_cast<std::size_t>(count));
+  target_.write(text, count);
+  return target_ ? count : 0;
+}
+
+int report_copy::sync() { return target_.flush() ? 0 : -1; }
+
+void write_page(const run_recorder& record, const replay_recorder& replay,
+                const std::string& command, const runs_made& made, const std::string& report,
+                std::ostream& out, page_contents contents) {
+  contents.title = command;
+  contents.report = report;
+  if (!made.outcomes.empty()) {
+    contents.title +=
+        " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")";
+    const std::vector<long double> costs = choice_costs(made.outcomes);
+    for (std::size_t i = 0; i < made.outcomes.size(); ++i) {
+      const start_outcome& outcome = made.outcomes[i];
+      contents.starts.push_back({outcome.seed, costs[i], outcome.ending_cost, outcome.wirelength,
+                                 outcome.fits, outcome.seconds});
+    }
+    contents.reported = made.reported;
+  }
+  write_html(record, replay, contents, out);
+}
+
 void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
                    std::uint32_t seed, std::ostream& out,
                    const std::vector<std::string>* block_names, const picture_extras& extras) {
@@ -452,17 +496,17 @@ void write_picture(const run_recorder& record, const std::string& command, const
     write_svg(record, command, out, {}, block_names, extras);
     return;
   }
-  std::vector<long double> ending_costs;
-  ending_costs.reserve(made.outcomes.size());
   std::vector<bool> missed;
+  bool weighed = false;
   for (const start_outcome& outcome : made.outcomes) {
-    ending_costs.push_back(outcome.ending_cost);
     missed.push_back(!outcome.fits);
+    weighed = weighed || outcome.weighing.has_value();
   }
   write_svg(
       record,
       command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
-      out, {ending_costs, made.reported, seed, missed}, block_names, extras);
+      out, {choice_costs(made.outcomes), made.reported, seed, missed, weighed}, block_names,
+      extras);
 }
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
@@ -503,13 +547,15 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
                         !settings.no_shuffle};
   runs_made made;
-  if (auto failure =
-          run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made, out, err)) {
+  // The page shows the report: it is kept as it goes to `out`.
+  report_copy report(out);
+  if (auto failure = run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made,
+                                  settings.html.empty() ? out : report.stream(), err)) {
     return *failure;
   }
   if (!settings.thorough) outputs.warn_of_run(err);
 
-  outputs.write(seed, repeat_command(settings, seed), made, err);
+  outputs.write(seed, repeat_command(settings, seed), made, report.text(), err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   return outputs.close(status, err);
 }

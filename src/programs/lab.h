@@ -13,6 +13,7 @@
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "html.h"
 #include "run_record.h"
 #include "starts.h"
 #include "svg.h"
@@ -40,6 +41,16 @@ class observer_list : public run_observer {
   }
   void finished(const floorplan_view& ending) override {
     for (auto* observer : list_) observer->finished(ending);
+  }
+  [[nodiscard]] bool wants_reported(int step) const override {
+    return std::any_of(list_.begin(), list_.end(), [step](const run_observer* observer) {
+      return observer->wants_reported(step);
+    });
+  }
+  void reported_so_far(int step, const floorplan_view& floorplan) override {
+    for (auto* observer : list_) {
+      if (observer->wants_reported(step)) observer->reported_so_far(step, floorplan);
+    }
   }
   [[nodiscard]] bool reads_candidates() const override {
     return std::any_of(list_.begin(), list_.end(),
@@ -91,6 +102,32 @@ void write_picture(const run_recorder& record, const std::string& command, const
                    std::uint32_t seed, std::ostream& out,
                    const std::vector<std::string>* block_names = nullptr,
                    const picture_extras& extras = {});
+
+// Writes the page of the run `record` and `replay` were told, headed by `command`, with the
+// report `report` and what `contents` holds beside; after many starts, with the table and the
+// chart of them all.
+void write_page(const run_recorder& record, const replay_recorder& replay,
+                const std::string& command, const runs_made& made, const std::string& report,
+                std::ostream& out, page_contents contents = {});
+
+// What the run writes to `target`, written there as it comes and kept: the report, for a page
+// that shows it. A write that `target` refuses sets its state, as a write to it would.
+class report_copy : public std::streambuf {
+ public:
+  explicit report_copy(std::ostream& target) : target_(target), stream_(this) {}
+  std::ostream& stream() { return stream_; }
+  [[nodiscard]] const std::string& text() const { return text_; }
+
+ protected:
+  int_type overflow(int_type character) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  std::ostream& target_;
+  std::ostream stream_;
+  std::string text_;
+};
 
 // The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
 // `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be

@@ -258,6 +258,27 @@ void note_terminals_left_out(const netlist& blocks, const lab_settings& settings
   }
 }
 
+// Each net's pins where the floorplan `placed` puts them, in the net's order; a terminal's
+// at its position, and one without a position left out.
+std::vector<std::vector<page_pin>> placed_pins(const netlist& blocks,
+                                               const std::vector<placed_block>& placed) {
+  const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
+  std::vector<std::vector<page_pin>> nets;
+  nets.reserve(blocks.nets.size());
+  for (const net& each : blocks.nets) {
+    std::vector<page_pin>& pins = nets.emplace_back();
+    for (const pin& at : each.pins) {
+      const block& on = blocks[at.block];
+      if (on.kind != block_kind::terminal) {
+        pins.push_back({at.block, pin_position(at, *by_number[at.block])});
+      } else if (on.position) {
+        pins.push_back({at.block, *on.position});
+      }
+    }
+  }
+  return nets;
+}
+
 // What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
 // as lines from its pins to the other pins of each, where the ending floorplan puts them.
 picture_extras benchmark_extras(const netlist& blocks, const lab_settings& settings,
@@ -268,23 +289,33 @@ picture_extras benchmark_extras(const netlist& blocks, const lab_settings& setti
   if (outline) extras.fixed_outline = rectangle{0, 0, outline->width, outline->height};
   if (settings.svg_nets.empty()) return extras;
   const block_number chosen = *blocks.find_block(settings.svg_nets);
-  const std::vector<const placed_block*> by_number = placed_by_number(blocks, placed);
-  const auto position = [&](const pin& at) -> std::optional<point> {
-    const block& on = blocks[at.block];
-    if (on.kind == block_kind::terminal) return on.position;
-    return pin_position(at, *by_number[at.block]);
-  };
-  for (const net& each : blocks.nets) {
-    for (const pin& from : each.pins) {
+  for (const std::vector<page_pin>& pins : placed_pins(blocks, placed)) {
+    for (const page_pin& from : pins) {
       if (from.block != chosen) continue;
-      const std::optional<point> start = position(from);
-      for (const pin& to : each.pins) {
-        const std::optional<point> end = &to == &from ? std::nullopt : position(to);
-        if (start && end) extras.ending_net_lines.emplace_back(*start, *end);
+      for (const page_pin& to : pins) {
+        if (&to != &from) extras.ending_net_lines.emplace_back(from.at, to.at);
       }
     }
   }
   return extras;
+}
+
+// What the page adds for a benchmark: every block's name, the terminals that have positions,
+// the nets on the ending floorplan `placed` and the outline.
+page_contents benchmark_page(const netlist& blocks, const std::vector<std::string>& names,
+                             const std::optional<fixed_outline>& outline, bool weighted,
+                             const std::vector<placed_block>& placed) {
+  page_contents contents;
+  contents.names = names;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind == block_kind::terminal && blocks[number].position) {
+      contents.terminals.push_back({number, *blocks[number].position});
+    }
+  }
+  contents.nets = placed_pins(blocks, placed);
+  if (outline) contents.fixed_outline = rectangle{0, 0, outline->width, outline->height};
+  contents.weighted = weighted;
+  return contents;
 }
 
 // Refuses a --svg-nets that names nothing the picture can draw from: no block or terminal of
@@ -349,13 +380,16 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   output_file* trace_file = open_output(settings.trace);
   output_file* placement_file = open_output(settings.placement);
   output_file* svg_file = open_output(settings.svg);
+  output_file* html_file = open_output(settings.html);
   output_file* summary_file = open_output(settings.summary);
   for (const auto& output : files) {
     if (!output->error().empty()) return file_failure(err, output->path(), output->error());
   }
   observer_list observers;
   ending_keeper ending;
-  if (placement_file != nullptr || svg_file != nullptr) observers.add(&ending);
+  if (placement_file != nullptr || svg_file != nullptr || html_file != nullptr) {
+    observers.add(&ending);
+  }
   // The area alone, unless the run weighs wirelength or fits an outline: the search then
   // stays the one it always was.
   const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
@@ -367,7 +401,9 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     observers.add(trace.get());
   }
   run_recorder record;
-  if (svg_file != nullptr) observers.add(&record);
+  if (svg_file != nullptr || html_file != nullptr) observers.add(&record);
+  replay_recorder replay;
+  if (html_file != nullptr) observers.add(&replay);
 
   const std::uint32_t seed = choose_seed(settings, err);
   const std::vector<leaf_shapes> leaves = block_leaves(blocks);
@@ -405,8 +441,11 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     };
   }
   runs_made made;
-  if (auto failure = run_as_asked(settings, seed, search, measure,
-                                  observers.empty() ? nullptr : &observers, made, out, err)) {
+  // The page shows the report: it is kept as it goes to `out`.
+  report_copy report(out);
+  if (auto failure =
+          run_as_asked(settings, seed, search, measure, observers.empty() ? nullptr : &observers,
+                       made, html_file == nullptr ? out : report.stream(), err)) {
     return *failure;
   }
   note_terminals_left_out(blocks, settings, err);
@@ -420,10 +459,14 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
       write_placement_table(ending.layout(), placement_file->stream(), &names);
     }
   }
+  const std::vector<placed_block> placed = placed_blocks(ending.layout());
   if (svg_file != nullptr) {
-    write_picture(
-        record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
-        benchmark_extras(blocks, settings, outline, weighted, placed_blocks(ending.layout())));
+    write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
+                  benchmark_extras(blocks, settings, outline, weighted, placed));
+  }
+  if (html_file != nullptr) {
+    write_page(record, replay, repeat_command(settings, seed), made, report.text(),
+               html_file->stream(), benchmark_page(blocks, names, outline, weighted, placed));
   }
   if (summary_file != nullptr) {
     write_summary(made.outcomes, summary_file->stream(),

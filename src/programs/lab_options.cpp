@@ -130,6 +130,7 @@ const option_form OPTION_FORMS[] = {
     {"--trace", "a file name", true},
     {"--placement", "a file name", true},
     {"--svg", "a file name", true},
+    {"--html", "a file name", true},
     {"--topology", "a postfix expression", false},
     {"--search", "classic or thorough", false},
     {"--starts", "a whole number K from 1 to 1000000", false},
@@ -285,6 +286,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_option("--svg", settings.svg,
                  "draw the initial and the ending floorplan and the course of the run as an SVG "
                  "picture in FILE (default: none)")
+      ->type_name("FILE");
+  app.add_option("--html", settings.html,
+                 "write a page to explore the floorplans, their nets and the course of the run "
+                 "(and the starts) to FILE, one HTML file that needs nothing else (default: none)")
       ->type_name("FILE");
   auto* topology_option =
       app.add_option("--topology", topology,

@@ -15,6 +15,7 @@ struct lab_settings {
   std::string trace;                     // CSV of every annealing step
   std::string placement;                 // CSV of where the ending floorplan puts each module
   std::string svg;                       // picture of both floorplans and of the run
+  std::string html;                      // page to explore the floorplans and the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
   bool all_modules = false;              // start from the chain of every module of the input
   bool no_shuffle = false;               // start from the topology as given, unshuffled

@@ -186,6 +186,10 @@ void anneal(annealing_run& run, node* const* modules, std::ostream& out, const d
     if (accepted && run.current_cost < best_area) best_area = run.current_cost;
     observer->stepped({temperature, run.candidate_cost, aspect_ratio_of(candidate),
                        run.current_cost, best_area, run.topology, step, accepted});
+    if (observer->wants_reported(step)) {
+      observer->reported_so_far(
+          step, {run.current_tree.get(), nullptr, run.current_topology, run.current_cost});
+    }
   }
   write_ending_report(out, run.current_topology, run.current_cost);
   if (observer != nullptr) {

@@ -115,6 +115,13 @@ class run_observer {
   // Whether stepped() reads the candidate's topology, when it reads the candidate: a topology
   // of hundreds of blocks on every step costs more than the step.
   [[nodiscard]] virtual bool reads_topologies() const { return true; }
+  // Whether the observer would see, after the step numbered `step`, the floorplan that the
+  // ending report would name had the run ended there: asked after every step, so that an
+  // observer keeping a few of them along the run spares the search the placement of others.
+  [[nodiscard]] virtual bool wants_reported(int /*step*/) const { return false; }
+  // That floorplan, after the step numbered `step`, where wants_reported(step) was true: the
+  // classic run's current floorplan, the thorough search's best.
+  virtual void reported_so_far(int /*step*/, const floorplan_view& /*floorplan*/) {}
 };
 
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves (unless `run.shuffle` is false)

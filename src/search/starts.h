@@ -106,4 +106,8 @@ std::vector<start_outcome> run_starts(
 // REQUIRES: `outcomes` not empty, in seed order.
 std::size_t best_start(const std::vector<start_outcome>& outcomes);
 
+// The cost by which best_start compares each start, in the order of `outcomes`: the ending
+// cost, or for starts that weighed more than area their cost under the shared normalisation.
+std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes);
+
 #endif  // FLOORPLAN_STARTS_H_

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -275,6 +276,7 @@ class thorough_search {
                   const draw_function& draw, floorplan_cost& cost)
       : curves_(leaves),
         either_curves_(leaves, cut_ways::either),
+        leaves_(leaves),
         write_(write),
         draw_(draw),
         cost_(&cost),
@@ -462,6 +464,7 @@ class thorough_search {
   // From now on the search minimises the area alone with its curves aimed at `outline`, and
   // its stages end once the best fits.
   void aim_at(const fixed_outline& outline) {
+    aim_ = outline;
     curves_.aim_at(outline);
     either_curves_.aim_at(outline);
     cost_ = &area_alone_;
@@ -472,6 +475,7 @@ class thorough_search {
   // no longer comparable.
   void stop_aiming() {
     enough_ = -HUGE_VALL;
+    aim_ = {};
     curves_.aim_at({});
     either_curves_.aim_at({});
     cost_ = given_cost_;
@@ -515,6 +519,7 @@ class thorough_search {
     }
     best_cost_ = cost;
     best_.swap(floorplan);
+    ++best_changes_;
     note_best_excess();
   }
 
@@ -787,6 +792,24 @@ class thorough_search {
     observer->stepped({scale * temperature, scale * cost, aspect_ratio, scale * current_cost_,
                        scale * best_cost_, written, ++step, tried.taken,
                        mode.tells_candidates && !refused ? cost_->measures() : nullptr, packing});
+    if (observer->wants_reported(step)) tell_best(step, *observer);
+  }
+
+  // Tells `observer` of the best floorplan so far, placed on curves of its own: the search's
+  // curves keep the evaluations its next moves start from. A best unchanged since the last
+  // time is placed once.
+  void tell_best(int step, run_observer& observer) {
+    if (!best_curves_) best_curves_ = std::make_unique<shape_curves>(leaves_);
+    if (placed_best_changes_ != best_changes_ || !placed_best_) {
+      best_curves_->aim_at(aim_);
+      best_curves_->evaluate(best_);
+      placed_best_cost_ = cost_->reported(cost_->cost(*best_curves_));
+      placed_best_ = best_curves_->place();
+      placed_best_topology_ = write_(best_);
+      placed_best_changes_ = best_changes_;
+    }
+    observer.reported_so_far(step,
+                             {nullptr, &*placed_best_, placed_best_topology_, placed_best_cost_});
   }
 
   // The shapes that the curves taking cuts either way have combined for the search itself, not
@@ -828,6 +851,16 @@ class thorough_search {
   shape_curves curves_;         // cuts as written
   shape_curves either_curves_;  // cuts either way, for the last stage
   shape_curves* active_ = &curves_;
+  const std::vector<leaf_shapes>& leaves_;
+  fixed_outline aim_;  // what the curves aim at; of no sides while they do not
+  // The best floorplan as last placed for an observer, on curves of its own, after how many
+  // changes of the best.
+  std::unique_ptr<shape_curves> best_curves_;
+  std::optional<placement> placed_best_;
+  std::string placed_best_topology_;
+  long double placed_best_cost_ = 0;
+  long best_changes_ = 0;
+  long placed_best_changes_ = 0;
   const topology_writer& write_;
   const draw_function& draw_;
   floorplan_cost* cost_;
