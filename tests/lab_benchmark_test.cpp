@@ -393,6 +393,60 @@ TEST_F(LabBenchmarkTest, OutputsOverTheFilesReadAreRefused) {
 
 // A benchmark with blocks named H and V runs, and its Ending Topology starts the next run as it
 // is: the report marks them so that they read back as blocks.
+// Found by a new user: started with standard output or standard error closed, the lab gave the
+// descriptor to the first output it opened, and the report or the notes went into that file
+// (status 0). Each output holds its own content alone; a report with nowhere to go is status 1.
+TEST_F(LabBenchmarkTest, ClosedStandardStreamsNeverReachAnOutput) {
+  // The file's text, less the summary's timings, which differ from run to run.
+  const auto written = [this](const std::string& file) {
+    std::string text = read_file(work_dir() / file);
+    if (file != "starts.csv") return text;
+    std::string kept;
+    for (const std::string& line : lines_of(text)) kept += line.substr(0, line.rfind(',')) + "\n";
+    return kept;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string file;
+  } cases[] = {
+      {{"--placement", "run.pl"}, "run.pl"},
+      {{"--placement", "run.csv"}, "run.csv"},
+      {{"--svg", "run.svg"}, "run.svg"},
+      {{"--trace", "run-trace.csv"}, "run-trace.csv"},
+      {{"--starts", "2", "--jobs", "1", "--summary", "starts.csv"}, "starts.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // Without --pl, every terminal gets a note on standard error.
+    std::vector<std::string> arguments = {"--blocks",      SMALL + ".blocks", "--nets",
+                                          SMALL + ".nets", "--seed",          "3"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output open_streams = lab(arguments);
+    ASSERT_EQ(open_streams.status, 0) << open_streams.err;
+    ASSERT_NE(open_streams.err.find("note:"), std::string::npos);
+    const std::string expected = written(c.file);
+    std::filesystem::remove(work_dir() / c.file);
+
+    close_stdout_ = true;
+    const program_output no_stdout = lab(arguments);
+    close_stdout_ = false;
+    EXPECT_EQ(no_stdout.status, 1);
+    EXPECT_NE(no_stdout.err.find("floorplan-lab: the report could not be written to standard "
+                                 "output"),
+              std::string::npos)
+        << no_stdout.err;
+    EXPECT_EQ(written(c.file), expected);
+    std::filesystem::remove(work_dir() / c.file);
+
+    close_stderr_ = true;
+    const program_output no_stderr = lab(arguments);
+    close_stderr_ = false;
+    EXPECT_EQ(no_stderr.status, 0);
+    EXPECT_EQ(no_stderr.out, open_streams.out);
+    EXPECT_EQ(written(c.file), expected);
+  }
+}
+
 TEST_F(LabBenchmarkTest, BlocksNamedLikeCutsRoundTrip) {
   write_file(work_dir() / "cuts.blocks",
              "UCSC blocks 1.0\n"
