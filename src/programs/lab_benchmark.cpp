@@ -258,8 +258,9 @@ void note_terminals_left_out(const netlist& blocks, const lab_settings& settings
   }
 }
 
-// What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
-// as lines from its pins to the other pins of each, where the ending floorplan puts them.
+// What the picture adds for `settings`: the outline, and each net of the block --svg-nets names
+// as a star, a line from the net's centre (the middle of its pins' bounding box) to each of its
+// pins, where the ending floorplan puts them: as many lines as the net has pins with a place.
 picture_extras benchmark_extras(const netlist& blocks, const lab_settings& settings,
                                 const std::optional<fixed_outline>& outline, bool weighted,
                                 const std::vector<placed_block>& placed) {
@@ -274,15 +275,22 @@ picture_extras benchmark_extras(const netlist& blocks, const lab_settings& setti
     if (on.kind == block_kind::terminal) return on.position;
     return pin_position(at, *by_number[at.block]);
   };
+  std::vector<point> ends;
   for (const net& each : blocks.nets) {
-    for (const pin& from : each.pins) {
-      if (from.block != chosen) continue;
-      const std::optional<point> start = position(from);
-      for (const pin& to : each.pins) {
-        const std::optional<point> end = &to == &from ? std::nullopt : position(to);
-        if (start && end) extras.ending_net_lines.emplace_back(*start, *end);
-      }
+    const bool drawn = std::any_of(each.pins.begin(), each.pins.end(),
+                                   [chosen](const pin& at) { return at.block == chosen; });
+    if (!drawn) continue;
+    ends.clear();
+    for (const pin& at : each.pins) {
+      if (const std::optional<point> end = position(at)) ends.push_back(*end);
     }
+    if (ends.size() < 2) continue;
+    const auto [least_x, most_x] = std::minmax_element(
+        ends.begin(), ends.end(), [](const point& a, const point& b) { return a.x < b.x; });
+    const auto [least_y, most_y] = std::minmax_element(
+        ends.begin(), ends.end(), [](const point& a, const point& b) { return a.y < b.y; });
+    const point centre{(least_x->x + most_x->x) / 2, (least_y->y + most_y->y) / 2};
+    for (const point& end : ends) extras.ending_net_lines.emplace_back(centre, end);
   }
   return extras;
 }
