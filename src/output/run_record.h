@@ -51,9 +51,9 @@ class run_recorder : public run_observer {
   void thin();
 
   std::size_t max_points_ = MAX_POINTS;
-  std::size_t every_ = 1;     // the steps kept: those told when a multiple of this many were
-  std::size_t told_ = 0;      // the steps told so far
-  bool last_extra_ = false;   // the last point is the last step told, off the kept grid
+  std::size_t every_ = 1;    // the steps kept: those told when a multiple of this many were
+  std::size_t told_ = 0;     // the steps told so far
+  bool last_extra_ = false;  // the last point is the last step told, off the kept grid
   recorded_floorplan initial_;
   recorded_floorplan ending_;
   std::vector<step_point> curve_;
