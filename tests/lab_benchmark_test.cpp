@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -393,6 +395,60 @@ TEST_F(LabBenchmarkTest, OutputsOverTheFilesReadAreRefused) {
 
 // A benchmark with blocks named H and V runs, and its Ending Topology starts the next run as it
 // is: the report marks them so that they read back as blocks.
+// Found by a new user: started with standard output or standard error closed, the lab gave the
+// descriptor to the first output it opened, and the report or the notes went into that file
+// (status 0). Each output holds its own content alone; a report with nowhere to go is status 1.
+TEST_F(LabBenchmarkTest, ClosedStandardStreamsNeverReachAnOutput) {
+  // The file's text, less the summary's timings, which differ from run to run.
+  const auto written = [this](const std::string& file) {
+    std::string text = read_file(work_dir() / file);
+    if (file != "starts.csv") return text;
+    std::string kept;
+    for (const std::string& line : lines_of(text)) kept += line.substr(0, line.rfind(',')) + "\n";
+    return kept;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string file;
+  } cases[] = {
+      {{"--placement", "run.pl"}, "run.pl"},
+      {{"--placement", "run.csv"}, "run.csv"},
+      {{"--svg", "run.svg"}, "run.svg"},
+      {{"--trace", "run-trace.csv"}, "run-trace.csv"},
+      {{"--starts", "2", "--jobs", "1", "--summary", "starts.csv"}, "starts.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // Without --pl, every terminal gets a note on standard error.
+    std::vector<std::string> arguments = {"--blocks",      SMALL + ".blocks", "--nets",
+                                          SMALL + ".nets", "--seed",          "3"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output open_streams = lab(arguments);
+    ASSERT_EQ(open_streams.status, 0) << open_streams.err;
+    ASSERT_NE(open_streams.err.find("note:"), std::string::npos);
+    const std::string expected = written(c.file);
+    std::filesystem::remove(work_dir() / c.file);
+
+    close_stdout_ = true;
+    const program_output no_stdout = lab(arguments);
+    close_stdout_ = false;
+    EXPECT_EQ(no_stdout.status, 1);
+    EXPECT_NE(no_stdout.err.find("floorplan-lab: the report could not be written to standard "
+                                 "output"),
+              std::string::npos)
+        << no_stdout.err;
+    EXPECT_EQ(written(c.file), expected);
+    std::filesystem::remove(work_dir() / c.file);
+
+    close_stderr_ = true;
+    const program_output no_stderr = lab(arguments);
+    close_stderr_ = false;
+    EXPECT_EQ(no_stderr.status, 0);
+    EXPECT_EQ(no_stderr.out, open_streams.out);
+    EXPECT_EQ(written(c.file), expected);
+  }
+}
+
 TEST_F(LabBenchmarkTest, BlocksNamedLikeCutsRoundTrip) {
   write_file(work_dir() / "cuts.blocks",
              "UCSC blocks 1.0\n"
@@ -692,10 +748,11 @@ TEST_F(LabBenchmarkTest, SvgNetsDrawsTheNetsOfABlockOrAPlacedTerminal) {
     std::size_t lines;
     std::string reason;  // of a usage error
   } cases[] = {
-      // cpu's nets hold 4, 3, 3, 2 and 3 pins; without --pl, clk and rst have no place.
-      {"cpu", true, 10, ""},
-      {"cpu", false, 8, ""},
-      {"clk", true, 3, ""},  // the clock net: pll, cpu and timer
+      // A star of each net: cpu's nets hold 4, 3, 3, 2 and 3 pins; without --pl, clk and rst
+      // have no place.
+      {"cpu", true, 15, ""},
+      {"cpu", false, 13, ""},
+      {"clk", true, 4, ""},  // the clock net: clk, pll, cpu and timer
       {"clk", false, 0,
        "--svg-nets: the terminal 'clk' has no position (give it with --pl), so its nets have "
        "nowhere to start"},
@@ -723,6 +780,45 @@ TEST_F(LabBenchmarkTest, SvgNetsDrawsTheNetsOfABlockOrAPlacedTerminal) {
       ++lines;
     }
     EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// Found by a new user: a net of 30000 pins ended the lab with bad_alloc, the lines drawn being
+// the named block's pins times the net's degree. A star draws one line per pin.
+TEST_F(LabBenchmarkTest, SvgNetsDrawsOneLinePerPinWhateverTheDegree) {
+  const char* const on[] = {"cpu", "fpu", "cache_l1"};
+  for (const std::size_t degree : {std::size_t{3}, std::size_t{900}}) {
+    SCOPED_TRACE(degree);
+    std::string nets = "UCLA nets 1.0\nNumNets : 1\nNumPins : " + std::to_string(degree) +
+                       "\nNetDegree : " + std::to_string(degree) + " wide\n";
+    for (std::size_t k = 0; k < degree; ++k) nets += std::string(on[k % 3]) + " B\n";
+    write_file(work_dir() / "wide.nets", nets);
+    const program_output result = lab({"--blocks", SMALL + ".blocks", "--nets", "wide.nets",
+                                       "--seed", "2", "--svg", "run.svg", "--svg-nets", "cpu"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    // Every line leaves the centre of the box that the pins' ends span.
+    const std::string svg = read_file(work_dir() / "run.svg");
+    std::vector<std::array<double, 4>> lines;
+    const std::regex line(
+        "<line x1=\"([-0-9.]+)\" y1=\"([-0-9.]+)\" x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\" "
+        "class=\"net\"/>");
+    for (auto at = std::sregex_iterator(svg.begin(), svg.end(), line); at != std::sregex_iterator();
+         ++at) {
+      lines.push_back(
+          {std::stod((*at)[1]), std::stod((*at)[2]), std::stod((*at)[3]), std::stod((*at)[4])});
+    }
+    ASSERT_EQ(lines.size(), degree);
+    double low_x = lines[0][2], high_x = low_x, low_y = lines[0][3], high_y = low_y;
+    for (const auto& each : lines) {
+      EXPECT_EQ(each[0], lines[0][0]);
+      EXPECT_EQ(each[1], lines[0][1]);
+      low_x = std::min(low_x, each[2]);
+      high_x = std::max(high_x, each[2]);
+      low_y = std::min(low_y, each[3]);
+      high_y = std::max(high_y, each[3]);
+    }
+    EXPECT_NEAR(lines[0][0], (low_x + high_x) / 2, 0.011);
+    EXPECT_NEAR(lines[0][1], (low_y + high_y) / 2, 0.011);
   }
 }
 

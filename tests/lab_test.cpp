@@ -1150,7 +1150,7 @@ TEST_F(LabTest, RunThatAcceptsNoStepSaysWhy) {
 TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
   const auto shown_for = [](bool on_terminal, double delay) {
     std::ostringstream out;
-    progress_line line(out, on_terminal, delay);
+    progress_line line(out, on_terminal, delay, 200);
     run_progress progress(line, "floorplan-lab");
     const std::string topology;
     for (int step = 1; step <= 2 * run_progress::PROGRESS_STEPS; ++step) {
@@ -1164,13 +1164,48 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
   };
   const std::string shown = shown_for(true, 0);
   const std::regex expected(
-      "\\rfloorplan-lab: step 65536, temperature 2\\.5, best cost 99, [0-9]+ s"
+      "\\rfloorplan-lab: step 65536, temperature 2\\.5, best cost 99, [0-9]+ s\x1b\\[K"
       "\\rfloorplan-lab: step 131072, packing into the outline, temperature 2\\.5, best box "
-      "area over A0 98, [0-9]+ s *"
-      "\\r +\\r");
+      "area over A0 98, [0-9]+ s\x1b\\[K"
+      "\\r\x1b\\[K");
   EXPECT_TRUE(std::regex_match(shown, expected)) << shown;
   EXPECT_EQ(shown_for(false, 0), "");
   EXPECT_EQ(shown_for(true, 3600), "");
+}
+
+// Found by a new user: at 80 columns the packing line, some 112 characters, took a new row at
+// every update. The line stays narrower than the terminal, whose width comes from the terminal,
+// else COLUMNS, else 80.
+TEST(RunProgressTest, TheLineIsNeverAsWideAsTheTerminal) {
+  const struct {
+    unsigned terminal;
+    const char* variable;
+    std::size_t columns;
+  } widths[] = {{132, "50", 132}, {0, "50", 50}, {0, nullptr, 80}, {0, "", 80},
+                {0, "wide", 80},  {0, "0", 80},  {0, "60x", 80}};
+  for (const auto& c : widths) {
+    SCOPED_TRACE(std::to_string(c.terminal) + ", " + (c.variable ? c.variable : "unset"));
+    EXPECT_EQ(terminal_columns(c.terminal, c.variable), c.columns);
+  }
+  const struct {
+    std::string line;
+    std::size_t columns;
+    std::string fitted;
+  } lines[] = {
+      {"step 65536", 80, "step 65536"},
+      {"step 65536", 11, "step 65536"},
+      {"step 65536", 10, "step 6553"},
+      {"step 65536", 1, ""},
+      {"\u00e9t\u00e9 \u00e9t\u00e9", 4, "\u00e9t\u00e9"},  // three characters of five bytes
+  };
+  for (const auto& c : lines) {
+    SCOPED_TRACE(c.line + " in " + std::to_string(c.columns));
+    EXPECT_EQ(fitted_line(c.line, c.columns), c.fitted);
+  }
+  std::ostringstream out;
+  progress_line line(out, true, 0, 40);
+  line.show(std::string(100, 'x'));
+  EXPECT_EQ(out.str(), "\r" + std::string(39, 'x') + "\x1b[K");
 }
 
 }  // namespace

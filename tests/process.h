@@ -81,6 +81,8 @@ class ProcessTest : public ::testing::Test {
       if (close_stdin_) close(STDIN_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
+      if (close_stdout_) close(STDOUT_FILENO);
+      if (close_stderr_) close(STDERR_FILENO);
       execv(executable.c_str(), argv.data());
       _exit(127);
     }
@@ -97,6 +99,9 @@ class ProcessTest : public ::testing::Test {
   std::string stdin_path_;
   // Runs the executable with its standard input closed.
   bool close_stdin_ = false;
+  // Runs the executable with its standard output, or its standard error, closed.
+  bool close_stdout_ = false;
+  bool close_stderr_ = false;
   // The largest file the executable may write, in bytes, when not 0.
   rlim_t file_size_limit_ = 0;
   fs::path root_;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anneal.h"
@@ -308,6 +311,45 @@ TEST(StartsRunnerTest, FailureOfAStartReachesTheCaller) {
         },
         std::runtime_error);
     EXPECT_FALSE(backwards);
+  }
+}
+
+// Found by a new user: an exception leaving while a start still ran ended the program, its
+// thread never joined. Whether a start or the watcher throws, the starts running end first and
+// no further one begins.
+TEST(StartsRunnerTest, AnExceptionLeavesOnlyOnceTheRunningStartsEnded) {
+  const struct {
+    const char* label;
+    std::uint32_t throwing_start;  // 0 for none: the watcher throws
+  } cases[] = {{"a start throws", 2}, {"the watcher throws", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::atomic<bool> failed{false};
+    std::atomic<int> running{0};
+    std::atomic<int> begun{0};
+    const auto run_one = [&](std::uint32_t seed) -> start_outcome {
+      ++begun;
+      ++running;
+      if (seed == c.throwing_start) {
+        failed = true;
+        --running;
+        throw std::runtime_error("start failed");
+      }
+      // Each start lasts until the failure, so that one is still running then.
+      while (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      --running;
+      start_outcome outcome;
+      outcome.seed = seed;
+      return outcome;
+    };
+    const auto watch = [&](const starts_progress& /*now*/) {
+      if (c.throwing_start != 0) return;
+      failed = true;
+      throw std::runtime_error("watcher failed");
+    };
+    EXPECT_THROW(run_starts(1, 40, 2, run_one, watch), std::runtime_error);
+    EXPECT_EQ(running, 0);
+    EXPECT_LT(begun, 40);
   }
 }
 

@@ -33,6 +33,7 @@
 #include "placement_table.h"
 #include "progress_line.h"
 #include "run_record.h"
+#include "standard_descriptors.h"
 #include "starts.h"
 #include "summary.h"
 #include "svg.h"
@@ -75,6 +76,8 @@ int finish_without_run(const lab_command& command, std::ostream& out, std::ostre
 // nothing when it can, or when `in` is another stream.
 std::optional<std::string> standard_input_fault(const std::istream& in) {
   if (&in != &std::cin) return std::nullopt;
+  // Closed at start, it is held for writing only (see hold_standard_descriptors).
+  if (!standard_input_is_open()) return "cannot open it: " + system_reason(EBADF);
   struct stat status {};
   if (::fstat(STDIN_FILENO, &status) != 0) return "cannot open it: " + system_reason(errno);
   if (S_ISDIR(status.st_mode)) return "cannot read it: " + system_reason(EISDIR);

@@ -279,8 +279,9 @@ std::vector<std::vector<page_pin>> placed_pins(const netlist& blocks,
   return nets;
 }
 
-// What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
-// as lines from its pins to the other pins of each, where the ending floorplan puts them.
+// What the picture adds for `settings`: the outline, and each net of the block --svg-nets names
+// as a star, a line from the net's centre (the middle of its pins' bounding box) to each of its
+// pins, where the ending floorplan puts them: as many lines as the net has pins with a place.
 picture_extras benchmark_extras(const netlist& blocks, const lab_settings& settings,
                                 const std::optional<fixed_outline>& outline, bool weighted,
                                 const std::vector<placed_block>& placed) {
@@ -289,13 +290,19 @@ picture_extras benchmark_extras(const netlist& blocks, const lab_settings& setti
   if (outline) extras.fixed_outline = rectangle{0, 0, outline->width, outline->height};
   if (settings.svg_nets.empty()) return extras;
   const block_number chosen = *blocks.find_block(settings.svg_nets);
+  std::vector<point> ends;
   for (const std::vector<page_pin>& pins : placed_pins(blocks, placed)) {
-    for (const page_pin& from : pins) {
-      if (from.block != chosen) continue;
-      for (const page_pin& to : pins) {
-        if (&to != &from) extras.ending_net_lines.emplace_back(from.at, to.at);
-      }
-    }
+    const bool drawn = std::any_of(pins.begin(), pins.end(),
+                                   [chosen](const page_pin& at) { return at.block == chosen; });
+    if (!drawn || pins.size() < 2) continue;
+    ends.clear();
+    for (const page_pin& at : pins) ends.push_back(at.at);
+    const auto [least_x, most_x] = std::minmax_element(
+        ends.begin(), ends.end(), [](const point& a, const point& b) { return a.x < b.x; });
+    const auto [least_y, most_y] = std::minmax_element(
+        ends.begin(), ends.end(), [](const point& a, const point& b) { return a.y < b.y; });
+    const point centre{(least_x->x + most_x->x) / 2, (least_y->y + most_y->y) / 2};
+    for (const point& end : ends) extras.ending_net_lines.emplace_back(centre, end);
   }
   return extras;
 }

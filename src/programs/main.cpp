@@ -10,6 +10,7 @@
 #include "anneal.h"
 #include "console.h"
 #include "floorplan.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ int report_unreadable_input(const std::string& why, int error = 0) {
 }  // namespace
 
 int main() {
+  // Started without standard output, the report still fails as lost, whatever is opened.
+  hold_standard_descriptors();
   module_table modules;
   annealing_run run;
   errno = 0;

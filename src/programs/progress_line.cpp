@@ -1,15 +1,42 @@
 #include "progress_line.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
-progress_line::progress_line(std::ostream& out, bool on_terminal, double show_after_seconds)
+progress_line::progress_line(std::ostream& out, bool on_terminal, double show_after_seconds,
+                             std::size_t columns)
     : out_(out),
       on_terminal_(on_terminal),
       show_after_seconds_(show_after_seconds),
-      began_(std::chrono::steady_clock::now()) {}
+      began_(std::chrono::steady_clock::now()),
+      columns_(columns) {}
+
+std::size_t terminal_columns(unsigned terminal, const char* columns_variable) {
+  if (terminal > 0) return terminal;
+  if (columns_variable != nullptr) {
+    char* end = nullptr;
+    const unsigned long columns = std::strtoul(columns_variable, &end, 10);
+    if (end != columns_variable && *end == '\0' && columns > 0 && columns < 100000) {
+      return columns;
+    }
+  }
+  return 80;
+}
+
+std::string fitted_line(const std::string& line, std::size_t columns) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    // A byte 10xxxxxx continues the character before it.
+    if ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) continue;
+    // The last column is left free: a terminal that writes there may move to the next row.
+    if (++characters >= columns) return line.substr(0, at);
+  }
+  return line;
+}
 
 void progress_line::show(const std::string& text) {
   if (!on_terminal_) return;
@@ -18,17 +45,22 @@ void progress_line::show(const std::string& text) {
   if (elapsed < show_after_seconds_) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, ", %.0f s", elapsed);
-  const std::string line = text + seconds;
-  // Spaces over what a longer line before left.
-  const std::string blank = shown_ > line.size() ? std::string(shown_ - line.size(), ' ') : "";
-  out_ << '\r' << line << blank << std::flush;
-  shown_ = line.size();
+  std::size_t columns = columns_;
+  if (columns == 0) {
+    // Asked at each showing: the terminal may have been resized.
+    winsize size{};
+    const bool told = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0;
+    columns = terminal_columns(told ? size.ws_col : 0, std::getenv("COLUMNS"));
+  }
+  // Over the line before, cleared to its end.
+  out_ << '\r' << fitted_line(text + seconds, columns) << "\x1b[K" << std::flush;
+  shown_ = true;
 }
 
 void progress_line::erase() {
-  if (shown_ == 0) return;
-  out_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
-  shown_ = 0;
+  if (!shown_) return;
+  out_ << "\r\x1b[K" << std::flush;
+  shown_ = false;
 }
 
 void run_progress::stepped(const step_record& step) {

@@ -1,7 +1,8 @@
 // A one-line display of how far long work has come, for a terminal: written over itself with a
-// carriage return, shown only once the work has run about a second, and erased when it ends, so
-// that what the program writes after it starts on a clean line. Nothing is written when it is
-// not shown on a terminal, so that logs stay clean.
+// carriage return and a clear to the line's end, never as wide as the terminal (so that it never
+// wraps onto a new row), shown only once the work has run about a second, and erased when it
+// ends, so that what the program writes after it starts on a clean line. Nothing is written
+// when it is not shown on a terminal, so that logs stay clean.
 #ifndef FLOORPLAN_PROGRESS_LINE_H_
 #define FLOORPLAN_PROGRESS_LINE_H_
 
@@ -15,9 +16,11 @@
 
 class progress_line {
  public:
-  // `out` is the terminal's stream; with `on_terminal` false the line writes nothing. The line
-  // shows once `show_after_seconds` have passed.
-  progress_line(std::ostream& out, bool on_terminal, double show_after_seconds = 1);
+  // `out` is the terminal's stream, standard error; with `on_terminal` false the line writes
+  // nothing. The line shows once `show_after_seconds` have passed, in fewer than `columns`
+  // columns, or than the terminal's (see terminal_columns) when 0.
+  progress_line(std::ostream& out, bool on_terminal, double show_after_seconds = 1,
+                std::size_t columns = 0);
   progress_line(const progress_line&) = delete;
   progress_line& operator=(const progress_line&) = delete;
   ~progress_line() { erase(); }
@@ -37,8 +40,16 @@ class progress_line {
   bool on_terminal_;
   double show_after_seconds_;
   std::chrono::steady_clock::time_point began_;
-  std::size_t shown_ = 0;  // the length of the line shown, 0 when none is
+  std::size_t columns_;
+  bool shown_ = false;
 };
+
+// The width of the terminal: `terminal` columns, as the terminal tells them (0 when it does
+// not), else the number `columns_variable` holds (COLUMNS, null when unset), else 80.
+std::size_t terminal_columns(unsigned terminal, const char* columns_variable);
+
+// `line` cut to fewer than `columns` characters, never inside one written in several bytes.
+std::string fitted_line(const std::string& line, std::size_t columns);
 
 // Shows on a progress line how far one run has come: every PROGRESS_STEPS steps, its step, its
 // temperature and the best cost so far, after `program`'s name (while it packs into an outline,

@@ -129,12 +129,22 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
       start_ended.notify_one();
     }
   };
-  std::vector<std::thread> threads;
+  // Joined however this function is left (a watcher that throws, say), each thread's start
+  // first ended, and no further one taken: a thread running past its function ends the program.
+  struct joined_threads {
+    std::atomic<int>& next_start;
+    int count;
+    std::vector<std::thread> threads;
+    ~joined_threads() {
+      next_start = count;
+      for (std::thread& thread : threads) thread.join();
+    }
+  } running{next_start, count, {}};
   try {
-    for (int job = 0; job < jobs; ++job) threads.emplace_back(work);
+    for (int job = 0; job < jobs; ++job) running.threads.emplace_back(work);
   } catch (const std::system_error&) {
     // The system gives fewer threads than asked for: those it gave take every start.
-    if (threads.empty()) throw;
+    if (running.threads.empty()) throw;
   }
   std::unique_lock<std::mutex> guard(lock);
   while (progress.done < count && !failure) {
@@ -147,7 +157,8 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
     guard.lock();
   }
   guard.unlock();
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : running.threads) thread.join();
+  running.threads.clear();
   if (failure) std::rethrow_exception(failure);
   return outcomes;
 }

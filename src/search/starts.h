@@ -92,7 +92,8 @@ struct starts_progress {
 // Runs `run_one` for the seeds first_seed to first_seed + count - 1 on `jobs` threads, and
 // returns what each yielded, in seed order, with its seconds filled in. `watch`, when given, is
 // called on the calling thread every fraction of a second and once a start ends; it must not
-// block for long. An exception thrown by a start is thrown again here once every thread ended.
+// block for long. An exception thrown by a start or by `watch` is thrown again here once every
+// thread ended.
 // REQUIRES: count >= 1, jobs >= 1, first_seed + count - 1 <= 4294967295.
 std::vector<start_outcome> run_starts(
     std::uint32_t first_seed, int count, int jobs,
