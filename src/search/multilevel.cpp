@@ -285,3 +285,19 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   result.layout = std::move(layout);
   return result;
 }
+
+void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
+                       const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
+                       const draw_function& draw, run_observer* observer) {
+  const placement initial = place_level(blocks, start_topology, plan.outline);
+  const std::string initial_written = write(start_topology);
+  const long double initial_area = initial.outline.width * initial.outline.height;
+  write_initial_report(out, initial_written, initial_area);
+  if (observer != nullptr) observer->started({nullptr, &initial, initial_written, initial_area});
+  const auto seed = static_cast<std::uint32_t>(draw());
+  const multilevel_result result = multilevel_floorplan(blocks, plan, seed);
+  const std::string written = write(result.topology);
+  const long double area = result.layout.outline.width * result.layout.outline.height;
+  if (observer != nullptr) observer->finished({nullptr, &result.layout, written, area});
+  write_ending_report(out, written, area);
+}

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "clustering.h"
 #include "placement.h"
 #include "shape_curve.h"
+#include "thorough.h"
 #include "topology.h"
 
 // The least hard and soft blocks a benchmark needs for the multilevel search to cluster it;
@@ -77,5 +79,14 @@ placement place_level(const netlist& blocks, const symbols& topology,
 // REQUIRES: three hard or soft blocks at least; every one a leaf the curves can take.
 multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_plan& plan,
                                        std::uint32_t seed);
+
+// The multilevel search as a run of the lab: the initial report of `start_topology` as placed
+// (without a search), the search from a seed drawn once from `draw`, and the ending report of its
+// floorplan; `observer` is told of both floorplans, and of no step between. Topologies are
+// written by `write`.
+// REQUIRES: what multilevel_floorplan requires; `start_topology` over every hard and soft block.
+void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
+                       const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
+                       const draw_function& draw, run_observer* observer);
 
 #endif  // FLOORPLAN_MULTILEVEL_H_
