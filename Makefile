@@ -79,6 +79,8 @@ mutants:
 bench:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libbenchmark-dev header benchmark/benchmark.h
+	scripts/require python3 command python3
+	scripts/make-benchmark-sets --large build/bench/sets
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFLOORPLAN_BUILD_TESTS=OFF \
 	  -DFLOORPLAN_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build/bench --target floorplan_bench -j $(NPROC)

@@ -69,7 +69,7 @@ class ending_topology : public run_observer {
 // blocks need no search: two stand side by side in an outline wider than high, else stacked.
 symbols search_topology(const netlist& blocks, long double weight,
                         const std::optional<fixed_outline>& outline, std::uint32_t seed) {
-  const symbols chain = side_by_side(blocks);
+  symbols chain = side_by_side(blocks);
   if (chain.size() == 1) return chain;
   if (chain.size() == 3) {
     const bool wide = !outline || outline->width >= outline->height;
@@ -216,8 +216,8 @@ placement place_level(const netlist& blocks, const symbols& topology,
     std::size_t best = 0;
     long double best_area = HUGE_VALL;
     for (std::size_t point = 0; point < root.size(); ++point) {
-      const long double width = root[point].width;
-      const long double height = root[point].height;
+      const auto width = static_cast<long double>(root[point].width);
+      const auto height = static_cast<long double>(root[point].height);
       const bool fits = width <= most_width && height <= most_height;
       // A fit's own area, else that of the least box that holds both the shape and the outline,
       // which no fit's exceeds.
