@@ -57,7 +57,7 @@ test-sanitize:
 	  ctest --test-dir build/sanitize --output-on-failure -j $(NPROC)
 
 # The tests that start threads, under ThreadSanitizer (the others run on one thread, and the
-# builds above check them).
+# builds above check them): the many starts and the multilevel search's clusters.
 test-threads:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
@@ -66,7 +66,7 @@ test-threads:
 	cmake -S . -B build/tsan -DFLOORPLAN_THREAD_SANITIZE=ON $(TEST_FLAGS)
 	cmake --build build/tsan -j $(NPROC)
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
-	  ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R '(^|[.])Starts'
+	  ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R '(^|[.])(Starts|MultilevelJobs)'
 
 # Small faults applied to the source one at a time, each reported unless the suite fails
 # (scripts/mutants lists them); a check to run by hand, not part of CI.
@@ -82,6 +82,8 @@ mutants:
 bench:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libbenchmark-dev header benchmark/benchmark.h
+	scripts/require python3 command python3
+	scripts/make-benchmark-sets --large build/bench/sets
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFLOORPLAN_BUILD_TESTS=OFF \
 	  -DFLOORPLAN_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build build/bench --target floorplan_bench -j $(NPROC)

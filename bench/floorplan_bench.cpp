@@ -451,6 +451,58 @@ BENCHMARK(bm_fixed_outline)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The multilevel search on a large set that `make bench` writes into build/bench/sets
+// (scripts/make-benchmark-sets --large): 1000, 3000 or 10000 blocks, seeds 1 to 3, area alone
+// (no outline, weight 0) or nets at the default weight in an outline of 10 % whitespace, on 1 or
+// 8 threads. Counters: the median dead space, HPWL and time of one run, and the runs that fit.
+void bm_multilevel(benchmark::State& state) {
+  const std::string base =
+      FLOORPLAN_SOURCE_DIR "/build/bench/sets/large" + std::to_string(state.range(0));
+  std::vector<double> dead_spaces;
+  std::vector<double> lengths;
+  std::vector<double> seconds;
+  int fits = 0;
+  for (auto _ : state) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      lab_settings settings;
+      settings.blocks = base + ".blocks";
+      settings.nets = base + ".nets";
+      settings.positions = base + ".pl";
+      settings.seed = seed;
+      settings.multilevel = true;
+      settings.jobs = static_cast<int>(state.range(2));
+      if (state.range(1) == 0) {
+        settings.wirelength_weight = 0;
+      } else {
+        settings.whitespace = 10;
+      }
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
+        state.SkipWithError(("the run on " + base + " failed").c_str());
+        return;
+      }
+      const std::string hpwl = "Wirelength (HPWL): ";
+      dead_spaces.push_back(std::stod(text.substr(text.find("Dead space: ") + 12)));
+      lengths.push_back(std::stod(text.substr(text.find(hpwl) + hpwl.size())));
+      fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+    }
+  }
+  for (std::vector<double>* measured : {&dead_spaces, &lengths, &seconds}) {
+    std::sort(measured->begin(), measured->end());
+  }
+  state.counters["dead_space_percent"] = dead_spaces[1];
+  state.counters["median_hpwl"] = lengths[1];
+  state.counters["seconds_per_run"] = seconds[1];
+  state.counters["fits"] = fits;
+}
+// {blocks, 0: area alone, 1: nets in an outline of 10 % whitespace, threads}
+BENCHMARK(bm_multilevel)
+    ->ArgNames({"blocks", "outline", "jobs"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 // Eight thorough starts of 33 spread modules, on one thread and then on eight: the wall time of
 // each ("one_thread", "eight_threads", in seconds) and their ratio ("ratio"), in one sitting.
 // On eight threads the longest start sets the time, so the ratio cannot fall below its share of

@@ -302,6 +302,8 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--blocks", blocks, "--trace-topology"},
        "--trace-topology needs --trace: it writes each step's topology into the trace"},
       {{"--trace-topology", "--trace", "out.csv"}, "--trace-topology needs --blocks"},
+      {{"--multilevel"}, "--multilevel needs --blocks"},
+      {{"--blocks", blocks, "--jobs", "2"}, "--jobs requires --starts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -317,6 +319,21 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(path), std::string::npos);
   }
+}
+
+// A benchmark of no more blocks than the flat search takes runs as it always has, with
+// --multilevel and its threads too.
+TEST_F(LabBenchmarkTest, MultilevelLeavesSmallBenchmarksToTheFlatSearch) {
+  const std::vector<std::string> run = {
+      "--blocks",    SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
+      SMALL + ".pl", "--seed",          "7",      "--whitespace",  "10"};
+  std::vector<std::string> multilevel = run;
+  multilevel.insert(multilevel.end(), {"--multilevel", "--jobs", "2"});
+  const program_output flat = lab(run);
+  const program_output clustered = lab(multilevel);
+  EXPECT_EQ(clustered.status, 0);
+  EXPECT_EQ(clustered.out, flat.out);
+  EXPECT_EQ(clustered.err, flat.err);
 }
 
 // A count of one takes the singular wherever the lab writes a count: a benchmark with too few

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "bookshelf.h"
@@ -17,6 +18,7 @@
 #include "console.h"
 #include "floorplan_cost.h"
 #include "lab.h"
+#include "multilevel.h"
 #include "output_file.h"
 #include "placement_table.h"
 #include "printable.h"
@@ -360,6 +362,18 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
+// The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
+// (the cores when not given).
+multilevel_plan multilevel_settings(const lab_settings& settings, long double weight,
+                                    const std::optional<fixed_outline>& outline) {
+  multilevel_plan plan;
+  plan.weight = weight;
+  plan.outline = outline;
+  plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
+                                : std::max(1U, std::thread::hardware_concurrency());
+  return plan;
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -427,7 +441,13 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    if (settings.multilevel &&
+        blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
+      anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
+                        report, draw, &told);
+    } else {
+      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    }
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }

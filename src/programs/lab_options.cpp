@@ -147,6 +147,7 @@ const option_form OPTION_FORMS[] = {
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
+    {"--multilevel", nullptr, false},
     {"--version", nullptr, false},
     {"--help", nullptr, false},
     {"-h", nullptr, false},
@@ -337,6 +338,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_flag("--trace-topology", settings.trace_topology,
                "with --blocks and --trace: write each step's topology too (large)")
       ->disable_flag_override();
+  app.add_flag("--multilevel", settings.multilevel,
+               "with --blocks: a benchmark of more than 300 blocks is clustered, its clusters "
+               "floorplanned as soft blocks, then each cluster's blocks inside its region")
+      ->disable_flag_override();
   app.add_flag("--no-shuffle", settings.no_shuffle,
                "start from the topology as given (an earlier run's Ending Topology, say) instead "
                "of shuffling it first; every other draw of the run is the same")
@@ -358,10 +363,9 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                      "ties: the lower seed); every output file is of that run")
           ->type_name("K");
   app.add_option("--jobs", jobs_text,
-                 "run the starts on N threads (default: the number of cores, at most K); the "
-                 "outcome is the same whatever N")
-      ->type_name("N")
-      ->needs(starts_option);
+                 "run the starts, or with --multilevel the clusters, on N threads (default: the "
+                 "number of cores, at most K); the outcome is the same whatever N")
+      ->type_name("N");
   app.add_option("--summary", settings.summary,
                  "write one CSV row for each start to FILE (default: none)")
       ->type_name("FILE")
@@ -410,6 +414,9 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                                       " would run past 4294967295");
     }
   }
+  if (app.count("--jobs") > 0 && starts_option->count() == 0 && !settings.multilevel) {
+    return usage_error(program, "--jobs requires --starts");
+  }
   if (app.count("--jobs") > 0) {
     const std::optional<int> jobs = decimal_count(jobs_text);
     if (!jobs) {
@@ -421,8 +428,9 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";
   if (settings.blocks.empty()) {
-    for (const char* option : {"--nets", "--pl", "--trace-topology", "--wirelength-weight",
-                               "--outline", "--whitespace", "--outline-ratio", "--svg-nets"}) {
+    for (const char* option :
+         {"--nets", "--pl", "--trace-topology", "--multilevel", "--wirelength-weight", "--outline",
+          "--whitespace", "--outline-ratio", "--svg-nets"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }

@@ -26,6 +26,7 @@ struct lab_settings {
   std::string nets;
   std::string positions;
   bool trace_topology = false;  // a benchmark's trace writes each step's topology
+  bool multilevel = false;      // a benchmark of many blocks clustered and floorplanned by levels
   // A benchmark's cost: the weight of wirelength beside area (none given: 0.5 with nets, else
   // 0), and a fixed outline, by its sides or by its whitespace in percent of the blocks' area
   // and its height over its width. `svg_nets` names the block whose nets the picture draws.

@@ -1,0 +1,92 @@
+// The multilevel search for benchmarks of thousands of blocks: the blocks are clustered level
+// over level (clustering.h) until a few hundred clusters are left, the top level is floorplanned
+// by the thorough search with the run's cost and outline, and then each level is declustered in
+// turn: every cluster's region of the floorplan above becomes the outline of a floorplan of its
+// members, and the members' topologies take the clusters' places in the topology above. That
+// whole topology is then evaluated over the members' own shapes, so each level's floorplan is a
+// slicing floorplan of its blocks, legal whatever a cluster's own search found: a cluster that
+// misses its region widens the floorplan, it never overlaps a neighbour.
+//
+// Each cluster is floorplanned on its own, from a draw source of its own seeded from the run's
+// seed, its level and its number, so the clusters of a level may run on any number of threads
+// and the outcome is the same bytes.
+#ifndef FLOORPLAN_MULTILEVEL_H_
+#define FLOORPLAN_MULTILEVEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "benchmark.h"
+#include "clustering.h"
+#include "placement.h"
+#include "shape_curve.h"
+#include "thorough.h"
+#include "topology.h"
+
+// The least hard and soft blocks a benchmark needs for the multilevel search to cluster it;
+// below, the flat search runs alone.
+constexpr std::size_t MULTILEVEL_LEAST_BLOCKS = 300;
+// Room for a cluster's own dead space, as a share of its members' area, at each level. Under a
+// fixed outline the levels share its whitespace instead, but for MULTILEVEL_TOP_DEAD of the
+// blocks' area, which the top level's own floorplan is given to leave dead.
+constexpr long double MULTILEVEL_ALLOWANCE = 0.06L;
+constexpr long double MULTILEVEL_TOP_DEAD = 0.03L;
+
+// What a refinement of a whole level may do: change `topology`, a floorplan of `blocks` whose
+// leaves are the level's block numbers, before the level below is declustered from it.
+using level_refinement =
+    std::function<void(std::size_t level, const netlist& blocks, symbols& topology)>;
+
+struct multilevel_plan {
+  clustering_plan clustering;
+  long double allowance = MULTILEVEL_ALLOWANCE;
+  long double weight = 0;  // of wirelength beside area, as for the flat search
+  std::optional<fixed_outline> outline;
+  std::size_t jobs = 1;     // threads for the clusters of a level
+  level_refinement refine;  // none: each level as declustered
+};
+
+struct multilevel_result {
+  symbols topology;  // over the blocks' numbers, each cut in the direction chosen
+  placement layout;  // of its chosen shape, each module's `block` its number
+  std::vector<cluster_level> levels;
+  std::vector<netlist> coarse;  // the netlist of each level's clusters
+};
+
+// The seed of the draw source of cluster `cluster` of level `level` (0 for the clusters of the
+// blocks themselves) in a run seeded with `seed`: distinct clusters draw apart.
+std::uint32_t cluster_seed(std::uint32_t seed, std::size_t level, std::size_t cluster);
+
+// The topology of `topology` over clusters with each cluster's leaf replaced by the topology of
+// its members in `inside` (over the members' places in its list of members, 0 first), over the
+// members' numbers.
+// REQUIRES: `inside` holds a valid topology over the members of each cluster of `level`.
+symbols declustered(const symbols& topology, const cluster_level& level,
+                    const std::vector<symbols>& inside);
+
+// The floorplan of `topology` over the blocks of `blocks` with the shape that fits `outline`
+// (of least area among those that fit; else the nearest miss), or, without one, the shape of
+// least area within the aspect bounds.
+// REQUIRES: a valid topology over every hard and soft block of `blocks`.
+placement place_level(const netlist& blocks, const symbols& topology,
+                      const std::optional<fixed_outline>& outline);
+
+// Floorplans `blocks` level by level as `plan` says, drawing from sources seeded from `seed`.
+// REQUIRES: three hard or soft blocks at least; every one a leaf the curves can take.
+multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_plan& plan,
+                                       std::uint32_t seed);
+
+// The multilevel search as a run of the lab: the initial report of `start_topology` as placed
+// (without a search), the search from a seed drawn once from `draw`, and the ending report of its
+// floorplan; `observer` is told of both floorplans, and of no step between. Topologies are
+// written by `write`.
+// REQUIRES: what multilevel_floorplan requires; `start_topology` over every hard and soft block.
+void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
+                       const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
+                       const draw_function& draw, run_observer* observer);
+
+#endif  // FLOORPLAN_MULTILEVEL_H_

@@ -1,0 +1,242 @@
+#include "multilevel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "random_netlist.h"
+
+namespace {
+
+// Every hard and soft block of `blocks` placed once, in its own sides (a hard block's, maybe
+// turned; a soft block's of its area within its bounds), none overlapping another, all inside
+// the floorplan's outline.
+void expect_legal(const netlist& blocks, const placement& layout) {
+  std::vector<int> placed(blocks.size(), 0);
+  const long double slack = 1e-9L * (layout.outline.width + layout.outline.height);
+  for (const placed_module& module : layout.modules) {
+    ASSERT_GE(module.block, 0);
+    ASSERT_LT(static_cast<std::size_t>(module.block), blocks.size());
+    const block& own = blocks[static_cast<std::size_t>(module.block)];
+    ++placed[static_cast<std::size_t>(module.block)];
+    const rectangle& shape = module.shape;
+    if (own.kind == block_kind::hard) {
+      const bool as_given = shape.width == own.width && shape.height == own.height;
+      const bool turned = shape.width == own.height && shape.height == own.width;
+      EXPECT_TRUE(as_given || turned) << own.name;
+    } else {
+      EXPECT_NEAR(static_cast<double>(shape.width * shape.height), static_cast<double>(own.area),
+                  1e-6 * static_cast<double>(own.area))
+          << own.name;
+    }
+    EXPECT_GE(shape.x, -slack);
+    EXPECT_GE(shape.y, -slack);
+    EXPECT_LE(shape.x + shape.width, layout.outline.width + slack) << own.name;
+    EXPECT_LE(shape.y + shape.height, layout.outline.height + slack) << own.name;
+  }
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    EXPECT_EQ(placed[number], blocks[number].kind == block_kind::terminal ? 0 : 1)
+        << blocks[number].name;
+  }
+  // Apart: swept in x, each rectangle against those that begin before it ends.
+  std::vector<rectangle> shapes;
+  for (const placed_module& module : layout.modules) shapes.push_back(module.shape);
+  std::sort(shapes.begin(), shapes.end(),
+            [](const rectangle& a, const rectangle& b) { return a.x < b.x; });
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    for (std::size_t j = i + 1;
+         j < shapes.size() && shapes[j].x < shapes[i].x + shapes[i].width - slack; ++j) {
+      const long double across =
+          std::min(shapes[i].y + shapes[i].height, shapes[j].y + shapes[j].height) -
+          std::max(shapes[i].y, shapes[j].y);
+      EXPECT_LE(across, slack) << "two blocks overlap at x " << shapes[j].x;
+    }
+  }
+}
+
+// Whether `topology` is a postfix expression over exactly the hard and soft blocks of `blocks`.
+bool covers_every_block(const netlist& blocks, const symbols& topology) {
+  std::multiset<block_number> names;
+  int depth = 0;
+  for (const symbol code : topology) {
+    depth += is_cut_operator(code) ? -1 : 1;
+    if (depth < 1) return false;
+    if (!is_cut_operator(code)) names.insert(static_cast<block_number>(code));
+  }
+  if (depth != 1) return false;
+  std::multiset<block_number> wanted;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind != block_kind::terminal) wanted.insert(number);
+  }
+  return names == wanted;
+}
+
+TEST(MultilevelTest, DeclusteredPutsEachClustersTopologyInItsPlace) {
+  cluster_level level;
+  level.members = {{0, 3, 4}, {1}, {2, 5}};
+  const symbols top = {2, 0, STACKED_CUT, 1, SIDE_BY_SIDE_CUT};
+  const std::vector<symbols> inside = {
+      {2, 0, SIDE_BY_SIDE_CUT, 1, STACKED_CUT}, {0}, {1, 0, STACKED_CUT}};
+  const symbols expected = {5,           2, STACKED_CUT,     4, 0, SIDE_BY_SIDE_CUT, 3, STACKED_CUT,
+                            STACKED_CUT, 1, SIDE_BY_SIDE_CUT};
+  EXPECT_EQ(declustered(top, level, inside), expected);
+}
+
+// Of the shapes of one topology, the one that fits the outline, though another of the same area
+// comes first; without an outline, the least area within the aspect bounds.
+TEST(MultilevelTest, PlaceLevelChoosesTheShapeThatFits) {
+  netlist blocks;
+  blocks.add_block(hard_block("a", 10, 2));
+  blocks.add_block(hard_block("b", 10, 2));
+  blocks.add_block(terminal_block("p"));
+  const symbols topology = {0, 1, SIDE_BY_SIDE_CUT};
+  struct fit_case {
+    std::optional<fixed_outline> outline;
+    long double width;
+    long double height;
+  };
+  const fit_case cases[] = {{fixed_outline{20, 3}, 20, 2}, {fixed_outline{5, 20}, 4, 10}};
+  for (const fit_case& each : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(each.outline->width)));
+    const placement layout = place_level(blocks, topology, each.outline);
+    EXPECT_EQ(layout.outline.width, each.width);
+    EXPECT_EQ(layout.outline.height, each.height);
+    expect_legal(blocks, layout);
+  }
+}
+
+// Sources of one run apart for every cluster and level, and apart for other seeds.
+TEST(MultilevelTest, ClusterSeedsDrawApart) {
+  std::set<std::uint32_t> seeds;
+  std::size_t made = 0;
+  for (const std::uint32_t run : {1U, 2U, 3U}) {
+    for (std::size_t level = 0; level < 3; ++level) {
+      for (std::size_t cluster = 0; cluster < 200; ++cluster) {
+        seeds.insert(cluster_seed(run, level, cluster));
+        ++made;
+      }
+    }
+  }
+  EXPECT_EQ(seeds.size(), made);
+}
+
+struct level_case {
+  const char* name;
+  random_netlist_shape shape;
+  long double weight;
+  long double whitespace;  // in percent; none when 0
+  bool fits;               // the outline leaves room enough that the floorplan must fit
+};
+
+// Every level's floorplan, as the refinement's seam sees it, is a topology over that level's
+// blocks, placed legally; the end is a legal floorplan of every block, inside an outline that
+// leaves room.
+TEST(MultilevelTest, EveryLevelIsLegal) {
+  const level_case cases[] = {
+      {"area", {80, 0, 100, false}, 0, 0, false},
+      {"nets in a tight outline", {60, 8, 80, false}, 0.5L, 10, false},
+      {"soft, area in a roomy outline", {70, 4, 90, true}, 0, 80, true},
+  };
+  for (const level_case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const netlist blocks = random_netlist(5, each.shape);
+    multilevel_plan plan;
+    plan.clustering = {10, 3, 6, 1.5L};
+    plan.weight = each.weight;
+    if (each.whitespace > 0) {
+      const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
+      plan.outline = fixed_outline{side, side};
+    }
+    std::vector<std::size_t> levels_seen;
+    std::vector<netlist> level_blocks;
+    plan.refine = [&](std::size_t level, const netlist& at, symbols& topology) {
+      levels_seen.push_back(level);
+      EXPECT_TRUE(covers_every_block(at, topology)) << "level " << level;
+      expect_legal(at, place_level(at, topology, plan.outline));
+    };
+    const multilevel_result result = multilevel_floorplan(blocks, plan, 11);
+    ASSERT_GE(result.levels.size(), 2U);
+    std::vector<std::size_t> expected_levels;
+    for (std::size_t level = result.levels.size() + 1; level-- > 0;)
+      expected_levels.push_back(level);
+    EXPECT_EQ(levels_seen, expected_levels);
+    EXPECT_TRUE(covers_every_block(blocks, result.topology));
+    expect_legal(blocks, result.layout);
+    if (each.fits) {
+      EXPECT_LE(result.layout.outline.width, plan.outline->width * (1 + 1e-9L));
+      EXPECT_LE(result.layout.outline.height, plan.outline->height * (1 + 1e-9L));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The topology and every module's place, to the last bit, as one text.
+std::string floorplan_text(const multilevel_result& result) {
+  std::ostringstream text;
+  text.precision(21);
+  for (const symbol code : result.topology) text << code << ' ';
+  for (const placed_module& module : result.layout.modules) {
+    text << '\n'
+         << module.block << ' ' << module.shape.x << ' ' << module.shape.y << ' '
+         << module.shape.width << ' ' << module.shape.height << ' ' << module.turned;
+  }
+  return text.str();
+}
+
+// The clusters of a level run on any number of threads, each from its own source: the same
+// floorplan to the last bit (a source shared among clusters, or results written by finishing
+// order, differ; under ThreadSanitizer a race shows too).
+TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
+  const netlist blocks = random_netlist(9, {36, 6, 50, true});
+  multilevel_plan plan;
+  plan.clustering = {6, 4, 8, 1.5L};
+  plan.weight = 0.5L;
+  std::string alone;
+  for (const std::size_t jobs : {1, 2, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    plan.jobs = jobs;
+    const std::string text = floorplan_text(multilevel_floorplan(blocks, plan, 4));
+    if (jobs == 1) alone = text;
+    EXPECT_EQ(text, alone);
+  }
+}
+
+// Two clusters alike in all but their blocks' names, in regions alike, floorplan their members
+// from sources of their own: the same source for both would give the same topology twice.
+TEST(MultilevelTest, TwinClustersDrawFromSourcesOfTheirOwn) {
+  netlist blocks;
+  for (int i = 0; i < 12; ++i) {
+    blocks.add_block(hard_block("b" + std::to_string(i), 10 + 2 * (i % 6), 30 - 3 * (i % 6)));
+  }
+  for (block_number twin = 0; twin < 12; twin += 6) {
+    for (block_number i = 0; i < 6; ++i) {
+      for (int again = 0; again < 3; ++again)
+        blocks.nets.push_back({"", {{twin + i}, {twin + (i + 1) % 6}}});
+    }
+  }
+  multilevel_plan plan;
+  plan.clustering = {2, 6, 6, 1.5L};
+  const multilevel_result result = multilevel_floorplan(blocks, plan, 3);
+  ASSERT_EQ(result.levels.size(), 1U);
+  ASSERT_EQ(result.levels[0].members,
+            (std::vector<std::vector<block_number>>{{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11}}));
+  // Side by side: the first cluster's eleven symbols, the second's, and the cut.
+  ASSERT_EQ(result.topology.size(), 23U);
+  symbols first(result.topology.begin(), result.topology.begin() + 11);
+  symbols second(result.topology.begin() + 11, result.topology.begin() + 22);
+  for (symbol& code : second) {
+    if (!is_cut_operator(code)) code -= 6;
+  }
+  EXPECT_NE(first, second);
+  expect_legal(blocks, result.layout);
+}
+
+}  // namespace
