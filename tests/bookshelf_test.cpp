@@ -308,7 +308,7 @@ TEST(ReadBlocksTest, ReportsAStreamThatFails) {
 struct expected_pin {
   block_number block;
   pin_direction direction;
-  long double x_offset, y_offset;
+  point offset, percent;
 };
 
 void expect_pins(const net& read, const std::vector<expected_pin>& expected) {
@@ -317,32 +317,38 @@ void expect_pins(const net& read, const std::vector<expected_pin>& expected) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read.pins[i].block, expected[i].block);
     EXPECT_EQ(read.pins[i].direction, expected[i].direction);
-    EXPECT_EQ(read.pins[i].x_offset, expected[i].x_offset);
-    EXPECT_EQ(read.pins[i].y_offset, expected[i].y_offset);
+    EXPECT_EQ(read.pins[i].offset.x, expected[i].offset.x);
+    EXPECT_EQ(read.pins[i].offset.y, expected[i].offset.y);
+    EXPECT_EQ(read.pins[i].percent.x, expected[i].percent.x);
+    EXPECT_EQ(read.pins[i].percent.y, expected[i].percent.y);
   }
 }
 
+// An offset without '%' is a length from the block's centre, with '%' a share of its side;
+// a line may give one of each.
 TEST(ReadNetsTest, ReadsPinsWithAndWithoutOffsets) {
   netlist blocks = small_blocks();
   const diagnosed result = nets_from(NETS_HEADER +
-                                         "# two nets\nNumNets : 2\nNumPins : 5\n\n"
+                                         "# two nets\nNumNets : 2\nNumPins : 6\n\n"
                                          "NetDegree : 3 clock\n"
                                          "a I\n"
                                          "b O : %-50 %12.5\r\n"
                                          "p B :%0 %50\n"
-                                         "NetDegree:2\n"
-                                         "  s B : 25 -25\n"
-                                         "a B: %50.0 %-0.5\n",
+                                         "NetDegree:3\n"
+                                         "  s B : 1.25 -2\n"
+                                         "a B: %50.0 %-0.5\n"
+                                         "b B : 3 %-50\n",
                                      blocks);
   EXPECT_EQ(result.err, "");
   ASSERT_EQ(blocks.nets.size(), 2U);
   EXPECT_EQ(blocks.nets[0].name, "clock");
   EXPECT_EQ(blocks.nets[1].name, "");
-  expect_pins(blocks.nets[0], {{0, pin_direction::input, 0, 0},
-                               {1, pin_direction::output, -50, 12.5L},
-                               {3, pin_direction::bidirectional, 0, 50}});
-  expect_pins(blocks.nets[1], {{2, pin_direction::bidirectional, 25, -25},
-                               {0, pin_direction::bidirectional, 50, -0.5L}});
+  expect_pins(blocks.nets[0], {{0, pin_direction::input, {0, 0}, {0, 0}},
+                               {1, pin_direction::output, {0, 0}, {-50, 12.5L}},
+                               {3, pin_direction::bidirectional, {0, 0}, {0, 50}}});
+  expect_pins(blocks.nets[1], {{2, pin_direction::bidirectional, {1.25L, -2}, {0, 0}},
+                               {0, pin_direction::bidirectional, {0, 0}, {50, -0.5L}},
+                               {1, pin_direction::bidirectional, {3, 0}, {0, -50}}});
 }
 
 TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
@@ -376,18 +382,28 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
   expect_nets_refused(cases);
 }
 
+// A warning gives the offset as read and the most it may be. a is 4 x 2 and b 6 x 2; s, of
+// area 9 and ratios 0.5 to 2, is at most sqrt(18) wide and high.
 TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
   netlist blocks = small_blocks();
-  const diagnosed result = nets_from(
-      NETS_HEADER + "NumNets : 3\nNumPins : 3\nNetDegree : 2\na B : %50 %-50.5\nb B\n", blocks);
+  const diagnosed result = nets_from(NETS_HEADER +
+                                         "NumNets : 3\nNumPins : 6\nNetDegree : 5\n"
+                                         "a B : %50 %-50.5\nb B\nb O : -3.5 1\n"
+                                         "s I : 2.2 %10\ns I : 2.1 -2.1\n",
+                                     blocks);
   EXPECT_EQ(lines_of(result.err),
             (std::vector<std::string>{
-                "b.nets:5: warning: pin on 'a': its offset lies beyond the block's edges (50 %)",
+                "b.nets:5: warning: pin on 'a': its y offset %-50.5 lies beyond the block's "
+                "edges (at most 50 % of its side from its centre)",
+                "b.nets:7: warning: pin on 'b': its x offset -3.5 lies beyond the block's edges "
+                "(at most 3 from its centre)",
+                "b.nets:8: warning: pin on 's': its x offset 2.2 lies beyond the block's edges "
+                "(at most 2.12132 from its centre)",
                 "b.nets:2: warning: NumNets says 3, but 1 net follows",
-                "b.nets:3: warning: NumPins says 3, but 2 pins follow"}));
+                "b.nets:3: warning: NumPins says 6, but 5 pins follow"}));
   EXPECT_TRUE(result.reading.ok());
   ASSERT_EQ(blocks.nets.size(), 1U);
-  EXPECT_EQ(blocks.nets[0].pins[0].y_offset, -50.5L);
+  EXPECT_EQ(blocks.nets[0].pins[0].percent.y, -50.5L);
 }
 
 TEST(ReadPlacementTest, ReadsCornersAndOrientations) {

@@ -531,9 +531,37 @@ class nets_reader {
       return;
     }
     nets_.back().pins.push_back(*read);
-    if (std::fabs(read->x_offset) > 50 || std::fabs(read->y_offset) > 50) {
-      report_.warning(lines_.number(), head + "its offset lies beyond the block's edges (50 %)");
+    const std::string beyond = beyond_edges(*read, words);
+    if (!beyond.empty()) report_.warning(lines_.number(), head + beyond);
+  }
+
+  // What of the offset of `read`, whose line is `words`, lies beyond its block's edges, with
+  // the value read; empty when nothing does. A soft block's edges lie where its widest and its
+  // tallest shapes put them.
+  [[nodiscard]] std::string beyond_edges(const pin& read, const named_line& words) const {
+    const block& on = blocks_[read.block];
+    const bool hard = on.kind == block_kind::hard;
+    const long double half_sides[2] = {
+        (hard ? on.width : soft_sides(on, on.min_ratio).width) / 2,
+        (hard ? on.height : soft_sides(on, on.max_ratio).height) / 2};
+    const long double percents[2] = {read.percent.x, read.percent.y};
+    const long double lengths[2] = {read.offset.x, read.offset.y};
+    std::string beyond;
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+      std::string why;
+      if (std::fabs(percents[axis]) > 50) {
+        why = "50 % of its side";
+      } else if (std::fabs(lengths[axis]) > half_sides[axis]) {
+        why = number_text(half_sides[axis]);
+      } else {
+        continue;
+      }
+      if (!beyond.empty()) beyond += "; ";
+      beyond += std::string("its ") + (axis == 0 ? "x" : "y") + " offset " +
+                std::string(words.rest[2 + axis]) + " lies beyond the block's edges (at most " +
+                why + " from its centre)";
     }
+    return beyond;
   }
 
   std::optional<pin> pin_of(const named_line& words, std::string& why) const {
@@ -561,16 +589,20 @@ class nets_reader {
       return std::nullopt;
     }
     if (size == 4 &&
-        (!read_value(percent(words.rest[2]), "its x offset", false, read.x_offset, why) ||
-         !read_value(percent(words.rest[3]), "its y offset", false, read.y_offset, why))) {
+        (!read_offset(words.rest[2], "its x offset", read.offset.x, read.percent.x, why) ||
+         !read_offset(words.rest[3], "its y offset", read.offset.y, read.percent.y, why))) {
       return std::nullopt;
     }
     return read;
   }
 
-  static std::string_view percent(std::string_view text) {
-    if (!text.empty() && text.front() == '%') text.remove_prefix(1);
-    return text;
+  // Reads an offset into `percent` when `text` begins with '%', else into `length`.
+  static bool read_offset(std::string_view text, const std::string& what, long double& length,
+                          long double& percent, std::string& why) {
+    if (!text.empty() && text.front() == '%') {
+      return read_value(text.substr(1), what, false, percent, why);
+    }
+    return read_value(text, what, false, length, why);
   }
 
   line_source lines_;

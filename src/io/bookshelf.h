@@ -43,7 +43,7 @@ bookshelf_reading read_blocks(std::istream& in, netlist& into, std::ostream& err
 // Reads a nets file over the blocks of `into`: the counts NumNets and NumPins, then each net as
 // "NetDegree : K" (optionally followed by the net's name) and K pin lines "NAME DIRECTION",
 // DIRECTION one of I, O and B, optionally followed by ": DX DY", the pin's offset from the
-// block's centre in percent of its width and height (each may be written with a leading '%').
+// block's centre: a length, or with a leading '%' a share of its width or height in percent.
 // When the file has no error, its nets replace those of `into`; else `into` stays as it was.
 bookshelf_reading read_nets(std::istream& in, netlist& into, std::ostream& err,
                             const std::string& file_name);
