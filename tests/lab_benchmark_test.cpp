@@ -17,6 +17,7 @@
 
 #include "benchmark_support.h"
 #include "bookshelf.h"
+#include "full_numbers.h"
 #include "process.h"
 #include "svg.h"
 #include "test_support.h"
@@ -204,10 +205,11 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
       EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
     }
   }
-  // The outline is the ending floorplan: its area is the Ending Cost within printing.
-  const long double ending =
-      std::strtold(value_after(pl_run.out, "Ending Cost: ").c_str(), nullptr);
-  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-5L);
+  // The outline is the ending floorplan: its area is the Ending Cost, written in full.
+  const std::string ending_text = value_after(pl_run.out, "Ending Cost: ");
+  EXPECT_EQ(ending_text.find_first_not_of("0123456789."), std::string::npos) << ending_text;
+  const long double ending = std::strtold(ending_text.c_str(), nullptr);
+  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-15L);
   std::ostringstream dead;
   dead.setf(std::ios::fixed);
   dead.precision(2);
@@ -215,6 +217,7 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   EXPECT_EQ(value_after(pl_run.out, "Dead space: "), dead.str());
 
   std::ostringstream again;
+  again.imbue(full_numbers_locale());
   again << half_perimeter_wirelength(blocks, placed).total;
   EXPECT_EQ(value_after(pl_run.out, "Wirelength (HPWL): "), again.str());
 }
@@ -536,10 +539,13 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
     alone.insert(alone.end(), {"--seed", fields[0], "--placement", "alone.pl"});
     const program_output run_alone = lab(alone);
     ASSERT_EQ(run_alone.status, 0);
+    // The summary and the report each hold the figures in full.
     std::ostringstream ending;
+    ending.imbue(full_numbers_locale());
     ending << std::strtold(fields[2].c_str(), nullptr);
     EXPECT_EQ(ending.str(), value_after(run_alone.out, "Ending Cost: "));
     std::ostringstream length;
+    length.imbue(full_numbers_locale());
     length << std::strtold(fields[4].c_str(), nullptr);
     EXPECT_EQ(length.str(), value_after(run_alone.out, "Wirelength (HPWL): "));
     const long double dead = std::strtold(fields[3].c_str(), nullptr);
@@ -749,7 +755,8 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
       {{"--outline", "100,100", "--wirelength-weight", "0"}, 100, 100, false},
       {{"--outline", "1e3,10"}, 1000, 10, false},
       // An outline of one enormous side is a strip 50 high.
-      {{"--outline", "1e25,50"}, 1e25L, 50, true},
+      // (The sides are read as doubles, and the report gives the one held in full.)
+      {{"--outline", "1e25,50"}, static_cast<long double>(1e25), 50, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.front() + " " + c.options[1]);
@@ -765,6 +772,7 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     const program_output result = lab(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
     std::ostringstream outline;
+    outline.imbue(full_numbers_locale());
     outline << c.width << " x " << c.height;
     EXPECT_EQ(value_after(result.out, "Outline: "), outline.str());
 
@@ -782,6 +790,7 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     const bool inside = width <= c.width && height <= c.height;
     EXPECT_EQ(inside, c.fits);
     std::ostringstream fits;
+    fits.imbue(full_numbers_locale());
     if (inside) {
       fits << "yes";
     } else {
@@ -793,6 +802,7 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits");
     EXPECT_EQ(summary[1].substr(summary[1].rfind(',') + 1), c.fits ? "yes" : "no");
     std::ostringstream again;
+    again.imbue(full_numbers_locale());
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
   }

@@ -16,6 +16,7 @@
 #include "bookshelf_placement.h"
 #include "console.h"
 #include "floorplan_cost.h"
+#include "full_numbers.h"
 #include "lab.h"
 #include "output_file.h"
 #include "placement_table.h"
@@ -377,6 +378,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // Every start reads the blocks, their leaves and the settings, and writes only its own.
   const start_search search = [&](std::ostream& report, const draw_function& draw,
                                   run_observer* observer, std::optional<start_weighing>* weighing) {
+    // A benchmark's figures go into tables of results: each is written in full.
+    const full_numbers_scope full(report);
     ending_keeper own_ending;
     observer_list told;
     told.add(&own_ending);
