@@ -752,8 +752,8 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
        2 * std::sqrt(1.3L * area / 2),
        true},
       {{"--outline", "400,60"}, 400, 60, true},
-      {{"--outline", "100,100", "--wirelength-weight", "0"}, 100, 100, false},
-      {{"--outline", "1e3,10"}, 1000, 10, false},
+      {{"--outline", "111,111", "--wirelength-weight", "0"}, 111, 111, false},
+      {{"--outline", "1e3,12.5"}, 1000, 12.5L, false},
       // An outline of one enormous side is a strip 50 high.
       // (The sides are read as doubles, and the report gives the one held in full.)
       {{"--outline", "1e25,50"}, static_cast<long double>(1e25), 50, true},
@@ -805,6 +805,35 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     again.imbue(full_numbers_locale());
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
+  }
+}
+
+// An outline of less area than the blocks' (12271 in all) is refused before anything runs or
+// is written; one of their area exactly is searched, however hopeless its shape.
+TEST_F(LabBenchmarkTest, AnOutlineSmallerThanTheBlocksIsRefused) {
+  const struct {
+    const char* outline;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"10,10", 1,
+       "floorplan-lab: --outline: the outline 10 x 10 has an area of 100, less than the blocks' "
+       "area of 12271: no floorplan fits in it\n"},
+      {"12270.5,1", 1,
+       "floorplan-lab: --outline: the outline 12270.5 x 1 has an area of 12270.5, less than the "
+       "blocks' area of 12271: no floorplan fits in it\n"},
+      {"12271,1", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outline);
+    std::filesystem::remove(work_dir() / "out.pl");
+    const program_output result =
+        lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
+             "--seed", "1", "--outline", c.outline, "--placement", "out.pl"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(std::filesystem::exists(work_dir() / "out.pl"), c.status == 0);
+    EXPECT_EQ(result.out.empty(), c.status != 0);
   }
 }
 

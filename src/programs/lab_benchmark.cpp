@@ -323,6 +323,24 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
+// Refuses an outline of less area than the blocks', which no floorplan can fit, before any
+// search. One set by its whitespace holds the blocks' area and more.
+std::optional<int> check_outline_room(const netlist& blocks, const lab_settings& settings,
+                                      std::ostream& err) {
+  if (!settings.outline) return std::nullopt;
+  const long double width = settings.outline->first;
+  const long double height = settings.outline->second;
+  const long double area = blocks.block_area();
+  if (!(width * height < area)) return std::nullopt;
+  std::ostringstream why;
+  why.imbue(full_numbers_locale());
+  why << "--outline: the outline " << width << " x " << height << " has an area of "
+      << width * height << ", less than the blocks' area of " << area
+      << ": no floorplan fits in it";
+  err << LAB_NAME << ": " << why.str() << std::endl;
+  return 1;
+}
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -340,6 +358,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   const auto weight =
       static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
   if (auto failure = check_terminal_reach(blocks, settings, weight, err)) return *failure;
+  if (auto failure = check_outline_room(blocks, settings, err)) return *failure;
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
