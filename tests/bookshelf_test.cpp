@@ -85,7 +85,8 @@ const std::vector<expected_block> THREE_KINDS = {
     {"p1", block_kind::terminal, 0, 0, 0, 0, 0},
 };
 
-// Corners in any order and any spacing, comments, blank lines, CR LF, a byte order mark and
+// Corners in any order and any spacing, comments (on lines of their own and at the ends of
+// lines), blank lines, CR LF and CR alone, a byte order mark, the header spelled UCLA and
 // counts anywhere before the blocks read the same.
 TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
   const std::string counts =
@@ -104,6 +105,10 @@ TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
           "NumSoftRectangularBlocks:1\nNumHardRectilinearBlocks :2\nNumTerminals: 1\n" +
           "Bk1 hardrectilinear 4 (-2.5, 0) (-2.5, 0.5) (0, 0.5) (0, 0)\n"
           "sb_7 softrectangular 12 0.25 4\np1 terminal",
+      "UCLA blocks 1.0 # written elsewhere\r# a comment\r" + counts +
+          "bk1 hardrectilinear 4 (0, 0) (0, 5) (3, 5) (3, 0) # the first\r"
+          "Bk1 hardrectilinear 4 (1, 1) (1, 1.5) (3.5, 1.5) (3.5, 1)\t#glued\r\r"
+          "sb_7 softrectangular 12 0.25 4 #\rp1 terminal\t# a pad\r",
   };
   for (const std::string& text : layouts) {
     SCOPED_TRACE(text);
@@ -227,22 +232,69 @@ TEST(BookshelfRangeTest, RefusesNumbersBeyondTheRange) {
   });
 }
 
-// Any file whose first line is not the header is no blocks file: one error, nothing read.
-TEST(ReadBlocksTest, RefusesAFileWithoutItsHeader) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+// A file that is empty or begins with another kind's header is no blocks file: one error,
+// nothing read. One whose first line is no header at all is read from that line, with a
+// warning.
+TEST(ReadBlocksTest, ReadsAFileWithoutItsHeaderWithAWarning) {
+  const struct {
+    std::string text;
+    std::string err;
+    std::size_t blocks;
+  } cases[] = {
+      {"", "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n",
+       0},
       {"# only a comment\n",
-       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
       {"\nUCLA nets 1.0\nNumNets : 0\n",
-       "b.blocks:2: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
-      {"bk1 terminal\nUCSC blocks 1.0\n",
-       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+       "b.blocks:2: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
+      {"UCSC blocks 2.0\n",
+       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
+      {"# no header\nNumTerminals : 1\nbk1 terminal\n",
+       "b.blocks:2: warning: the file does not begin with the header 'UCSC blocks 1.0'; it is read "
+       "as a blocks file\n"
+       "b.blocks:2: warning: the file gives no NumSoftRectangularBlocks count; 0 soft rectangular "
+       "blocks follow\n"
+       "b.blocks:2: warning: the file gives no NumHardRectilinearBlocks count; 0 hard rectilinear "
+       "blocks follow\n",
+       1},
   };
-  for (const auto& [text, err] : cases) {
-    SCOPED_TRACE(text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     netlist blocks;
-    EXPECT_EQ(blocks_from(text, blocks).err, err);
-    EXPECT_EQ(blocks.size(), 0U);
+    EXPECT_EQ(blocks_from(c.text, blocks).err, c.err);
+    EXPECT_EQ(blocks.size(), c.blocks);
+  }
+}
+
+// The nets and the placement files take their headers and go without them as the blocks do.
+TEST(ReadNetsTest, TakesEitherHeaderAndGoesWithoutOne) {
+  const struct {
+    std::string nets;
+    std::string pl;
+    std::string err;
+  } cases[] = {
+      {"UCSC nets 1.0\nNetDegree : 1\na B\n", "UCSC pl 1.0\np 1 2\n",
+       "b.nets:1: warning: the file gives no NumNets count; 1 net follows\n"
+       "b.nets:1: warning: the file gives no NumPins count; 1 pin follows\n"},
+      {"NetDegree : 1\na B\n", "p 1 2\r\n",
+       "b.nets:1: warning: the file does not begin with the header 'UCLA nets 1.0'; it is read as "
+       "a nets file\n"
+       "b.nets:1: warning: the file gives no NumNets count; 1 net follows\n"
+       "b.nets:1: warning: the file gives no NumPins count; 1 pin follows\n"
+       "b.pl:1: warning: the file does not begin with the header 'UCLA pl 1.0'; it is read as a "
+       "placement file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nets);
+    netlist blocks = small_blocks();
+    const diagnosed nets = nets_from(c.nets, blocks);
+    std::string pl_err;
+    const placement_reading read = placement_from(c.pl, blocks, pl_err);
+    EXPECT_EQ(nets.err + pl_err, c.err);
+    ASSERT_EQ(blocks.nets.size(), 1U);
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(blocks[3].position.has_value());
+    EXPECT_EQ(blocks[3].position->y, 2);
   }
 }
 

@@ -598,8 +598,8 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
        "floorplan-lab --seed 5 --blocks small.blocks --nets 'my nets.nets' --wirelength-weight "
        "0.25 --whitespace 7.5 --outline-ratio 1.5",
        true},
-      {{"--blocks", "small.blocks", "--seed", "6", "--outline", "120,90.5"},
-       "floorplan-lab --seed 6 --blocks small.blocks --outline 120,90.5",
+      {{"--blocks", "small.blocks", "--seed", "6", "--outline", "130,100"},
+       "floorplan-lab --seed 6 --blocks small.blocks --outline 130,100",
        true},  // with the outline's legend
   };
   for (const auto& c : cases) {
