@@ -222,12 +222,51 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   EXPECT_EQ(value_after(pl_run.out, "Wirelength (HPWL): "), again.str());
 }
 
+// One note tells of every terminal without a position: how many, and the first few by name.
 TEST_F(LabBenchmarkTest, TerminalsWithoutPositionsAreLeftOutWithANote) {
   const program_output result = lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
                                      "--seed", "1", "--placement", "out.pl"});
   ASSERT_EQ(result.status, 0);
-  for (const char* terminal : {"'clk'", "'rst'", "'din'", "'dout'"}) {
-    EXPECT_NE(result.err.find(std::string("the terminal ") + terminal), std::string::npos);
+  EXPECT_EQ(result.err,
+            "floorplan-lab: note: 4 terminals, 'clk', 'rst', 'din' and 'dout', have no position "
+            "(give them with --pl), so the wirelength leaves them out of their nets\n");
+  const struct {
+    int terminals;
+    std::string named;
+  } cases[] = {
+      {1,
+       "the terminal 't0' has no position (give it with --pl), so the wirelength leaves it "
+       "out of its nets"},
+      {5,
+       "5 terminals, 't0', 't1', 't2', 't3' and 't4', have no position (give them with --pl), "
+       "so the wirelength leaves them out of their nets"},
+      {9,
+       "9 terminals, 't0', 't1', 't2', 't3', 't4' and 4 more, have no position (give them "
+       "with --pl), so the wirelength leaves them out of their nets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminals);
+    std::string blocks_text =
+        "UCSC blocks 1.0\nNumSoftRectangularBlocks : 0\n"
+        "NumHardRectilinearBlocks : 3\nNumTerminals : " +
+        std::to_string(c.terminals) + "\n";
+    std::string nets_text =
+        "UCLA nets 1.0\nNumNets : 1\nNumPins : " + std::to_string(c.terminals + 3) +
+        "\nNetDegree : " + std::to_string(c.terminals + 3) + "\n";
+    for (const char* hard : {"a", "b", "c"}) {
+      blocks_text += std::string(hard) + " hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)\n";
+      nets_text += std::string(hard) + " B\n";
+    }
+    for (int k = 0; k < c.terminals; ++k) {
+      blocks_text += "t" + std::to_string(k) + " terminal\n";
+      nets_text += "t" + std::to_string(k) + " I\n";
+    }
+    write_file(work_dir() / "many.blocks", blocks_text);
+    write_file(work_dir() / "many.nets", nets_text);
+    const program_output many =
+        lab({"--blocks", "many.blocks", "--nets", "many.nets", "--seed", "1"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.err, "floorplan-lab: note: " + c.named + "\n");
   }
   EXPECT_NE(value_after(result.out, "Wirelength (HPWL): "), "");
   // No terminal has a position to write.

@@ -248,15 +248,29 @@ void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
       << std::endl;
 }
 
-// Notes on `err` the terminals that the wirelength leaves out of their nets.
+// The terminals a note on those left out names; it counts the rest.
+constexpr std::size_t TERMINALS_NAMED = 5;
+
+// Notes on `err`, in one line, the terminals that the wirelength leaves out of their nets: how
+// many, and the names of the first few.
 void note_terminals_left_out(const netlist& blocks, const lab_settings& settings,
                              std::ostream& err) {
   if (settings.nets.empty()) return;
-  for (const block_number terminal : terminals_without_position(blocks)) {
-    err << LAB_NAME << ": note: the terminal '" << printable(blocks[terminal].name)
-        << "' has no position (give it with --pl), so the wirelength leaves it out of its nets"
-        << std::endl;
+  const std::vector<block_number> left_out = terminals_without_position(blocks);
+  if (left_out.empty()) return;
+  const bool one = left_out.size() == 1;
+  std::string names;
+  const std::size_t named = std::min(left_out.size(), TERMINALS_NAMED);
+  for (std::size_t k = 0; k < named; ++k) {
+    if (k > 0) names += k + 1 == left_out.size() ? " and " : ", ";
+    names += "'" + printable(blocks[left_out[k]].name) + "'";
   }
+  if (named < left_out.size()) names += " and " + std::to_string(left_out.size() - named) + " more";
+  err << LAB_NAME
+      << ": note: " << (one ? "the terminal " : counted(left_out.size(), "terminal") + ", ")
+      << names << (one ? " has" : ", have") << " no position (give " << (one ? "it" : "them")
+      << " with --pl), so the wirelength leaves "
+      << (one ? "it out of its nets" : "them out of their nets") << std::endl;
 }
 
 // What the picture adds for `settings`: the outline, and the nets of the block --svg-nets names
