@@ -640,6 +640,12 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
       {{"--blocks", "small.blocks", "--seed", "6", "--outline", "130,100"},
        "floorplan-lab --seed 6 --blocks small.blocks --outline 130,100",
        true},  // with the outline's legend
+      {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "0.25,4"},
+       "floorplan-lab --seed 7 --blocks small.blocks --aspect 0.25,4",
+       true},
+      {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "none"},
+       "floorplan-lab --seed 7 --blocks small.blocks --aspect none",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -693,6 +699,14 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--outline", "100,100", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
       {{"--svg-nets", "cpu"}, "--svg-nets needs --nets and --svg"},
       {{"--wirelength-weight"}, "--wirelength-weight needs a number W from 0 to 1"},
+      {{"--aspect", "2,1"},
+       "--aspect: '2,1' is not LOW,HIGH: its least ratio exceeds its greatest"},
+      {{"--aspect", "0,1"}, "--aspect: '0' is not a positive ratio"},
+      {{"--aspect", "0.5,inf"}, "--aspect: 'inf' is not finite"},
+      {{"--aspect", "1"},
+       "--aspect: '1' is not LOW,HIGH (or none): it takes two values, the least and the greatest"},
+      {{"--aspect", "None"}, "--aspect: 'None' is not LOW,HIGH (or none)"},
+      {{"--aspect"}, "--aspect needs the bounds LOW,HIGH or none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -712,6 +726,7 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--wirelength-weight", "0.5"}, "--wirelength-weight needs --blocks"},
       {{"--whitespace", "10"}, "--whitespace needs --blocks"},
       {{"--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--aspect", "1,2"}, "--aspect needs --blocks"},
       {{"--search", "thorough", "--outline", "10,10"}, "--outline needs --blocks"},
       {{"--blocks", SMALL + ".blocks", "--wirelength-weight", "0.5"},
        "--wirelength-weight: a weight above 0 needs the nets (--nets)"},
@@ -874,6 +889,48 @@ TEST_F(LabBenchmarkTest, AnOutlineSmallerThanTheBlocksIsRefused) {
     EXPECT_EQ(std::filesystem::exists(work_dir() / "out.pl"), c.status == 0);
     EXPECT_EQ(result.out.empty(), c.status != 0);
   }
+}
+
+// --aspect sets the bounds of the floorplan's aspect ratio or lifts them, and the report says
+// when the Ending Cost holds the penalty of a floorplan beyond them: its ratio, the bounds and
+// the penalty, the square of how far beyond it lies. Three blocks 1 wide and 1e6 high fill a
+// floorplan side by side, far beyond the default bounds.
+TEST_F(LabBenchmarkTest, AspectBoundsAreSetOrLiftedAndTheirPenaltyIsReported) {
+  std::string tall = "UCSC blocks 1.0\nNumHardRectilinearBlocks : 3\n";
+  for (const char* name : {"a", "b", "c"}) {
+    tall += std::string(name) + " hardrectilinear 4 (0, 0) (0, 1000000) (1, 1000000) (1, 0)\n";
+  }
+  write_file(work_dir() / "tall.blocks", tall);
+  const program_output bounded = lab({"--blocks", "tall.blocks", "--seed", "1"});
+  const program_output lifted = lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "none"});
+  const program_output wide =
+      lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "1e-7,1e7"});
+  for (const program_output* result : {&bounded, &lifted, &wide}) {
+    ASSERT_EQ(result->status, 0) << result->err;
+    EXPECT_EQ(value_after(result->out, "Aspect ratio: "), "");
+  }
+  EXPECT_NE(value_after(bounded.out, "Dead space: "), "0.00 %");
+  for (const program_output* result : {&lifted, &wide}) {
+    EXPECT_EQ(value_after(result->out, "Ending Cost: "), "3000000");
+    EXPECT_EQ(value_after(result->out, "Dead space: "), "0.00 %");
+  }
+
+  const program_output beyond =
+      lab({"--blocks", SMALL + ".blocks", "--seed", "1", "--aspect", "100,100"});
+  ASSERT_EQ(beyond.status, 0) << beyond.err;
+  const std::string line = value_after(beyond.out, "Aspect ratio: ");
+  const std::size_t comma = line.find(
+      ", beyond the bounds 100 to 100: the Ending Cost is the area "
+      "times a penalty of ");
+  ASSERT_NE(comma, std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 15), " (see --aspect)");
+  const long double ratio = std::strtold(line.c_str(), nullptr);
+  const long double penalty =
+      std::strtold(line.c_str() + line.rfind(' ', line.size() - 16), nullptr);
+  EXPECT_LT(ratio, 100);
+  EXPECT_EQ(penalty, (100 / ratio) * (100 / ratio));
+  const program_output within = lab({"--blocks", SMALL + ".blocks", "--seed", "1"});
+  EXPECT_EQ(value_after(within.out, "Aspect ratio: "), "");
 }
 
 // The default weight is 0.5 with nets: a run with nets and no weight given is the one with

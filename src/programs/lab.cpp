@@ -175,6 +175,11 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
     command += " --outline " + shortest_number(settings.outline->first) + "," +
                shortest_number(settings.outline->second);
   }
+  if (settings.aspect) {
+    command += " --aspect " + shortest_number(settings.aspect->first) + "," +
+               shortest_number(settings.aspect->second);
+  }
+  if (settings.aspect_unbounded) command += " --aspect none";
   if (settings.whitespace) {
     command += " --whitespace " + shortest_number(*settings.whitespace);
     if (settings.outline_ratio != 1) {

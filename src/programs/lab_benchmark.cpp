@@ -23,6 +23,7 @@
 #include "printable.h"
 #include "run_record.h"
 #include "shape_curve.h"
+#include "shape_limits.h"
 #include "starts.h"
 #include "summary.h"
 #include "svg.h"
@@ -201,6 +202,24 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
                       module.turned ? orientation::E : orientation::N});
   }
   return placed;
+}
+
+// The bounds on the aspect ratio that `settings` asks for.
+aspect_bounds asked_aspect_bounds(const lab_settings& settings) {
+  if (settings.aspect_unbounded) return {0, HUGE_VALL};
+  if (!settings.aspect) return {};
+  return {static_cast<long double>(settings.aspect->first),
+          static_cast<long double>(settings.aspect->second)};
+}
+
+// The report's line on an ending floorplan beyond the aspect bounds, whose Ending Cost is then
+// its area times the penalty. Aimed at an outline, the cost holds no such penalty.
+void write_aspect_report(const aspect_bounds& bounds, const placement& layout, std::ostream& out) {
+  const long double ratio = layout.outline.width / layout.outline.height;
+  if (bounds.within(ratio)) return;
+  out << "Aspect ratio: " << ratio << ", beyond the bounds " << bounds.low << " to " << bounds.high
+      << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)
+      << " (see --aspect)" << std::endl;
 }
 
 // The outline that `settings` asks for: its sides, or the area of the blocks with the
@@ -393,6 +412,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // The area alone, unless the run weighs wirelength or fits an outline: the search then
   // stays the one it always was.
   const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
+  const aspect_bounds bounds = asked_aspect_bounds(settings);
   const bool weighted = weight > 0 || outline.has_value();
   std::unique_ptr<trace_writer> trace;
   if (trace_file != nullptr) {
@@ -420,12 +440,17 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get(),
+                    bounds);
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
-    if (outline) write_outline_report(*outline, own_ending.layout(), report);
+    if (outline) {
+      write_outline_report(*outline, own_ending.layout(), report);
+    } else {
+      write_aspect_report(bounds, own_ending.layout(), report);
+    }
   };
   ending_measure measure;
   if (!settings.nets.empty() || outline) {

@@ -33,6 +33,10 @@ struct lab_settings {
   std::optional<double> whitespace;
   double outline_ratio = 1;
   std::string svg_nets;
+  // A benchmark's bounds on the floorplan's aspect ratio (width over height), LOW and HIGH;
+  // none given: 0.5 and 2. `aspect_unbounded`: none at all (--aspect none).
+  std::optional<std::pair<double, double>> aspect;
+  bool aspect_unbounded = false;
   int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
   int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
   std::string summary;  // CSV of every start
