@@ -862,6 +862,36 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
   }
 }
 
+// Any one of the three files may be standard input, named "-": the run is the one from the
+// files, and its diagnostics name <stdin>. Two of them cannot both be.
+TEST_F(LabBenchmarkTest, OneBenchmarkFileMayBeStandardInput) {
+  const std::vector<std::string> files = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                          "--pl",     SMALL + ".pl",     "--seed", "2"};
+  const program_output from_files = lab(files);
+  ASSERT_EQ(from_files.status, 0) << from_files.err;
+  for (const std::size_t option : {0U, 2U, 4U}) {
+    SCOPED_TRACE(files[option]);
+    std::vector<std::string> arguments = files;
+    arguments[option + 1] = "-";
+    const program_output piped = run(FLOORPLAN_LAB_EXE, arguments, read_file(files[option + 1]));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, from_files.out);
+    EXPECT_EQ(piped.err, "");
+  }
+  const program_output broken =
+      run(FLOORPLAN_LAB_EXE, {"--blocks", "-", "--seed", "2"}, "UCSC blocks 1.0\nx y\n");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("<stdin>:2: error: block 'x': unknown block type 'y'"),
+            std::string::npos)
+      << broken.err;
+  EXPECT_NE(broken.err.find("floorplan-lab: <stdin>: cannot use it"), std::string::npos);
+  const program_output twice = lab({"--blocks", SMALL + ".blocks", "--nets", "-", "--pl", "-"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err,
+            "floorplan-lab: only one of --blocks, --nets and --pl may read standard input (-); "
+            "write ./- for a file of that name (see floorplan-lab --help)\n");
+}
+
 // An outline of less area than the blocks' (12271 in all) is refused before anything runs or
 // is written; one of their area exactly is searched, however hopeless its shape.
 TEST_F(LabBenchmarkTest, AnOutlineSmallerThanTheBlocksIsRefused) {

@@ -115,46 +115,55 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
 
 namespace {
 
-// Reads one file of the benchmark with `read`. Returns the exit status when it cannot be opened
-// or has an error.
+// Reads one file of the benchmark with `read`, standard input `in` for "-". Returns the exit
+// status when it cannot be opened or has an error.
 template <typename reader>
-std::optional<int> read_file(const std::string& path, std::ostream& err, const reader& read) {
-  errno = 0;
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    const int code = errno;
-    return file_failure(
-        err, path,
-        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+std::optional<int> read_file(const std::string& path, std::istream& in, std::ostream& err,
+                             const reader& read) {
+  std::ifstream file;
+  std::istream* source = &in;
+  const std::string shown = path == "-" ? STANDARD_INPUT_NAME : path;
+  if (path == "-") {
+    if (auto fault = standard_input_fault(in)) return file_failure(err, shown, *fault);
+  } else {
+    errno = 0;
+    file.open(path);
+    if (!file.is_open()) {
+      const int code = errno;
+      return file_failure(
+          err, path,
+          std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    }
+    source = &file;
   }
-  if (!read(file, printable(path)).ok()) {
-    return file_failure(err, path, "cannot use it: it has errors (see above)");
+  if (!read(*source, printable(shown)).ok()) {
+    return file_failure(err, shown, "cannot use it: it has errors (see above)");
   }
   return std::nullopt;
 }
 
 // Reads the files that `settings` names into `blocks`.
-std::optional<int> read_benchmark(const lab_settings& settings, netlist& blocks,
+std::optional<int> read_benchmark(const lab_settings& settings, std::istream& in, netlist& blocks,
                                   std::ostream& err) {
   if (auto failure =
-          read_file(settings.blocks, err, [&](std::istream& in, const std::string& name) {
-            return read_blocks(in, blocks, err, name);
+          read_file(settings.blocks, in, err, [&](std::istream& from, const std::string& name) {
+            return read_blocks(from, blocks, err, name);
           })) {
     return failure;
   }
   if (!settings.nets.empty()) {
     if (auto failure =
-            read_file(settings.nets, err, [&](std::istream& in, const std::string& name) {
-              return read_nets(in, blocks, err, name);
+            read_file(settings.nets, in, err, [&](std::istream& from, const std::string& name) {
+              return read_nets(from, blocks, err, name);
             })) {
       return failure;
     }
   }
   if (!settings.positions.empty()) {
-    if (auto failure =
-            read_file(settings.positions, err, [&](std::istream& in, const std::string& name) {
-              return read_placement(in, blocks, err, name);
-            })) {
+    if (auto failure = read_file(settings.positions, in, err,
+                                 [&](std::istream& from, const std::string& name) {
+                                   return read_placement(from, blocks, err, name);
+                                 })) {
       return failure;
     }
   }
@@ -376,7 +385,8 @@ std::optional<int> check_outline_room(const netlist& blocks, const lab_settings&
 
 }  // namespace
 
-int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
+int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
   if (!settings.placement.empty() && !ends_with(settings.placement, ".pl") &&
       !ends_with(settings.placement, ".csv")) {
     return usage_failure(err,
@@ -384,7 +394,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
                          "placement) or .csv");
   }
   netlist blocks;
-  if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
+  if (auto failure = read_benchmark(settings, in, blocks, err)) return *failure;
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
   if (auto failure = check_svg_nets(blocks, settings, err)) return *failure;

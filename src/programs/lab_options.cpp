@@ -328,7 +328,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   topology_option->excludes(all_modules_option);
   app.add_option("--blocks", settings.blocks,
                  "floorplan the benchmark of the Bookshelf blocks file FILE with the thorough "
-                 "search, instead of a module file")
+                 "search, instead of a module file; - reads standard input (so may one of "
+                 "--blocks, --nets and --pl)")
       ->type_name("FILE");
   app.add_option("--nets", settings.nets,
                  "with --blocks: the benchmark's nets file; the report adds their wirelength")
@@ -469,6 +470,14 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    const int from_standard_input = (settings.blocks == "-" ? 1 : 0) +
+                                    (settings.nets == "-" ? 1 : 0) +
+                                    (settings.positions == "-" ? 1 : 0);
+    if (from_standard_input > 1) {
+      return usage_error(program,
+                         "only one of --blocks, --nets and --pl may read standard input (-); "
+                         "write ./- for a file of that name");
+    }
     if (settings.trace_topology && settings.trace.empty()) {
       return usage_error(program,
                          "--trace-topology needs --trace: it writes each step's topology into the "
