@@ -336,7 +336,11 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--pl", SMALL + ".pl"}, "--pl needs --blocks"},
       {{"--blocks", blocks, "--input", "x"}, "--input does not go with --blocks"},
       {{"--blocks", blocks, "--all-modules"}, "--all-modules does not go with --blocks"},
-      {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
+      {{"--blocks", blocks, "--placement-format", "pl"}, "--placement-format needs --placement"},
+      {{"--blocks", blocks, "--placement", "out.pl", "--placement-format", "PL"},
+       "--placement-format: 'PL' is neither pl nor csv"},
+      {{"--placement", "out.csv", "--placement-format", "csv"},
+       "--placement-format needs --blocks"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
       {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
       {{"--blocks", blocks, "--trace-topology"},
@@ -860,6 +864,39 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
   }
+}
+
+// A placement goes to a file of any name: as a Bookshelf placement to one ending in .pl, as the
+// table to any other (/dev/null, a pipe), and in the format --placement-format names whatever
+// the name.
+TEST_F(LabBenchmarkTest, APlacementIsWrittenByItsExtensionOrItsFormat) {
+  const std::vector<std::string> run = {"--blocks",    SMALL + ".blocks", "--pl",
+                                        SMALL + ".pl", "--seed",          "1"};
+  const struct {
+    std::vector<std::string> options;
+    const char* file;
+    bool bookshelf;
+  } cases[] = {
+      {{"--placement", "out.pl"}, "out.pl", true},
+      {{"--placement", "out.csv"}, "out.csv", false},
+      {{"--placement", "out"}, "out", false},
+      {{"--placement", "out.txt", "--placement-format", "pl"}, "out.txt", true},
+      {{"--placement", "out.pl", "--placement-format", "csv"}, "out.pl", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string written = read_file(work_dir() / c.file);
+    EXPECT_EQ(written.rfind(c.bookshelf ? "UCLA pl 1.0\n" : "name,x,y,", 0), 0U)
+        << written.substr(0, 80);
+    std::filesystem::remove(work_dir() / c.file);
+  }
+  const program_output discarded =
+      lab({"--blocks", SMALL + ".blocks", "--seed", "1", "--placement", "/dev/null"});
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
 }
 
 // Any one of the three files may be standard input, named "-": the run is the one from the

@@ -190,6 +190,13 @@ bool ends_with(const std::string& path, const std::string& extension) {
          path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
 }
 
+// Whether the placement is written as a Bookshelf placement, not as the CSV table: as asked,
+// else by the file's extension.
+bool writes_bookshelf_placement(const lab_settings& settings) {
+  if (!settings.placement_format.empty()) return settings.placement_format == "pl";
+  return ends_with(settings.placement, ".pl");
+}
+
 // Keeps the placement of the floorplan that the ending report names.
 class ending_keeper : public run_observer {
  public:
@@ -387,12 +394,6 @@ std::optional<int> check_outline_room(const netlist& blocks, const lab_settings&
 
 int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  if (!settings.placement.empty() && !ends_with(settings.placement, ".pl") &&
-      !ends_with(settings.placement, ".csv")) {
-    return usage_failure(err,
-                         "--placement: with --blocks, FILE ends in .pl (a Bookshelf "
-                         "placement) or .csv");
-  }
   netlist blocks;
   if (auto failure = read_benchmark(settings, in, blocks, err)) return *failure;
   symbols start;
@@ -485,7 +486,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);
   if (placement_file != nullptr) {
-    if (ends_with(settings.placement, ".pl")) {
+    if (writes_bookshelf_placement(settings)) {
       write_bookshelf_placement(blocks, placed_blocks(ending.layout()), placement_file->stream());
     } else {
       write_placement_table(ending.layout(), placement_file->stream(), &names);

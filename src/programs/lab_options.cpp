@@ -157,6 +157,7 @@ const option_form OPTION_FORMS[] = {
     {"--input", "a file name", true},
     {"--trace", "a file name", true},
     {"--placement", "a file name", true},
+    {"--placement-format", "pl or csv", false},
     {"--svg", "a file name", true},
     {"--topology", "a postfix expression", false},
     {"--search", "classic or thorough", false},
@@ -267,6 +268,9 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
     if (name == "--search" && value != "classic" && value != "thorough") {
       return "--search: '" + value + "' is neither classic nor thorough";
     }
+    if (name == "--placement-format" && value != "pl" && value != "csv") {
+      return "--placement-format: '" + value + "' is neither pl nor csv";
+    }
   }
   if (given.count("--topology") > 0 && given.count("--all-modules") > 0) {
     return "--topology and --all-modules each choose the starting topology; give one of them";
@@ -309,8 +313,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("FILE");
   app.add_option("--placement", settings.placement,
                  "write where the ending floorplan puts each module, as CSV, to FILE "
-                 "(default: none)")
+                 "(default: none); with --blocks, a FILE ending in .pl is written as a Bookshelf "
+                 "placement and any other (.csv, /dev/null, a pipe) as CSV")
       ->type_name("FILE");
+  app.add_option("--placement-format", settings.placement_format,
+                 "with --blocks and --placement: write FILE as pl (a Bookshelf placement) or csv, "
+                 "whatever its name")
+      ->type_name("FORMAT");
   app.add_option("--svg", settings.svg,
                  "draw the initial and the ending floorplan and the course of the run as an SVG "
                  "picture in FILE (default: none)")
@@ -454,7 +463,7 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (settings.blocks.empty()) {
     for (const char* option :
          {"--nets", "--pl", "--trace-topology", "--wirelength-weight", "--outline", "--whitespace",
-          "--outline-ratio", "--svg-nets", "--aspect"}) {
+          "--outline-ratio", "--svg-nets", "--aspect", "--placement-format"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
@@ -477,6 +486,9 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       return usage_error(program,
                          "only one of --blocks, --nets and --pl may read standard input (-); "
                          "write ./- for a file of that name");
+    }
+    if (!settings.placement_format.empty() && settings.placement.empty()) {
+      return usage_error(program, "--placement-format needs --placement");
     }
     if (settings.trace_topology && settings.trace.empty()) {
       return usage_error(program,
