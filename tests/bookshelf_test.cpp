@@ -540,7 +540,7 @@ TEST(BookshelfPlacementTest, WritesBlocksAndKnownTerminalsInNumberOrder) {
             "a 0 0 : N\n"
             "b 0.1 2 : E\n"
             "s 4 0 : N\n"
-            "p -2.5 40 : N\n");
+            "p -2.5 40 : N /FIXED\n");
 }
 
 // What the writer writes, the reader reads back to the same corners and orientations, to the
@@ -570,6 +570,9 @@ TEST(BookshelfPlacementTest, ReadsBackToTheSamePlacement) {
   }
   EXPECT_FALSE(read.positions[3]);
   ASSERT_TRUE(again[4].position);
+  ASSERT_TRUE(read.positions[4]);
+  EXPECT_TRUE(read.positions[4]->fixed);  // a terminal is fixed, the blocks are not
+  EXPECT_FALSE(read.positions[0]->fixed);
   EXPECT_EQ(again[4].position->x, 1.0L / 3);
   EXPECT_EQ(again[4].position->y, 1e-30L);
 }
