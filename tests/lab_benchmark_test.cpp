@@ -538,6 +538,13 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
     const std::size_t bar = c.summary.find('|');
     EXPECT_EQ(rows[1].rfind(c.summary.substr(0, bar), 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind(c.summary.substr(bar + 1), 0), 0u) << rows[2];
+    // The last column is the cost each start was chosen by: the one reported, the second in
+    // each case, has the least, though not the least ending cost.
+    EXPECT_EQ(rows[0].substr(rows[0].rfind(',')), ",cost");
+    const auto cost_of = [](const std::string& row) {
+      return std::strtold(row.c_str() + row.rfind(',') + 1, nullptr);
+    };
+    EXPECT_LT(cost_of(rows[2]), cost_of(rows[1]));
   }
 }
 
@@ -557,7 +564,11 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
     ASSERT_EQ(result.status, 0) << result.err;
     std::string summary;
     for (const std::string& row : lines_of(read_file(work_dir() / "summary.csv"))) {
-      summary += row.substr(0, row.rfind(',')) + "\n";  // the seconds differ
+      std::vector<std::string> fields = fields_of(row);
+      fields.erase(fields.begin() + 5);  // the seconds differ
+      std::string kept;
+      for (const std::string& field : fields) kept += (kept.empty() ? "" : ",") + field;
+      summary += kept + "\n";
     }
     const std::vector<std::string> written = {result.out, result.err, summary,
                                               read_file(work_dir() / "out.pl"),
@@ -570,13 +581,13 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   }
   const std::vector<std::string> rows = lines_of(first[2]);
   ASSERT_EQ(rows.size(), 3U);
-  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,wirelength");
+  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,wirelength,cost");
   std::string least_report;
   long double least = HUGE_VALL;
   std::string least_placement;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string> fields = fields_of(rows[i]);
-    ASSERT_EQ(fields.size(), 5U) << rows[i];
+    ASSERT_EQ(fields.size(), 6U) << rows[i];
     EXPECT_EQ(fields[0], std::to_string(19 + i));
     std::vector<std::string> alone = benchmark;
     alone.insert(alone.end(), {"--seed", fields[0], "--placement", "alone.pl"});
@@ -857,8 +868,8 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
     const std::vector<std::string> summary = lines_of(read_file(work_dir() / "summary.csv"));
     ASSERT_EQ(summary.size(), 2U);
-    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits");
-    EXPECT_EQ(summary[1].substr(summary[1].rfind(',') + 1), c.fits ? "yes" : "no");
+    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits,cost");
+    EXPECT_EQ(fields_of(summary[1])[6], c.fits ? "yes" : "no");
     std::ostringstream again;
     again.imbue(full_numbers_locale());
     again << half_perimeter_wirelength(blocks, placed).total;

@@ -499,7 +499,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   }
   if (summary_file != nullptr) {
     write_summary(made.outcomes, summary_file->stream(),
-                  {!settings.nets.empty(), outline.has_value()});
+                  {!settings.nets.empty(), outline.has_value(), true});
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

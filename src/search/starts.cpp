@@ -152,7 +152,7 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
   return outcomes;
 }
 
-std::size_t best_start(const std::vector<start_outcome>& outcomes) {
+std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes) {
   long double areas = 0;
   long double lengths = 0;
   long double weighed = 0;
@@ -171,14 +171,19 @@ std::size_t best_start(const std::vector<start_outcome>& outcomes) {
     const long double length = weight > 0 ? weight * each.wirelength / (lengths / weighed) : 0;
     return (1 - weight) * area + length;
   };
+  std::vector<long double> costs;
+  costs.reserve(outcomes.size());
+  for (const start_outcome& each : outcomes) costs.push_back(cost_of(each));
+  return costs;
+}
+
+std::size_t best_start(const std::vector<start_outcome>& outcomes) {
+  const std::vector<long double> costs = choice_costs(outcomes);
   std::size_t best = 0;
-  long double least = cost_of(outcomes[0]);
   for (std::size_t i = 1; i < outcomes.size(); ++i) {
     const start_outcome& each = outcomes[i];
-    const long double cost = cost_of(each);
-    if (each.fits != outcomes[best].fits ? each.fits : costs_less(cost, least)) {
+    if (each.fits != outcomes[best].fits ? each.fits : costs_less(costs[i], costs[best])) {
       best = i;
-      least = cost;
     }
   }
   return best;
