@@ -634,7 +634,7 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
   const struct {
     std::vector<std::string> arguments;
     std::string title;
-    bool narrowed;
+    bool wrapped;  // its heading takes more lines than one
   } cases[] = {
       {{"--blocks", "small.blocks", "--seed", "3"},
        "floorplan-lab --seed 3 --blocks small.blocks",
@@ -670,12 +670,22 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string svg = read_file(work_dir() / "run.svg");
     EXPECT_NE(svg.find("<title>" + xml_escaped(c.title)), std::string::npos) << svg.substr(0, 600);
-    // The heading shows it whole too, narrowed to the page when it runs wider.
-    const std::size_t heading = svg.find("class=\"heading\"");
-    ASSERT_NE(heading, std::string::npos);
-    const std::string line = svg.substr(heading, svg.find('\n', heading) - heading);
-    EXPECT_NE(line.find(">" + xml_escaped(c.title)), std::string::npos) << line;
-    EXPECT_EQ(line.find("textLength=") != std::string::npos, c.narrowed) << line;
+    // The heading shows it whole too, on more lines when it runs wider than the page, none of
+    // them narrowed, and the rest of the page lowered by the lines added.
+    std::string heading;
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("class=\"heading\""); at != std::string::npos;
+         at = svg.find("class=\"heading\"", at + 1)) {
+      const std::size_t begin = svg.find('>', at) + 1;
+      const std::string text = svg.substr(begin, svg.find("</text>", begin) - begin);
+      if (text == "Initial floorplan") break;
+      EXPECT_EQ(svg.substr(at, begin - at).find("textLength="), std::string::npos) << text;
+      heading += (heading.empty() ? "" : " ") + text;
+      ++lines;
+    }
+    EXPECT_EQ(heading.rfind(xml_escaped(c.title), 0), 0U) << heading;
+    EXPECT_EQ(lines > 1, c.wrapped) << heading;
+    EXPECT_EQ(svg.find("<g transform=\"translate(0 ") != std::string::npos, c.wrapped);
   }
 }
 
