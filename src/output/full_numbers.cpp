@@ -51,6 +51,4 @@ class full_number_put : public std::num_put<char> {
 
 }  // namespace
 
-std::locale full_numbers_locale(const std::locale& base) {
-  return std::locale(base, new full_number_put);
-}
+std::locale full_numbers_locale(const std::locale& base) { return {base, new full_number_put}; }

@@ -377,8 +377,8 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
 std::optional<int> check_outline_room(const netlist& blocks, const lab_settings& settings,
                                       std::ostream& err) {
   if (!settings.outline) return std::nullopt;
-  const long double width = settings.outline->first;
-  const long double height = settings.outline->second;
+  const auto width = static_cast<long double>(settings.outline->first);
+  const auto height = static_cast<long double>(settings.outline->second);
   const long double area = blocks.block_area();
   if (!(width * height < area)) return std::nullopt;
   std::ostringstream why;

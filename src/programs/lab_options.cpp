@@ -74,7 +74,7 @@ std::string pair_fault(const std::string& option, const std::string& text, const
   const std::size_t comma = text.find(',');
   const std::string texts[2] = {text.substr(0, comma), text.substr(comma + 1)};
   for (int k = 0; k < 2; ++k) {
-    const std::string fault = number_fault(option, texts[k], what, allowed, values[k]);
+    std::string fault = number_fault(option, texts[k], what, allowed, values[k]);
     if (!fault.empty()) return fault;
   }
   return "";
