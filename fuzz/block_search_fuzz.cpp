@@ -51,12 +51,16 @@ std::string part(const std::string& input, int index) {
 }
 
 // A pin where a block placed at `at`, turned or not, puts it: its offset turned a quarter
-// clockwise with the block, in percent of the sides as placed, from the centre.
+// clockwise with the block, from the centre, its share in percent of the sides as placed and
+// its length as it is.
 point pin_at(const pin& on, const placed_block& at) {
   const bool turned = at.facing == orientation::E;
-  const long double dx = turned ? on.y_offset : on.x_offset;
-  const long double dy = turned ? -on.x_offset : on.y_offset;
-  return {at.x + at.width / 2 + dx / 100 * at.width, at.y + at.height / 2 + dy / 100 * at.height};
+  const long double px = turned ? on.percent.y : on.percent.x;
+  const long double py = turned ? -on.percent.x : on.percent.y;
+  const long double lx = turned ? on.offset.y : on.offset.x;
+  const long double ly = turned ? -on.offset.x : on.offset.y;
+  return {at.x + at.width / 2 + px / 100 * at.width + lx,
+          at.y + at.height / 2 + py / 100 * at.height + ly};
 }
 
 // The wirelength of `placed`, reckoned here: each net's box over its pins, terminals without a

@@ -68,7 +68,10 @@ void check_nets(const netlist& blocks) {
   for (const net& each : blocks.nets) {
     for (const pin& at : each.pins) {
       check(at.block < blocks.size());
-      check(std::isfinite(at.x_offset) && std::isfinite(at.y_offset));
+      check(std::isfinite(at.offset.x) && std::isfinite(at.offset.y) &&
+            std::isfinite(at.percent.x) && std::isfinite(at.percent.y));
+      check(at.offset.x == 0 || at.percent.x == 0);
+      check(at.offset.y == 0 || at.percent.y == 0);
     }
   }
 }

@@ -85,7 +85,8 @@ const std::vector<expected_block> THREE_KINDS = {
     {"p1", block_kind::terminal, 0, 0, 0, 0, 0},
 };
 
-// Corners in any order and any spacing, comments, blank lines, CR LF, a byte order mark and
+// Corners in any order and any spacing, comments (on lines of their own and at the ends of
+// lines), blank lines, CR LF and CR alone, a byte order mark, the header spelled UCLA and
 // counts anywhere before the blocks read the same.
 TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
   const std::string counts =
@@ -104,6 +105,10 @@ TEST(ReadBlocksTest, ReadsEachKindAsWrittenInAnyLayout) {
           "NumSoftRectangularBlocks:1\nNumHardRectilinearBlocks :2\nNumTerminals: 1\n" +
           "Bk1 hardrectilinear 4 (-2.5, 0) (-2.5, 0.5) (0, 0.5) (0, 0)\n"
           "sb_7 softrectangular 12 0.25 4\np1 terminal",
+      "UCLA blocks 1.0 # written elsewhere\r# a comment\r" + counts +
+          "bk1 hardrectilinear 4 (0, 0) (0, 5) (3, 5) (3, 0) # the first\r"
+          "Bk1 hardrectilinear 4 (1, 1) (1, 1.5) (3.5, 1.5) (3.5, 1)\t#glued\r\r"
+          "sb_7 softrectangular 12 0.25 4 #\rp1 terminal\t# a pad\r",
   };
   for (const std::string& text : layouts) {
     SCOPED_TRACE(text);
@@ -227,22 +232,69 @@ TEST(BookshelfRangeTest, RefusesNumbersBeyondTheRange) {
   });
 }
 
-// Any file whose first line is not the header is no blocks file: one error, nothing read.
-TEST(ReadBlocksTest, RefusesAFileWithoutItsHeader) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+// A file that is empty or begins with another kind's header is no blocks file: one error,
+// nothing read. One whose first line is no header at all is read from that line, with a
+// warning.
+TEST(ReadBlocksTest, ReadsAFileWithoutItsHeaderWithAWarning) {
+  const struct {
+    std::string text;
+    std::string err;
+    std::size_t blocks;
+  } cases[] = {
+      {"", "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n",
+       0},
       {"# only a comment\n",
-       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
       {"\nUCLA nets 1.0\nNumNets : 0\n",
-       "b.blocks:2: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
-      {"bk1 terminal\nUCSC blocks 1.0\n",
-       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n"},
+       "b.blocks:2: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
+      {"UCSC blocks 2.0\n",
+       "b.blocks:1: error: expected the header 'UCSC blocks 1.0'; this is not a blocks file\n", 0},
+      {"# no header\nNumTerminals : 1\nbk1 terminal\n",
+       "b.blocks:2: warning: the file does not begin with the header 'UCSC blocks 1.0'; it is read "
+       "as a blocks file\n"
+       "b.blocks:2: warning: the file gives no NumSoftRectangularBlocks count; 0 soft rectangular "
+       "blocks follow\n"
+       "b.blocks:2: warning: the file gives no NumHardRectilinearBlocks count; 0 hard rectilinear "
+       "blocks follow\n",
+       1},
   };
-  for (const auto& [text, err] : cases) {
-    SCOPED_TRACE(text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     netlist blocks;
-    EXPECT_EQ(blocks_from(text, blocks).err, err);
-    EXPECT_EQ(blocks.size(), 0U);
+    EXPECT_EQ(blocks_from(c.text, blocks).err, c.err);
+    EXPECT_EQ(blocks.size(), c.blocks);
+  }
+}
+
+// The nets and the placement files take their headers and go without them as the blocks do.
+TEST(ReadNetsTest, TakesEitherHeaderAndGoesWithoutOne) {
+  const struct {
+    std::string nets;
+    std::string pl;
+    std::string err;
+  } cases[] = {
+      {"UCSC nets 1.0\nNetDegree : 1\na B\n", "UCSC pl 1.0\np 1 2\n",
+       "b.nets:1: warning: the file gives no NumNets count; 1 net follows\n"
+       "b.nets:1: warning: the file gives no NumPins count; 1 pin follows\n"},
+      {"NetDegree : 1\na B\n", "p 1 2\r\n",
+       "b.nets:1: warning: the file does not begin with the header 'UCLA nets 1.0'; it is read as "
+       "a nets file\n"
+       "b.nets:1: warning: the file gives no NumNets count; 1 net follows\n"
+       "b.nets:1: warning: the file gives no NumPins count; 1 pin follows\n"
+       "b.pl:1: warning: the file does not begin with the header 'UCLA pl 1.0'; it is read as a "
+       "placement file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nets);
+    netlist blocks = small_blocks();
+    const diagnosed nets = nets_from(c.nets, blocks);
+    std::string pl_err;
+    const placement_reading read = placement_from(c.pl, blocks, pl_err);
+    EXPECT_EQ(nets.err + pl_err, c.err);
+    ASSERT_EQ(blocks.nets.size(), 1U);
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(blocks[3].position.has_value());
+    EXPECT_EQ(blocks[3].position->y, 2);
   }
 }
 
@@ -308,7 +360,7 @@ TEST(ReadBlocksTest, ReportsAStreamThatFails) {
 struct expected_pin {
   block_number block;
   pin_direction direction;
-  long double x_offset, y_offset;
+  point offset, percent;
 };
 
 void expect_pins(const net& read, const std::vector<expected_pin>& expected) {
@@ -317,32 +369,38 @@ void expect_pins(const net& read, const std::vector<expected_pin>& expected) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read.pins[i].block, expected[i].block);
     EXPECT_EQ(read.pins[i].direction, expected[i].direction);
-    EXPECT_EQ(read.pins[i].x_offset, expected[i].x_offset);
-    EXPECT_EQ(read.pins[i].y_offset, expected[i].y_offset);
+    EXPECT_EQ(read.pins[i].offset.x, expected[i].offset.x);
+    EXPECT_EQ(read.pins[i].offset.y, expected[i].offset.y);
+    EXPECT_EQ(read.pins[i].percent.x, expected[i].percent.x);
+    EXPECT_EQ(read.pins[i].percent.y, expected[i].percent.y);
   }
 }
 
+// An offset without '%' is a length from the block's centre, with '%' a share of its side;
+// a line may give one of each.
 TEST(ReadNetsTest, ReadsPinsWithAndWithoutOffsets) {
   netlist blocks = small_blocks();
   const diagnosed result = nets_from(NETS_HEADER +
-                                         "# two nets\nNumNets : 2\nNumPins : 5\n\n"
+                                         "# two nets\nNumNets : 2\nNumPins : 6\n\n"
                                          "NetDegree : 3 clock\n"
                                          "a I\n"
                                          "b O : %-50 %12.5\r\n"
                                          "p B :%0 %50\n"
-                                         "NetDegree:2\n"
-                                         "  s B : 25 -25\n"
-                                         "a B: %50.0 %-0.5\n",
+                                         "NetDegree:3\n"
+                                         "  s B : 1.25 -2\n"
+                                         "a B: %50.0 %-0.5\n"
+                                         "b B : 3 %-50\n",
                                      blocks);
   EXPECT_EQ(result.err, "");
   ASSERT_EQ(blocks.nets.size(), 2U);
   EXPECT_EQ(blocks.nets[0].name, "clock");
   EXPECT_EQ(blocks.nets[1].name, "");
-  expect_pins(blocks.nets[0], {{0, pin_direction::input, 0, 0},
-                               {1, pin_direction::output, -50, 12.5L},
-                               {3, pin_direction::bidirectional, 0, 50}});
-  expect_pins(blocks.nets[1], {{2, pin_direction::bidirectional, 25, -25},
-                               {0, pin_direction::bidirectional, 50, -0.5L}});
+  expect_pins(blocks.nets[0], {{0, pin_direction::input, {0, 0}, {0, 0}},
+                               {1, pin_direction::output, {0, 0}, {-50, 12.5L}},
+                               {3, pin_direction::bidirectional, {0, 0}, {0, 50}}});
+  expect_pins(blocks.nets[1], {{2, pin_direction::bidirectional, {1.25L, -2}, {0, 0}},
+                               {0, pin_direction::bidirectional, {0, 0}, {50, -0.5L}},
+                               {1, pin_direction::bidirectional, {3, 0}, {0, -50}}});
 }
 
 TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
@@ -376,18 +434,28 @@ TEST(ReadNetsTest, RefusesPinsThatCannotBeReadForSure) {
   expect_nets_refused(cases);
 }
 
+// A warning gives the offset as read and the most it may be. a is 4 x 2 and b 6 x 2; s, of
+// area 9 and ratios 0.5 to 2, is at most sqrt(18) wide and high.
 TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
   netlist blocks = small_blocks();
-  const diagnosed result = nets_from(
-      NETS_HEADER + "NumNets : 3\nNumPins : 3\nNetDegree : 2\na B : %50 %-50.5\nb B\n", blocks);
+  const diagnosed result = nets_from(NETS_HEADER +
+                                         "NumNets : 3\nNumPins : 6\nNetDegree : 5\n"
+                                         "a B : %50 %-50.5\nb B\nb O : -3.5 1\n"
+                                         "s I : 2.2 %10\ns I : 2.1 -2.1\n",
+                                     blocks);
   EXPECT_EQ(lines_of(result.err),
             (std::vector<std::string>{
-                "b.nets:5: warning: pin on 'a': its offset lies beyond the block's edges (50 %)",
+                "b.nets:5: warning: pin on 'a': its y offset %-50.5 lies beyond the block's "
+                "edges (at most 50 % of its side from its centre)",
+                "b.nets:7: warning: pin on 'b': its x offset -3.5 lies beyond the block's edges "
+                "(at most 3 from its centre)",
+                "b.nets:8: warning: pin on 's': its x offset 2.2 lies beyond the block's edges "
+                "(at most 2.12132 from its centre)",
                 "b.nets:2: warning: NumNets says 3, but 1 net follows",
-                "b.nets:3: warning: NumPins says 3, but 2 pins follow"}));
+                "b.nets:3: warning: NumPins says 6, but 5 pins follow"}));
   EXPECT_TRUE(result.reading.ok());
   ASSERT_EQ(blocks.nets.size(), 1U);
-  EXPECT_EQ(blocks.nets[0].pins[0].y_offset, -50.5L);
+  EXPECT_EQ(blocks.nets[0].pins[0].percent.y, -50.5L);
 }
 
 TEST(ReadPlacementTest, ReadsCornersAndOrientations) {
@@ -472,7 +540,7 @@ TEST(BookshelfPlacementTest, WritesBlocksAndKnownTerminalsInNumberOrder) {
             "a 0 0 : N\n"
             "b 0.1 2 : E\n"
             "s 4 0 : N\n"
-            "p -2.5 40 : N\n");
+            "p -2.5 40 : N /FIXED\n");
 }
 
 // What the writer writes, the reader reads back to the same corners and orientations, to the
@@ -502,6 +570,9 @@ TEST(BookshelfPlacementTest, ReadsBackToTheSamePlacement) {
   }
   EXPECT_FALSE(read.positions[3]);
   ASSERT_TRUE(again[4].position);
+  ASSERT_TRUE(read.positions[4]);
+  EXPECT_TRUE(read.positions[4]->fixed);  // a terminal is fixed, the blocks are not
+  EXPECT_FALSE(read.positions[0]->fixed);
   EXPECT_EQ(again[4].position->x, 1.0L / 3);
   EXPECT_EQ(again[4].position->y, 1e-30L);
 }

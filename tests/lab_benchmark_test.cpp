@@ -19,6 +19,7 @@
 
 #include "benchmark_support.h"
 #include "bookshelf.h"
+#include "full_numbers.h"
 #include "process.h"
 #include "svg.h"
 #include "test_support.h"
@@ -206,10 +207,11 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
       EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
     }
   }
-  // The outline is the ending floorplan: its area is the Ending Cost within printing.
-  const long double ending =
-      std::strtold(value_after(pl_run.out, "Ending Cost: ").c_str(), nullptr);
-  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-5L);
+  // The outline is the ending floorplan: its area is the Ending Cost, written in full.
+  const std::string ending_text = value_after(pl_run.out, "Ending Cost: ");
+  EXPECT_EQ(ending_text.find_first_not_of("0123456789."), std::string::npos) << ending_text;
+  const long double ending = std::strtold(ending_text.c_str(), nullptr);
+  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-15L);
   std::ostringstream dead;
   dead.setf(std::ios::fixed);
   dead.precision(2);
@@ -217,16 +219,56 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   EXPECT_EQ(value_after(pl_run.out, "Dead space: "), dead.str());
 
   std::ostringstream again;
+  again.imbue(full_numbers_locale());
   again << half_perimeter_wirelength(blocks, placed).total;
   EXPECT_EQ(value_after(pl_run.out, "Wirelength (HPWL): "), again.str());
 }
 
+// One note tells of every terminal without a position: how many, and the first few by name.
 TEST_F(LabBenchmarkTest, TerminalsWithoutPositionsAreLeftOutWithANote) {
   const program_output result = lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
                                      "--seed", "1", "--placement", "out.pl"});
   ASSERT_EQ(result.status, 0);
-  for (const char* terminal : {"'clk'", "'rst'", "'din'", "'dout'"}) {
-    EXPECT_NE(result.err.find(std::string("the terminal ") + terminal), std::string::npos);
+  EXPECT_EQ(result.err,
+            "floorplan-lab: note: 4 terminals, 'clk', 'rst', 'din' and 'dout', have no position "
+            "(give them with --pl), so the wirelength leaves them out of their nets\n");
+  const struct {
+    int terminals;
+    std::string named;
+  } cases[] = {
+      {1,
+       "the terminal 't0' has no position (give it with --pl), so the wirelength leaves it "
+       "out of its nets"},
+      {5,
+       "5 terminals, 't0', 't1', 't2', 't3' and 't4', have no position (give them with --pl), "
+       "so the wirelength leaves them out of their nets"},
+      {9,
+       "9 terminals, 't0', 't1', 't2', 't3', 't4' and 4 more, have no position (give them "
+       "with --pl), so the wirelength leaves them out of their nets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminals);
+    std::string blocks_text =
+        "UCSC blocks 1.0\nNumSoftRectangularBlocks : 0\n"
+        "NumHardRectilinearBlocks : 3\nNumTerminals : " +
+        std::to_string(c.terminals) + "\n";
+    std::string nets_text =
+        "UCLA nets 1.0\nNumNets : 1\nNumPins : " + std::to_string(c.terminals + 3) +
+        "\nNetDegree : " + std::to_string(c.terminals + 3) + "\n";
+    for (const char* hard : {"a", "b", "c"}) {
+      blocks_text += std::string(hard) + " hardrectilinear 4 (0, 0) (0, 2) (3, 2) (3, 0)\n";
+      nets_text += std::string(hard) + " B\n";
+    }
+    for (int k = 0; k < c.terminals; ++k) {
+      blocks_text += "t" + std::to_string(k) + " terminal\n";
+      nets_text += "t" + std::to_string(k) + " I\n";
+    }
+    write_file(work_dir() / "many.blocks", blocks_text);
+    write_file(work_dir() / "many.nets", nets_text);
+    const program_output many =
+        lab({"--blocks", "many.blocks", "--nets", "many.nets", "--seed", "1"});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.err, "floorplan-lab: note: " + c.named + "\n");
   }
   EXPECT_NE(value_after(result.out, "Wirelength (HPWL): "), "");
   // No terminal has a position to write.
@@ -296,7 +338,11 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--pl", SMALL + ".pl"}, "--pl needs --blocks"},
       {{"--blocks", blocks, "--input", "x"}, "--input does not go with --blocks"},
       {{"--blocks", blocks, "--all-modules"}, "--all-modules does not go with --blocks"},
-      {{"--blocks", blocks, "--placement", "out.txt"}, "ends in .pl"},
+      {{"--blocks", blocks, "--placement-format", "pl"}, "--placement-format needs --placement"},
+      {{"--blocks", blocks, "--placement", "out.pl", "--placement-format", "PL"},
+       "--placement-format: 'PL' is neither pl nor csv"},
+      {{"--placement", "out.csv", "--placement-format", "csv"},
+       "--placement-format needs --blocks"},
       {{"--blocks", blocks, "--topology", "cpu fpu V"}, "--topology:"},
       {{"--blocks", blocks, "--seed", "4294967295", "--starts", "2"}, "would run past"},
       {{"--blocks", blocks, "--trace-topology"},
@@ -565,6 +611,13 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
     const std::size_t bar = c.summary.find('|');
     EXPECT_EQ(rows[1].rfind(c.summary.substr(0, bar), 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind(c.summary.substr(bar + 1), 0), 0u) << rows[2];
+    // The last column is the cost each start was chosen by: the one reported, the second in
+    // each case, has the least, though not the least ending cost.
+    EXPECT_EQ(rows[0].substr(rows[0].rfind(',')), ",cost");
+    const auto cost_of = [](const std::string& row) {
+      return std::strtold(row.c_str() + row.rfind(',') + 1, nullptr);
+    };
+    EXPECT_LT(cost_of(rows[2]), cost_of(rows[1]));
   }
 }
 
@@ -584,7 +637,11 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
     ASSERT_EQ(result.status, 0) << result.err;
     std::string summary;
     for (const std::string& row : lines_of(read_file(work_dir() / "summary.csv"))) {
-      summary += row.substr(0, row.rfind(',')) + "\n";  // the seconds differ
+      std::vector<std::string> fields = fields_of(row);
+      fields.erase(fields.begin() + 5);  // the seconds differ
+      std::string kept;
+      for (const std::string& field : fields) kept += (kept.empty() ? "" : ",") + field;
+      summary += kept + "\n";
     }
     const std::vector<std::string> written = {result.out, result.err, summary,
                                               read_file(work_dir() / "out.pl"),
@@ -597,22 +654,25 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   }
   const std::vector<std::string> rows = lines_of(first[2]);
   ASSERT_EQ(rows.size(), 3U);
-  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,wirelength");
+  EXPECT_EQ(rows[0], "seed,initial_cost,ending_cost,dead_space,wirelength,cost");
   std::string least_report;
   long double least = HUGE_VALL;
   std::string least_placement;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string> fields = fields_of(rows[i]);
-    ASSERT_EQ(fields.size(), 5U) << rows[i];
+    ASSERT_EQ(fields.size(), 6U) << rows[i];
     EXPECT_EQ(fields[0], std::to_string(19 + i));
     std::vector<std::string> alone = benchmark;
     alone.insert(alone.end(), {"--seed", fields[0], "--placement", "alone.pl"});
     const program_output run_alone = lab(alone);
     ASSERT_EQ(run_alone.status, 0);
+    // The summary and the report each hold the figures in full.
     std::ostringstream ending;
+    ending.imbue(full_numbers_locale());
     ending << std::strtold(fields[2].c_str(), nullptr);
     EXPECT_EQ(ending.str(), value_after(run_alone.out, "Ending Cost: "));
     std::ostringstream length;
+    length.imbue(full_numbers_locale());
     length << std::strtold(fields[4].c_str(), nullptr);
     EXPECT_EQ(length.str(), value_after(run_alone.out, "Wirelength (HPWL): "));
     const long double dead = std::strtold(fields[3].c_str(), nullptr);
@@ -647,7 +707,7 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
   const struct {
     std::vector<std::string> arguments;
     std::string title;
-    bool narrowed;
+    bool wrapped;  // its heading takes more lines than one
   } cases[] = {
       {{"--blocks", "small.blocks", "--seed", "3"},
        "floorplan-lab --seed 3 --blocks small.blocks",
@@ -665,9 +725,15 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
        "floorplan-lab --seed 5 --blocks small.blocks --nets 'my nets.nets' --wirelength-weight "
        "0.25 --whitespace 7.5 --outline-ratio 1.5",
        true},
-      {{"--blocks", "small.blocks", "--seed", "6", "--outline", "120,90.5"},
-       "floorplan-lab --seed 6 --blocks small.blocks --outline 120,90.5",
+      {{"--blocks", "small.blocks", "--seed", "6", "--outline", "130,100"},
+       "floorplan-lab --seed 6 --blocks small.blocks --outline 130,100",
        true},  // with the outline's legend
+      {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "0.25,4"},
+       "floorplan-lab --seed 7 --blocks small.blocks --aspect 0.25,4",
+       true},
+      {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "none"},
+       "floorplan-lab --seed 7 --blocks small.blocks --aspect none",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -677,12 +743,22 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string svg = read_file(work_dir() / "run.svg");
     EXPECT_NE(svg.find("<title>" + xml_escaped(c.title)), std::string::npos) << svg.substr(0, 600);
-    // The heading shows it whole too, narrowed to the page when it runs wider.
-    const std::size_t heading = svg.find("class=\"heading\"");
-    ASSERT_NE(heading, std::string::npos);
-    const std::string line = svg.substr(heading, svg.find('\n', heading) - heading);
-    EXPECT_NE(line.find(">" + xml_escaped(c.title)), std::string::npos) << line;
-    EXPECT_EQ(line.find("textLength=") != std::string::npos, c.narrowed) << line;
+    // The heading shows it whole too, on more lines when it runs wider than the page, none of
+    // them narrowed, and the rest of the page lowered by the lines added.
+    std::string heading;
+    std::size_t lines = 0;
+    for (std::size_t at = svg.find("class=\"heading\""); at != std::string::npos;
+         at = svg.find("class=\"heading\"", at + 1)) {
+      const std::size_t begin = svg.find('>', at) + 1;
+      const std::string text = svg.substr(begin, svg.find("</text>", begin) - begin);
+      if (text == "Initial floorplan") break;
+      EXPECT_EQ(svg.substr(at, begin - at).find("textLength="), std::string::npos) << text;
+      heading += (heading.empty() ? "" : " ") + text;
+      ++lines;
+    }
+    EXPECT_EQ(heading.rfind(xml_escaped(c.title), 0), 0U) << heading;
+    EXPECT_EQ(lines > 1, c.wrapped) << heading;
+    EXPECT_EQ(svg.find("<g transform=\"translate(0 ") != std::string::npos, c.wrapped);
   }
 }
 
@@ -721,6 +797,14 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--outline", "100,100", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
       {{"--svg-nets", "cpu"}, "--svg-nets needs --nets and --svg"},
       {{"--wirelength-weight"}, "--wirelength-weight needs a number W from 0 to 1"},
+      {{"--aspect", "2,1"},
+       "--aspect: '2,1' is not LOW,HIGH: its least ratio exceeds its greatest"},
+      {{"--aspect", "0,1"}, "--aspect: '0' is not a positive ratio"},
+      {{"--aspect", "0.5,inf"}, "--aspect: 'inf' is not finite"},
+      {{"--aspect", "1"},
+       "--aspect: '1' is not LOW,HIGH (or none): it takes two values, the least and the greatest"},
+      {{"--aspect", "None"}, "--aspect: 'None' is not LOW,HIGH (or none)"},
+      {{"--aspect"}, "--aspect needs the bounds LOW,HIGH or none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -740,6 +824,7 @@ TEST_F(LabBenchmarkTest, CostAndOutlineValuesAreUsageErrors) {
       {{"--wirelength-weight", "0.5"}, "--wirelength-weight needs --blocks"},
       {{"--whitespace", "10"}, "--whitespace needs --blocks"},
       {{"--outline", "10,10"}, "--outline needs --blocks"},
+      {{"--aspect", "1,2"}, "--aspect needs --blocks"},
       {{"--search", "thorough", "--outline", "10,10"}, "--outline needs --blocks"},
       {{"--blocks", SMALL + ".blocks", "--wirelength-weight", "0.5"},
        "--wirelength-weight: a weight above 0 needs the nets (--nets)"},
@@ -859,10 +944,11 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
        2 * std::sqrt(1.3L * area / 2),
        true},
       {{"--outline", "400,60"}, 400, 60, true},
-      {{"--outline", "100,100", "--wirelength-weight", "0"}, 100, 100, false},
-      {{"--outline", "1e3,10"}, 1000, 10, false},
+      {{"--outline", "111,111", "--wirelength-weight", "0"}, 111, 111, false},
+      {{"--outline", "1e3,12.5"}, 1000, 12.5L, false},
       // An outline of one enormous side is a strip 50 high.
-      {{"--outline", "1e25,50"}, 1e25L, 50, true},
+      // (The sides are read as doubles, and the report gives the one held in full.)
+      {{"--outline", "1e25,50"}, static_cast<long double>(1e25), 50, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.front() + " " + c.options[1]);
@@ -878,6 +964,7 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     const program_output result = lab(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
     std::ostringstream outline;
+    outline.imbue(full_numbers_locale());
     outline << c.width << " x " << c.height;
     EXPECT_EQ(value_after(result.out, "Outline: "), outline.str());
 
@@ -895,6 +982,7 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     const bool inside = width <= c.width && height <= c.height;
     EXPECT_EQ(inside, c.fits);
     std::ostringstream fits;
+    fits.imbue(full_numbers_locale());
     if (inside) {
       fits << "yes";
     } else {
@@ -903,12 +991,147 @@ TEST_F(LabBenchmarkTest, AFixedOutlineIsReportedFromThePlacement) {
     EXPECT_EQ(value_after(result.out, "Fits: "), fits.str());
     const std::vector<std::string> summary = lines_of(read_file(work_dir() / "summary.csv"));
     ASSERT_EQ(summary.size(), 2U);
-    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits");
-    EXPECT_EQ(summary[1].substr(summary[1].rfind(',') + 1), c.fits ? "yes" : "no");
+    EXPECT_EQ(summary[0], "seed,initial_cost,ending_cost,dead_space,wirelength,seconds,fits,cost");
+    EXPECT_EQ(fields_of(summary[1])[6], c.fits ? "yes" : "no");
     std::ostringstream again;
+    again.imbue(full_numbers_locale());
     again << half_perimeter_wirelength(blocks, placed).total;
     EXPECT_EQ(value_after(result.out, "Wirelength (HPWL): "), again.str());
   }
+}
+
+// A placement goes to a file of any name: as a Bookshelf placement to one ending in .pl, as the
+// table to any other (/dev/null, a pipe), and in the format --placement-format names whatever
+// the name.
+TEST_F(LabBenchmarkTest, APlacementIsWrittenByItsExtensionOrItsFormat) {
+  const std::vector<std::string> run = {"--blocks",    SMALL + ".blocks", "--pl",
+                                        SMALL + ".pl", "--seed",          "1"};
+  const struct {
+    std::vector<std::string> options;
+    const char* file;
+    bool bookshelf;
+  } cases[] = {
+      {{"--placement", "out.pl"}, "out.pl", true},
+      {{"--placement", "out.csv"}, "out.csv", false},
+      {{"--placement", "out"}, "out", false},
+      {{"--placement", "out.txt", "--placement-format", "pl"}, "out.txt", true},
+      {{"--placement", "out.pl", "--placement-format", "csv"}, "out.pl", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string written = read_file(work_dir() / c.file);
+    EXPECT_EQ(written.rfind(c.bookshelf ? "UCLA pl 1.0\n" : "name,x,y,", 0), 0U)
+        << written.substr(0, 80);
+    std::filesystem::remove(work_dir() / c.file);
+  }
+  const program_output discarded =
+      lab({"--blocks", SMALL + ".blocks", "--seed", "1", "--placement", "/dev/null"});
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+}
+
+// Any one of the three files may be standard input, named "-": the run is the one from the
+// files, and its diagnostics name <stdin>. Two of them cannot both be.
+TEST_F(LabBenchmarkTest, OneBenchmarkFileMayBeStandardInput) {
+  const std::vector<std::string> files = {"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets",
+                                          "--pl",     SMALL + ".pl",     "--seed", "2"};
+  const program_output from_files = lab(files);
+  ASSERT_EQ(from_files.status, 0) << from_files.err;
+  for (const std::size_t option : {0U, 2U, 4U}) {
+    SCOPED_TRACE(files[option]);
+    std::vector<std::string> arguments = files;
+    arguments[option + 1] = "-";
+    const program_output piped = run(FLOORPLAN_LAB_EXE, arguments, read_file(files[option + 1]));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, from_files.out);
+    EXPECT_EQ(piped.err, "");
+  }
+  const program_output broken =
+      run(FLOORPLAN_LAB_EXE, {"--blocks", "-", "--seed", "2"}, "UCSC blocks 1.0\nx y\n");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("<stdin>:2: error: block 'x': unknown block type 'y'"),
+            std::string::npos)
+      << broken.err;
+  EXPECT_NE(broken.err.find("floorplan-lab: <stdin>: cannot use it"), std::string::npos);
+  const program_output twice = lab({"--blocks", SMALL + ".blocks", "--nets", "-", "--pl", "-"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err,
+            "floorplan-lab: only one of --blocks, --nets and --pl may read standard input (-); "
+            "write ./- for a file of that name (see floorplan-lab --help)\n");
+}
+
+// An outline of less area than the blocks' (12271 in all) is refused before anything runs or
+// is written; one of their area exactly is searched, however hopeless its shape.
+TEST_F(LabBenchmarkTest, AnOutlineSmallerThanTheBlocksIsRefused) {
+  const struct {
+    const char* outline;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"10,10", 1,
+       "floorplan-lab: --outline: the outline 10 x 10 has an area of 100, less than the blocks' "
+       "area of 12271: no floorplan fits in it\n"},
+      {"12270.5,1", 1,
+       "floorplan-lab: --outline: the outline 12270.5 x 1 has an area of 12270.5, less than the "
+       "blocks' area of 12271: no floorplan fits in it\n"},
+      {"12271,1", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outline);
+    std::filesystem::remove(work_dir() / "out.pl");
+    const program_output result =
+        lab({"--blocks", SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl", SMALL + ".pl",
+             "--seed", "1", "--outline", c.outline, "--placement", "out.pl"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(std::filesystem::exists(work_dir() / "out.pl"), c.status == 0);
+    EXPECT_EQ(result.out.empty(), c.status != 0);
+  }
+}
+
+// --aspect sets the bounds of the floorplan's aspect ratio or lifts them, and the report says
+// when the Ending Cost holds the penalty of a floorplan beyond them: its ratio, the bounds and
+// the penalty, the square of how far beyond it lies. Three blocks 1 wide and 1e6 high fill a
+// floorplan side by side, far beyond the default bounds.
+TEST_F(LabBenchmarkTest, AspectBoundsAreSetOrLiftedAndTheirPenaltyIsReported) {
+  std::string tall = "UCSC blocks 1.0\nNumHardRectilinearBlocks : 3\n";
+  for (const char* name : {"a", "b", "c"}) {
+    tall += std::string(name) + " hardrectilinear 4 (0, 0) (0, 1000000) (1, 1000000) (1, 0)\n";
+  }
+  write_file(work_dir() / "tall.blocks", tall);
+  const program_output bounded = lab({"--blocks", "tall.blocks", "--seed", "1"});
+  const program_output lifted = lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "none"});
+  const program_output wide =
+      lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "1e-7,1e7"});
+  for (const program_output* result : {&bounded, &lifted, &wide}) {
+    ASSERT_EQ(result->status, 0) << result->err;
+    EXPECT_EQ(value_after(result->out, "Aspect ratio: "), "");
+  }
+  EXPECT_NE(value_after(bounded.out, "Dead space: "), "0.00 %");
+  for (const program_output* result : {&lifted, &wide}) {
+    EXPECT_EQ(value_after(result->out, "Ending Cost: "), "3000000");
+    EXPECT_EQ(value_after(result->out, "Dead space: "), "0.00 %");
+  }
+
+  const program_output beyond =
+      lab({"--blocks", SMALL + ".blocks", "--seed", "1", "--aspect", "100,100"});
+  ASSERT_EQ(beyond.status, 0) << beyond.err;
+  const std::string line = value_after(beyond.out, "Aspect ratio: ");
+  const std::size_t comma = line.find(
+      ", beyond the bounds 100 to 100: the Ending Cost is the area "
+      "times a penalty of ");
+  ASSERT_NE(comma, std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 15), " (see --aspect)");
+  const long double ratio = std::strtold(line.c_str(), nullptr);
+  const long double penalty =
+      std::strtold(line.c_str() + line.rfind(' ', line.size() - 16), nullptr);
+  EXPECT_LT(ratio, 100);
+  EXPECT_EQ(penalty, (100 / ratio) * (100 / ratio));
+  const program_output within = lab({"--blocks", SMALL + ".blocks", "--seed", "1"});
+  EXPECT_EQ(value_after(within.out, "Aspect ratio: "), "");
 }
 
 // The default weight is 0.5 with nets: a run with nets and no weight given is the one with

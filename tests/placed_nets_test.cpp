@@ -40,10 +40,14 @@ double plain_wirelength(const netlist& blocks, const std::vector<leaf_spot>& spo
         y = static_cast<double>(on.position->y);
       } else {
         const leaf_spot& spot = spots[at.block];
-        const auto x_offset = static_cast<double>(at.x_offset / 100);
-        const auto y_offset = static_cast<double>(at.y_offset / 100);
-        x = spot.corner[0] + spot.sides[0] * (0.5 + (spot.turned ? y_offset : x_offset));
-        y = spot.corner[1] + spot.sides[1] * (0.5 + (spot.turned ? -x_offset : y_offset));
+        const auto x_share = static_cast<double>(at.percent.x / 100);
+        const auto y_share = static_cast<double>(at.percent.y / 100);
+        const auto x_length = static_cast<double>(at.offset.x);
+        const auto y_length = static_cast<double>(at.offset.y);
+        x = spot.corner[0] + spot.sides[0] * (0.5 + (spot.turned ? y_share : x_share)) +
+            (spot.turned ? y_length : x_length);
+        y = spot.corner[1] + spot.sides[1] * (0.5 + (spot.turned ? -x_share : y_share)) +
+            (spot.turned ? -x_length : y_length);
       }
       low_x = std::min(low_x, x);
       low_y = std::min(low_y, y);
@@ -56,11 +60,17 @@ double plain_wirelength(const netlist& blocks, const std::vector<leaf_spot>& spo
   return sum;
 }
 
-pin block_pin(block_number block, long double x_offset = 0, long double y_offset = 0) {
+// A pin at a share of its block's sides in percent, and one at lengths from its centre.
+pin block_pin(block_number block, long double x_percent = 0, long double y_percent = 0) {
   pin at;
   at.block = block;
-  at.x_offset = x_offset;
-  at.y_offset = y_offset;
+  at.percent = {x_percent, y_percent};
+  return at;
+}
+pin length_pin(block_number block, long double x_offset, long double y_offset) {
+  pin at;
+  at.block = block;
+  at.offset = {x_offset, y_offset};
   return at;
 }
 
@@ -96,6 +106,9 @@ TEST(PlacedNetsTest, EachFigureIsThePlainCountsToTheLastBit) {
       {"a terminal and blocks", {block_pin(4), block_pin(0, 25, 25), block_pin(2)}},
       {"a terminal without a position and a block", {block_pin(5), block_pin(3, -40, 10)}},
       {"the same block twice", {block_pin(2, -30, 0), block_pin(2, 30, 45), block_pin(6)}},
+      {"pins at lengths from the centres",
+       {length_pin(0, 1.5L, -0.75L), length_pin(1, -4, 2), length_pin(3, 0.25L, 7)}},
+      {"a pin at a length and one at a share", {length_pin(2, 9, -9), block_pin(1, 50, 50)}},
       {"no pins", {}},
   };
   std::mt19937 random(5);

@@ -652,6 +652,36 @@ TEST(ShapeCurveTest, PenaltyBeyondTheBoundsIsTheSquareOfTheFactorBeyond) {
   }
 }
 
+// Bounds set in place of the default ones: the cost is the least area within them, else the
+// least area times the square of how far beyond them it lies. Unit squares: a row of four is 4
+// by 1, two rows of two 2 by 2.
+TEST(ShapeCurveTest, AspectBoundsSetInPlaceOfTheDefaultOnesGiveTheCost) {
+  module_table squares;
+  for (const char name : std::string("abcd")) squares.add().set(name, 1, 1);
+  const struct {
+    aspect_bounds bounds;
+    const char* topology;
+    long double cost;
+  } cases[] = {
+      {{}, "abcdVVV", 4 * 4},
+      {{}, "abVcdVH", 4},
+      {{0.1L, 10}, "abcdVVV", 4},
+      {{5, 10}, "abcdVVV", 4 * 1.25L * 1.25L},
+      {{5, 10}, "abVcdVH", 4 * 25},  // within the default bounds, not within these
+      {{0.1L, 0.2L}, "abcdVVV", 4 * 20 * 20},
+      {{0, HUGE_VALL}, "abcdVVV", 4},
+      {{0, HUGE_VALL}, "abcdHHH", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.topology) + " within " + std::to_string(c.bounds.low) + " to " +
+                 std::to_string(c.bounds.high));
+    shape_curves curves(squares.slots());
+    curves.bound_aspect(c.bounds);
+    ASSERT_TRUE(curves.evaluate(c.topology));
+    EXPECT_DOUBLE_EQ(static_cast<double>(curves.cost()), static_cast<double>(c.cost));
+  }
+}
+
 TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   module_table modules;
   modules.add().set('a', 1, 4);

@@ -203,6 +203,64 @@ TEST(SvgTest, StartsAxisNamesEachSeedOnce) {
   }
 }
 
+// A benchmark's heading wider than the page is wrapped onto more lines, at spaces or within a
+// word longer than a line, none of them wider than the page (1140 pixels at 8.6 a character:
+// 132 characters) and the page lowered to hold them; past six lines the last holds the rest,
+// narrowed. Each line's text is the heading's, in order.
+TEST(SvgTest, ABenchmarksLongHeadingIsWrapped) {
+  const placement layout = one_block(10, 10);
+  const std::vector<std::string> names = {"b"};
+  const std::string legend =
+      " — hatched: dead space; a black corner: a block turned; each at its own scale";
+  const struct {
+    std::string title;
+    std::size_t lines;
+    bool last_narrowed;
+  } cases[] = {
+      {"floorplan-lab --seed 1", 1, false},
+      {"floorplan-lab --seed 1 --blocks " + std::string(150, 'x') + " --pl p", 3, false},
+      {"a " + std::string(300, 'y'), 3, false},
+      {std::string(40, 'e') + " é" + std::string(130, 'z'), 2, false},
+      {std::string(2000, 'w'), 6, true},
+  };
+  long one_line_height = 0;  // the first case's
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::ostringstream picture;
+    write_svg(run_of_costs(layout, {1}, {1}), c.title, picture, {}, &names, {});
+    const std::string svg = picture.str();
+    std::vector<std::string> lines = texts_of_class(svg, "heading");
+    lines.erase(std::find(lines.begin(), lines.end(), "Initial floorplan"), lines.end());
+    // (A narrowed line's class is followed by its length.)
+    ASSERT_EQ(lines.size(), c.lines - (c.last_narrowed ? 1 : 0));
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << line;
+      joined += line;
+      std::size_t characters = 0;
+      for (const char byte : line)
+        characters += (static_cast<unsigned char>(byte) & 0xc0U) != 0x80U;
+      EXPECT_LE(characters, 132U) << line;
+    }
+    // Broken at a space, the space goes; within a word, nothing does.
+    std::string whole = xml_escaped(c.title + legend);
+    whole.erase(std::remove(whole.begin(), whole.end(), ' '), whole.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    if (c.last_narrowed) {
+      EXPECT_EQ(whole.rfind(joined, 0), 0U);
+    } else {
+      EXPECT_EQ(joined, whole);
+    }
+    // The page's own height, the first in the picture.
+    const std::size_t at = svg.find(" height=\"") + 9;
+    const long height = std::stol(svg.substr(at, svg.find('"', at) - at));
+    if (c.lines == 1) one_line_height = height;
+    EXPECT_EQ(height, one_line_height + 19 * static_cast<long>(c.lines - 1));
+    EXPECT_EQ(svg.find("<g transform=\"translate(0 ") != std::string::npos, c.lines > 1);
+    EXPECT_EQ(svg.find("textLength=") != std::string::npos, c.last_narrowed);
+  }
+}
+
 // The cost axis of a weighted run, whose costs may all lie below 1 or 2: the labels of its
 // ticks are distinct numbers rising up the axis, with no more decimals than telling them apart
 // takes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "benchmark.h"
@@ -27,12 +28,41 @@ TEST(WirelengthTest, APinTurnsAndMirrorsWithItsBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(orientation_name(c.facing));
     const placed_block on = place_hard_block(blocks, 0, 0, 0, c.facing);
-    const point right = pin_position({0, pin_direction::input, 50, 0}, on);
-    const point corner = pin_position({0, pin_direction::input, -50, 50}, on);
+    const point right = pin_position({0, pin_direction::input, {}, {50, 0}}, on);
+    const point corner = pin_position({0, pin_direction::input, {}, {-50, 50}}, on);
     EXPECT_EQ(right.x, c.right_middle.x);
     EXPECT_EQ(right.y, c.right_middle.y);
     EXPECT_EQ(corner.x, c.upper_left.x);
     EXPECT_EQ(corner.y, c.upper_left.y);
+  }
+}
+
+// An offset without '%' is a length from the centre, turned with the block but not scaled by
+// its sides; one with '%' is a share of them. The block is 6 wide and 2 high at the origin, its
+// centre (3, 1); the pin's place as each orientation puts it.
+TEST(WirelengthTest, AnOffsetIsALengthOrAShareOfTheSides) {
+  const struct {
+    const char* nets_line;
+    point offset, percent;
+    orientation facing;
+    point expected;
+  } cases[] = {
+      {"a B : 4 0", {4, 0}, {}, orientation::N, {7, 1}},
+      {"a B : 4 0", {4, 0}, {}, orientation::E, {1, -1}},  // centre (1, 3), 4 below it
+      {"a B : 4 0", {4, 0}, {}, orientation::FS, {7, 1}},
+      {"a B : %4 %0", {}, {4, 0}, orientation::N, {3.24L, 1}},
+      {"a B : %4 %0", {}, {4, 0}, orientation::E, {1, 3 - 0.24L}},
+      {"a B : -1 %50", {-1, 0}, {0, 50}, orientation::N, {2, 2}},
+      {"a B : -1 %50", {-1, 0}, {0, 50}, orientation::W, {0, 2}},  // centre (1, 3), left and down
+  };
+  netlist blocks;
+  blocks.add_block(hard_block("a", 6, 2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.nets_line) + " lying " + orientation_name(c.facing));
+    const placed_block on = place_hard_block(blocks, 0, 0, 0, c.facing);
+    const point at = pin_position({0, pin_direction::bidirectional, c.offset, c.percent}, on);
+    EXPECT_EQ(at.x, c.expected.x);
+    EXPECT_EQ(at.y, c.expected.y);
   }
 }
 
@@ -44,7 +74,7 @@ TEST(WirelengthTest, TerminalSpanHoldsTheOriginAndThePlacedTerminals) {
   blocks.set_position(3, {-3, 5});
   blocks.set_position(5, {4, -1});
   const auto pin_on = [](block_number block) {
-    return pin{block, pin_direction::bidirectional, 0, 0};
+    return pin{block, pin_direction::bidirectional, {}, {}};
   };
   blocks.nets = {
       {"both", {pin_on(3), pin_on(5), pin_on(0)}},  // x -3 to 4, y -1 to 5: 13
@@ -64,7 +94,7 @@ TEST(WirelengthTest, SumsTheHalfPerimetersOfThePins) {
   netlist blocks = small_blocks();
   blocks.set_position(3, {10, 10});
   const auto pin_on = [](block_number block, long double x, long double y) {
-    return pin{block, pin_direction::bidirectional, x, y};
+    return pin{block, pin_direction::bidirectional, {}, {x, y}};
   };
   blocks.nets = {
       // a's upper-right corner (4, 2); b's right edge, turned to its lower edge: (6, 0).

@@ -50,21 +50,33 @@ class diagnostics {
 };
 
 // The lines of a file that say something: blank lines and comments skipped, a UTF-8 byte order
-// mark dropped. The CR of a CR LF stays, as the whitespace it is to every word of the line.
+// mark dropped. A line ends at LF, CR or CR LF, and a comment runs from a word that begins with
+// '#' to the end of its line.
 class line_source {
  public:
   // The reason of a failed read comes from errno, which starts clear.
   explicit line_source(std::istream& in) : in_(in) { errno = 0; }
 
   bool next(std::string& line) {
-    while (std::getline(in_, line)) {
+    if (given_back_) {
+      given_back_ = false;
+      line = last_;
+      return true;
+    }
+    while (next_line(line)) {
       ++number_;
       if (number_ == 1 && line.compare(0, 3, "\xef\xbb\xbf") == 0) line.erase(0, 3);
-      const auto first = std::find_if_not(line.begin(), line.end(), is_space);
-      if (first != line.end() && *first != '#') return true;
+      drop_comment(line);
+      if (std::find_if_not(line.begin(), line.end(), is_space) != line.end()) {
+        last_ = line;
+        return true;
+      }
     }
     return false;
   }
+
+  // Makes next() give the line it gave last once more, with its number.
+  void give_back() { given_back_ = true; }
 
   [[nodiscard]] std::uint64_t number() const { return number_; }
   [[nodiscard]] bool failed() const { return in_.bad(); }
@@ -79,8 +91,36 @@ class line_source {
   }
 
  private:
+  // The next line whatever it holds, without its end: the stream is read to each LF, and what
+  // it read is cut again at each CR.
+  bool next_line(std::string& line) {
+    if (pending_at_ == std::string::npos) {
+      if (!std::getline(in_, pending_)) return false;
+      pending_at_ = 0;
+    }
+    const std::size_t end = pending_.find('\r', pending_at_);
+    line.assign(pending_, pending_at_, end == std::string::npos ? end : end - pending_at_);
+    // A CR that ends what was read is the CR of a CR LF, or the file's last line end.
+    pending_at_ =
+        end == std::string::npos || end + 1 == pending_.size() ? std::string::npos : end + 1;
+    return true;
+  }
+
+  static void drop_comment(std::string& line) {
+    for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+      if (at == 0 || is_space(line[at - 1])) {
+        line.erase(at);
+        return;
+      }
+    }
+  }
+
   std::istream& in_;
   std::uint64_t number_ = 0;
+  std::string pending_;                         // what the stream gave up to its last LF
+  std::size_t pending_at_ = std::string::npos;  // where the next line starts in it; npos: none
+  std::string last_;                            // the line next() gave last
+  bool given_back_ = false;                     // next() gives last_ again
 };
 
 // Splits `text` at whitespace; with `colons`, each ':' is a word of its own too.
@@ -214,20 +254,29 @@ class announced_counts {
   std::vector<std::uint64_t> lines_;
 };
 
-// Reads the header line; false, with an error, when the first line that says something is not
-// `header`: then it is no file of that kind, and nothing more is read.
-bool read_header(line_source& lines, const std::string& header, const std::string& kind,
+// Reads the header line of a file of `kind` ("blocks", "nets" or "pl"): "UCSC KIND 1.0", or
+// the same with UCLA, which writers use for every kind. False, with an error, when the file is
+// empty or its first line is another header: then it is no file of that kind, and nothing more
+// is read. A first line that is no header at all is the file's first item, with a warning.
+bool read_header(line_source& lines, const std::string& kind, const std::string& described,
                  diagnostics& report) {
+  const std::string header = std::string(kind == "blocks" ? "UCSC " : "UCLA ") + kind + " 1.0";
   std::string line;
   const bool any = lines.next(line);
-  const auto words = split_words(line, false);
-  const auto expected = split_words(header, false);
-  if (any && words == expected) return true;
   // A stream that failed is reported as such, once, by check_read.
   if (lines.failed()) return false;
-  report.error(any ? lines.number() : 1,
-               "expected the header '" + header + "'; this is not " + kind);
-  return false;
+  const auto words = split_words(line, false);
+  const bool headed = !words.empty() && (words[0] == "UCSC" || words[0] == "UCLA");
+  if (headed && words.size() == 3 && words[1] == kind && words[2] == "1.0") return true;
+  if (!any || headed) {
+    report.error(any ? lines.number() : 1,
+                 "expected the header '" + header + "'; this is not " + described);
+    return false;
+  }
+  report.warning(lines.number(), "the file does not begin with the header '" + header +
+                                     "'; it is read as " + described);
+  lines.give_back();
+  return true;
 }
 
 std::string described(std::string_view what, std::string_view name) {
@@ -339,7 +388,7 @@ class blocks_reader {
       : lines_(in), report_(err, file_name) {}
 
   bookshelf_reading read_into(netlist& into) {
-    if (read_header(lines_, "UCSC blocks 1.0", "a blocks file", report_)) {
+    if (read_header(lines_, "blocks", "a blocks file", report_)) {
       const std::uint64_t header_line = lines_.number();
       for (std::string line; lines_.next(line);) {
         if (!counts_.read(line, lines_.number(), report_)) read_block(line);
@@ -467,7 +516,7 @@ class nets_reader {
       : lines_(in), report_(err, file_name), blocks_(blocks) {}
 
   bookshelf_reading read_into(netlist& into) {
-    if (read_header(lines_, "UCLA nets 1.0", "a nets file", report_)) {
+    if (read_header(lines_, "nets", "a nets file", report_)) {
       const std::uint64_t header_line = lines_.number();
       for (std::string line; lines_.next(line);) {
         if (counts_.read(line, lines_.number(), report_)) continue;
@@ -531,9 +580,37 @@ class nets_reader {
       return;
     }
     nets_.back().pins.push_back(*read);
-    if (std::fabs(read->x_offset) > 50 || std::fabs(read->y_offset) > 50) {
-      report_.warning(lines_.number(), head + "its offset lies beyond the block's edges (50 %)");
+    const std::string beyond = beyond_edges(*read, words);
+    if (!beyond.empty()) report_.warning(lines_.number(), head + beyond);
+  }
+
+  // What of the offset of `read`, whose line is `words`, lies beyond its block's edges, with
+  // the value read; empty when nothing does. A soft block's edges lie where its widest and its
+  // tallest shapes put them.
+  [[nodiscard]] std::string beyond_edges(const pin& read, const named_line& words) const {
+    const block& on = blocks_[read.block];
+    const bool hard = on.kind == block_kind::hard;
+    const long double half_sides[2] = {
+        (hard ? on.width : soft_sides(on, on.min_ratio).width) / 2,
+        (hard ? on.height : soft_sides(on, on.max_ratio).height) / 2};
+    const long double percents[2] = {read.percent.x, read.percent.y};
+    const long double lengths[2] = {read.offset.x, read.offset.y};
+    std::string beyond;
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+      std::string why;
+      if (std::fabs(percents[axis]) > 50) {
+        why = "50 % of its side";
+      } else if (std::fabs(lengths[axis]) > half_sides[axis]) {
+        why = number_text(half_sides[axis]);
+      } else {
+        continue;
+      }
+      if (!beyond.empty()) beyond += "; ";
+      beyond += std::string("its ") + (axis == 0 ? "x" : "y") + " offset " +
+                std::string(words.rest[2 + axis]) + " lies beyond the block's edges (at most " +
+                why + " from its centre)";
     }
+    return beyond;
   }
 
   std::optional<pin> pin_of(const named_line& words, std::string& why) const {
@@ -561,16 +638,20 @@ class nets_reader {
       return std::nullopt;
     }
     if (size == 4 &&
-        (!read_value(percent(words.rest[2]), "its x offset", false, read.x_offset, why) ||
-         !read_value(percent(words.rest[3]), "its y offset", false, read.y_offset, why))) {
+        (!read_offset(words.rest[2], "its x offset", read.offset.x, read.percent.x, why) ||
+         !read_offset(words.rest[3], "its y offset", read.offset.y, read.percent.y, why))) {
       return std::nullopt;
     }
     return read;
   }
 
-  static std::string_view percent(std::string_view text) {
-    if (!text.empty() && text.front() == '%') text.remove_prefix(1);
-    return text;
+  // Reads an offset into `percent` when `text` begins with '%', else into `length`.
+  static bool read_offset(std::string_view text, const std::string& what, long double& length,
+                          long double& percent, std::string& why) {
+    if (!text.empty() && text.front() == '%') {
+      return read_value(text.substr(1), what, false, percent, why);
+    }
+    return read_value(text, what, false, length, why);
   }
 
   line_source lines_;
@@ -595,7 +676,7 @@ class placement_reader {
   }
 
   placement_reading read_into(netlist& into) {
-    if (read_header(lines_, "UCLA pl 1.0", "a placement file", report_)) {
+    if (read_header(lines_, "pl", "a placement file", report_)) {
       for (std::string line; lines_.next(line);) read_position(line);
     }
     lines_.check_read(report_);

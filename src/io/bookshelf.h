@@ -1,8 +1,9 @@
 // Readers of the Bookshelf floorplanning files: the blocks (.blocks), the nets between them
 // (.nets) and a placement (.pl). Each file opens with its header line ("UCSC blocks 1.0",
-// "UCLA nets 1.0", "UCLA pl 1.0"); lines whose first character other than a space is '#' are
-// comments, blank lines are skipped, and CR LF ends a line as LF does. Names are any strings
-// without whitespace, compared case and all.
+// "UCLA nets 1.0", "UCLA pl 1.0", each also with the other of UCSC and UCLA); one that does
+// not is read all the same, with a warning. A word that begins with '#' starts a comment that
+// runs to the end of its line, blank lines are skipped, and LF, CR and CR LF each end a line.
+// Names are any strings without whitespace that do not begin with '#', compared case and all.
 //
 // Every problem is one line on the error stream naming the file and the line:
 // "FILE:LINE: error: ..." when what the file says cannot be known for sure (a malformed line,
@@ -10,9 +11,9 @@
 // are not a rectangle's, more than four corners, a name taken twice, a pin or a position for a
 // block the benchmark does not have, a net with other than its NetDegree of pins), and
 // "FILE:LINE: warning: ..." when everything is read as written but looks wrong (a count that
-// disagrees with what follows or is missing, a pin beyond its block's edges). A reading goes on
-// after an error to report them all, and a file with any error changes nothing: what it read is
-// dropped, and the caller must not go on with the benchmark as if it had been read.
+// disagrees with what follows or is missing, a pin beyond its block's edges, no header). A reading
+// goes on after an error to report them all, and a file with any error changes nothing: what it
+// read is dropped, and the caller must not go on with the benchmark as if it had been read.
 #ifndef FLOORPLAN_BOOKSHELF_H_
 #define FLOORPLAN_BOOKSHELF_H_
 
@@ -43,7 +44,7 @@ bookshelf_reading read_blocks(std::istream& in, netlist& into, std::ostream& err
 // Reads a nets file over the blocks of `into`: the counts NumNets and NumPins, then each net as
 // "NetDegree : K" (optionally followed by the net's name) and K pin lines "NAME DIRECTION",
 // DIRECTION one of I, O and B, optionally followed by ": DX DY", the pin's offset from the
-// block's centre in percent of its width and height (each may be written with a leading '%').
+// block's centre: a length, or with a leading '%' a share of its width or height in percent.
 // When the file has no error, its nets replace those of `into`; else `into` stays as it was.
 bookshelf_reading read_nets(std::istream& in, netlist& into, std::ostream& err,
                             const std::string& file_name);

@@ -57,13 +57,15 @@ block_sides soft_sides(const block& soft, long double height_over_width);
 // A pin's direction as a nets file gives it: I, O or B.
 enum class pin_direction { input, output, bidirectional };
 
-// A pin of a net: on a block, at an offset from its centre in percent of the block's width and
-// height as given (so +-50 lies on its edges); 0, 0 when none was given. It turns with its block.
+// A pin of a net: on a block, at an offset from its centre along the block's width and height
+// as given, made of a length (`offset`) and a share of the side in percent (`percent`, so +-50
+// lies on its edges). A nets file gives each of x and y one way, the other part 0; both are 0
+// when it gives no offset. The pin turns with its block.
 struct pin {
   block_number block = 0;
   pin_direction direction = pin_direction::bidirectional;
-  long double x_offset = 0;
-  long double y_offset = 0;
+  point offset = {};
+  point percent = {};
 };
 
 struct net {

@@ -6,27 +6,28 @@
 
 namespace {
 
-// The offset, in percent of the placed sides, of a pin at `x_offset`, `y_offset` percent of
-// the sides as given, once the block lies as `facing` says. A quarter turn clockwise takes a
-// point right of the centre to below it, and the placed sides are the given ones exchanged.
-point turned_offset(long double x_offset, long double y_offset, orientation facing) {
+// Where an offset (dx, dy) from the centre of a block as given comes, once the block lies as
+// `facing` says. A quarter turn clockwise takes a point right of the centre to below it. An
+// offset in percent of the sides as given turns into one in percent of the sides as placed,
+// which are the given ones exchanged when the block is turned.
+point turned_offset(point offset, orientation facing) {
   point turned;
   switch (facing) {
     case orientation::N:
     case orientation::FN:
-      turned = {x_offset, y_offset};
+      turned = offset;
       break;
     case orientation::S:
     case orientation::FS:
-      turned = {-x_offset, -y_offset};
+      turned = {-offset.x, -offset.y};
       break;
     case orientation::E:
     case orientation::FE:
-      turned = {y_offset, -x_offset};
+      turned = {offset.y, -offset.x};
       break;
     case orientation::W:
     case orientation::FW:
-      turned = {-y_offset, x_offset};
+      turned = {-offset.y, offset.x};
       break;
   }
   const bool mirrored = facing == orientation::FN || facing == orientation::FS ||
@@ -38,9 +39,10 @@ point turned_offset(long double x_offset, long double y_offset, orientation faci
 }  // namespace
 
 point pin_position(const pin& at, const placed_block& on) {
-  const point offset = turned_offset(at.x_offset, at.y_offset, on.facing);
-  return {on.x + on.width / 2 + offset.x / 100 * on.width,
-          on.y + on.height / 2 + offset.y / 100 * on.height};
+  const point percent = turned_offset(at.percent, on.facing);
+  const point offset = turned_offset(at.offset, on.facing);
+  return {on.x + on.width / 2 + percent.x / 100 * on.width + offset.x,
+          on.y + on.height / 2 + percent.y / 100 * on.height + offset.y};
 }
 
 std::vector<block_number> terminals_without_position(const netlist& blocks) {

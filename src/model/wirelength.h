@@ -10,8 +10,8 @@
 
 #include "benchmark.h"
 
-// Where `on` puts the pin `at`: its offset, in percent of the block's sides as given, turned as
-// the block lies and scaled by its sides as placed, from the block's centre.
+// Where `on` puts the pin `at`: from the block's centre, its offset turned as the block lies,
+// the share in percent of the sides as placed and the length as it is.
 // REQUIRES: `on` places the pin's block.
 point pin_position(const pin& at, const placed_block& on);
 

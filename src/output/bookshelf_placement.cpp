@@ -33,7 +33,7 @@ void write_bookshelf_placement(const netlist& blocks, const std::vector<placed_b
           << orientation_name(at.facing) << '\n';
     } else if (each.position) {
       out << each.name << ' ' << coordinate(each.position->x) << ' ' << coordinate(each.position->y)
-          << " : N\n";
+          << " : N /FIXED\n";
     }
   }
 }

@@ -2,7 +2,8 @@
 // then one line "NAME X Y : ORIENTATION" a block, in block-number order: each placed block at
 // its lower-left corner with its orientation (a floorplan's blocks lie N as given, or E, turned
 // by a quarter turn clockwise, as the placement reader takes them), and each terminal whose
-// position is known at that position, N. Numbers read back to the same long double.
+// position is known at that position, N, marked /FIXED. Numbers read back to the same long
+// double.
 #ifndef FLOORPLAN_BOOKSHELF_PLACEMENT_H_
 #define FLOORPLAN_BOOKSHELF_PLACEMENT_H_
 

@@ -13,12 +13,15 @@
 struct summary_columns {
   bool wirelength = false;
   bool fits = false;
+  bool cost = false;
 };
 
 // Writes the header `seed,initial_cost,ending_cost,dead_space,seconds` and a row per start:
 // dead_space is the share of the ending floorplan's area that no module covers. With
 // `columns.wirelength`, a `wirelength` column before the seconds holds each start's wirelength
-// of its ending floorplan; with `columns.fits`, a last column `fits` says `yes` or `no`.
+// of its ending floorplan; with `columns.fits`, a column `fits` says `yes` or `no`; with
+// `columns.cost`, a last column `cost` holds the cost by which the start was chosen among them
+// (choice_costs).
 void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
                    const summary_columns& columns = {});
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -808,27 +809,63 @@ constexpr const char* BLOCK_LEGEND =
 // About the mean width of a character of the heading's font, in pixels.
 constexpr double HEADING_CHARACTER_WIDTH = 8.6;
 
-// The heading of a benchmark's picture: the command that repeats its run, with absolute paths
-// and a topology of block names, often runs wider than the page; it is then narrowed to the
-// page's width, so that every word of it shows.
-void write_block_heading(std::ostream& out, const std::string& heading) {
-  const auto characters =
-      static_cast<double>(std::count_if(heading.begin(), heading.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U;
-      }));
-  const double room = PAGE_WIDTH - 2 * MARGIN;
-  const std::string text = xml_escaped(heading);
-  if (characters * HEADING_CHARACTER_WIDTH <= room) {
-    text_element(out, MARGIN, 28, "heading", text);
-    return;
+// The lines of a benchmark's heading, and the most of them: the last takes the rest of the
+// heading, narrowed to the page's width where it runs wider.
+constexpr double HEADING_LINE = 19;
+constexpr std::size_t MOST_HEADING_LINES = 6;
+
+// Whether the byte `c` of UTF-8 text begins a character (is no continuation byte).
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U; }
+
+// The number of characters of UTF-8 `text`.
+std::size_t characters_of(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), starts_character));
+}
+
+// The heading of a benchmark's picture, the command that repeats its run with absolute paths
+// and a topology of block names, often runs wider than the page: it is broken into lines that
+// fit the page's width, at spaces, or within a word longer than a line. Every word shows.
+std::vector<std::string> block_heading_lines(const std::string& heading) {
+  const auto fitting =
+      static_cast<std::size_t>((PAGE_WIDTH - 2 * MARGIN) / HEADING_CHARACTER_WIDTH);
+  std::vector<std::string> lines;
+  std::string_view rest = heading;
+  while (characters_of(rest) > fitting && lines.size() + 1 < MOST_HEADING_LINES) {
+    // The byte where the first character that does not fit begins.
+    std::size_t end = 0;
+    for (std::size_t counted = 0; end < rest.size(); ++end) {
+      if (starts_character(rest[end]) && counted++ == fitting) break;
+    }
+    // At the last space, unless that leaves the line less than half full: a long word (a path,
+    // a topology) is broken where the line ends.
+    const std::size_t space = rest.substr(0, end + 1).rfind(' ');
+    const std::size_t cut = space != std::string_view::npos && space >= end / 2 ? space : end;
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
-  element(out, "text",
-          {{"x", number(MARGIN)},
-           {"y", number(28)},
-           {"class", "heading"},
-           {"textLength", number(room)},
-           {"lengthAdjust", "spacingAndGlyphs"}},
-          &text);
+  lines.emplace_back(rest);
+  return lines;
+}
+
+// Writes `lines` from the top of the page, the last narrowed to the page's width when wider.
+void write_block_heading(std::ostream& out, const std::vector<std::string>& lines) {
+  const double room = PAGE_WIDTH - 2 * MARGIN;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const double y = 28 + HEADING_LINE * static_cast<double>(k);
+    const std::string text = xml_escaped(lines[k]);
+    if (static_cast<double>(characters_of(lines[k])) * HEADING_CHARACTER_WIDTH <= room) {
+      text_element(out, MARGIN, y, "heading", text);
+      continue;
+    }
+    element(out, "text",
+            {{"x", number(MARGIN)},
+             {"y", number(y)},
+             {"class", "heading"},
+             {"textLength", number(room)},
+             {"lengthAdjust", "spacingAndGlyphs"}},
+            &text);
+  }
 }
 
 // How far a panel's view holds the fixed outline, in parts of the floorplan's larger side: an
@@ -894,9 +931,17 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                         static_cast<long double>(PANEL_HEIGHT) / outline.height});
     }
   }
+  // A benchmark's heading of more lines than one moves the rest of the page down.
+  std::vector<std::string> heading_lines;
+  if (block_names != nullptr) {
+    heading_lines = block_heading_lines(
+        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+  }
+  const double lowered =
+      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
   const std::string width = number(PAGE_WIDTH, 0);
   const std::string height =
-      number(starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT, 0);
+      number((starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered, 0);
   out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
       << R"(" viewBox="0 0 )" << width << ' ' << height
@@ -913,8 +958,8 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
            "</style>\n";
   }
   if (block_names != nullptr) {
-    write_block_heading(out, title + BLOCK_LEGEND +
-                                 (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+    write_block_heading(out, heading_lines);
+    if (lowered > 0) out << "<g transform=\"translate(0 " << number(lowered, 0) << ")\">\n";
   } else {
     text_element(out, MARGIN, 28, "heading",
                  escaped_title +
@@ -947,5 +992,6 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                   "Ending floorplan", out, block_names, extras, true);
   write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
+  if (lowered > 0) out << "</g>\n";
   out << "</svg>\n";
 }

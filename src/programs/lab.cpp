@@ -72,8 +72,8 @@ int finish_without_run(const lab_command& command, std::ostream& out, std::ostre
   return 1;
 }
 
-// Why the process's standard input cannot be read as a module file (closed, or a folder);
-// nothing when it can, or when `in` is another stream.
+}  // namespace
+
 std::optional<std::string> standard_input_fault(const std::istream& in) {
   if (&in != &std::cin) return std::nullopt;
   // Closed at start, it is held for writing only (see hold_standard_descriptors).
@@ -83,6 +83,8 @@ std::optional<std::string> standard_input_fault(const std::istream& in) {
   if (S_ISDIR(status.st_mode)) return "cannot read it: " + system_reason(EISDIR);
   return std::nullopt;
 }
+
+namespace {
 
 // Every output the settings ask for, with its option.
 std::vector<named_output> outputs_of(const lab_settings& settings) {
@@ -100,10 +102,14 @@ std::vector<named_input> inputs_of(const lab_settings& settings) {
   if (settings.blocks.empty()) {
     return {{settings.input, "the module file", "the modules", settings.input == "-"}};
   }
-  std::vector<named_input> inputs = {{settings.blocks, "the blocks file", "the blocks"}};
-  if (!settings.nets.empty()) inputs.push_back({settings.nets, "the nets file", "the nets"});
+  std::vector<named_input> inputs = {
+      {settings.blocks, "the blocks file", "the blocks", settings.blocks == "-"}};
+  if (!settings.nets.empty()) {
+    inputs.push_back({settings.nets, "the nets file", "the nets", settings.nets == "-"});
+  }
   if (!settings.positions.empty()) {
-    inputs.push_back({settings.positions, "the placement file", "the terminals' positions"});
+    inputs.push_back({settings.positions, "the placement file", "the terminals' positions",
+                      settings.positions == "-"});
   }
   return inputs;
 }
@@ -179,6 +185,11 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
     command += " --outline " + shortest_number(settings.outline->first) + "," +
                shortest_number(settings.outline->second);
   }
+  if (settings.aspect) {
+    command += " --aspect " + shortest_number(settings.aspect->first) + "," +
+               shortest_number(settings.aspect->second);
+  }
+  if (settings.aspect_unbounded) command += " --aspect none";
   if (settings.whitespace) {
     command += " --whitespace " + shortest_number(*settings.whitespace);
     if (settings.outline_ratio != 1) {
@@ -202,7 +213,7 @@ struct lab_input {
 std::optional<int> open_input(const lab_settings& settings, std::istream& in, lab_input& input,
                               std::ostream& err) {
   const bool from_standard_input = settings.input == "-";
-  input.path = from_standard_input ? "<stdin>" : settings.input;
+  input.path = from_standard_input ? STANDARD_INPUT_NAME : settings.input;
   input.name = printable(input.path);
   input.stream = &in;
   if (from_standard_input) {
@@ -523,7 +534,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     return usage_failure(err, *conflict);
   }
   if (!settings.blocks.empty()) {
-    return run_benchmark(settings, out, err);
+    return run_benchmark(settings, in, out, err);
   }
 
   lab_input input;

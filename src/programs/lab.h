@@ -68,6 +68,13 @@ class observer_list : public run_observer {
 
 // A file that cannot be read or written, told on `err` with the system's reason: status 1.
 int file_failure(std::ostream& err, const std::string& path, const std::string& why);
+
+// What messages call standard input, read for a file named "-".
+constexpr const char* STANDARD_INPUT_NAME = "<stdin>";
+
+// Why the process's standard input cannot be read as a file (closed, or a folder); nothing when
+// it can, or when `in` is another stream.
+std::optional<std::string> standard_input_fault(const std::istream& in);
 // A usage error, one line on `err` that points to --help: status 2.
 int usage_failure(std::ostream& err, const std::string& why);
 

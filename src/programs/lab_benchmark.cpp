@@ -17,6 +17,7 @@
 #include "bookshelf_placement.h"
 #include "console.h"
 #include "floorplan_cost.h"
+#include "full_numbers.h"
 #include "lab.h"
 #include "multilevel.h"
 #include "output_file.h"
@@ -24,6 +25,7 @@
 #include "printable.h"
 #include "run_record.h"
 #include "shape_curve.h"
+#include "shape_limits.h"
 #include "starts.h"
 #include "summary.h"
 #include "svg.h"
@@ -115,46 +117,55 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault) {
 
 namespace {
 
-// Reads one file of the benchmark with `read`. Returns the exit status when it cannot be opened
-// or has an error.
+// Reads one file of the benchmark with `read`, standard input `in` for "-". Returns the exit
+// status when it cannot be opened or has an error.
 template <typename reader>
-std::optional<int> read_file(const std::string& path, std::ostream& err, const reader& read) {
-  errno = 0;
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    const int code = errno;
-    return file_failure(
-        err, path,
-        std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+std::optional<int> read_file(const std::string& path, std::istream& in, std::ostream& err,
+                             const reader& read) {
+  std::ifstream file;
+  std::istream* source = &in;
+  const std::string shown = path == "-" ? STANDARD_INPUT_NAME : path;
+  if (path == "-") {
+    if (auto fault = standard_input_fault(in)) return file_failure(err, shown, *fault);
+  } else {
+    errno = 0;
+    file.open(path);
+    if (!file.is_open()) {
+      const int code = errno;
+      return file_failure(
+          err, path,
+          std::string("cannot open it: ") + (code != 0 ? std::strerror(code) : "reason unknown"));
+    }
+    source = &file;
   }
-  if (!read(file, printable(path)).ok()) {
-    return file_failure(err, path, "cannot use it: it has errors (see above)");
+  if (!read(*source, printable(shown)).ok()) {
+    return file_failure(err, shown, "cannot use it: it has errors (see above)");
   }
   return std::nullopt;
 }
 
 // Reads the files that `settings` names into `blocks`.
-std::optional<int> read_benchmark(const lab_settings& settings, netlist& blocks,
+std::optional<int> read_benchmark(const lab_settings& settings, std::istream& in, netlist& blocks,
                                   std::ostream& err) {
   if (auto failure =
-          read_file(settings.blocks, err, [&](std::istream& in, const std::string& name) {
-            return read_blocks(in, blocks, err, name);
+          read_file(settings.blocks, in, err, [&](std::istream& from, const std::string& name) {
+            return read_blocks(from, blocks, err, name);
           })) {
     return failure;
   }
   if (!settings.nets.empty()) {
     if (auto failure =
-            read_file(settings.nets, err, [&](std::istream& in, const std::string& name) {
-              return read_nets(in, blocks, err, name);
+            read_file(settings.nets, in, err, [&](std::istream& from, const std::string& name) {
+              return read_nets(from, blocks, err, name);
             })) {
       return failure;
     }
   }
   if (!settings.positions.empty()) {
-    if (auto failure =
-            read_file(settings.positions, err, [&](std::istream& in, const std::string& name) {
-              return read_placement(in, blocks, err, name);
-            })) {
+    if (auto failure = read_file(settings.positions, in, err,
+                                 [&](std::istream& from, const std::string& name) {
+                                   return read_placement(from, blocks, err, name);
+                                 })) {
       return failure;
     }
   }
@@ -181,6 +192,13 @@ bool ends_with(const std::string& path, const std::string& extension) {
          path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
 }
 
+// Whether the placement is written as a Bookshelf placement, not as the CSV table: as asked,
+// else by the file's extension.
+bool writes_bookshelf_placement(const lab_settings& settings) {
+  if (!settings.placement_format.empty()) return settings.placement_format == "pl";
+  return ends_with(settings.placement, ".pl");
+}
+
 // Keeps the placement of the floorplan that the ending report names.
 class ending_keeper : public run_observer {
  public:
@@ -202,6 +220,24 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
                       module.turned ? orientation::E : orientation::N});
   }
   return placed;
+}
+
+// The bounds on the aspect ratio that `settings` asks for.
+aspect_bounds asked_aspect_bounds(const lab_settings& settings) {
+  if (settings.aspect_unbounded) return {0, HUGE_VALL};
+  if (!settings.aspect) return {};
+  return {static_cast<long double>(settings.aspect->first),
+          static_cast<long double>(settings.aspect->second)};
+}
+
+// The report's line on an ending floorplan beyond the aspect bounds, whose Ending Cost is then
+// its area times the penalty. Aimed at an outline, the cost holds no such penalty.
+void write_aspect_report(const aspect_bounds& bounds, const placement& layout, std::ostream& out) {
+  const long double ratio = layout.outline.width / layout.outline.height;
+  if (bounds.within(ratio)) return;
+  out << "Aspect ratio: " << ratio << ", beyond the bounds " << bounds.low << " to " << bounds.high
+      << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)
+      << " (see --aspect)" << std::endl;
 }
 
 // The outline that `settings` asks for: its sides, or the area of the blocks with the
@@ -249,15 +285,29 @@ void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
       << std::endl;
 }
 
-// Notes on `err` the terminals that the wirelength leaves out of their nets.
+// The terminals a note on those left out names; it counts the rest.
+constexpr std::size_t TERMINALS_NAMED = 5;
+
+// Notes on `err`, in one line, the terminals that the wirelength leaves out of their nets: how
+// many, and the names of the first few.
 void note_terminals_left_out(const netlist& blocks, const lab_settings& settings,
                              std::ostream& err) {
   if (settings.nets.empty()) return;
-  for (const block_number terminal : terminals_without_position(blocks)) {
-    err << LAB_NAME << ": note: the terminal '" << printable(blocks[terminal].name)
-        << "' has no position (give it with --pl), so the wirelength leaves it out of its nets"
-        << std::endl;
+  const std::vector<block_number> left_out = terminals_without_position(blocks);
+  if (left_out.empty()) return;
+  const bool one = left_out.size() == 1;
+  std::string names;
+  const std::size_t named = std::min(left_out.size(), TERMINALS_NAMED);
+  for (std::size_t k = 0; k < named; ++k) {
+    if (k > 0) names += k + 1 == left_out.size() ? " and " : ", ";
+    names += "'" + printable(blocks[left_out[k]].name) + "'";
   }
+  if (named < left_out.size()) names += " and " + std::to_string(left_out.size() - named) + " more";
+  err << LAB_NAME
+      << ": note: " << (one ? "the terminal " : counted(left_out.size(), "terminal") + ", ")
+      << names << (one ? " has" : ", have") << " no position (give " << (one ? "it" : "them")
+      << " with --pl), so the wirelength leaves "
+      << (one ? "it out of its nets" : "them out of their nets") << std::endl;
 }
 
 // Each net's pins where the floorplan `placed` puts them, in the net's order; a terminal's
@@ -374,23 +424,37 @@ multilevel_plan multilevel_settings(const lab_settings& settings, long double we
   return plan;
 }
 
+// Refuses an outline of less area than the blocks', which no floorplan can fit, before any
+// search. One set by its whitespace holds the blocks' area and more.
+std::optional<int> check_outline_room(const netlist& blocks, const lab_settings& settings,
+                                      std::ostream& err) {
+  if (!settings.outline) return std::nullopt;
+  const auto width = static_cast<long double>(settings.outline->first);
+  const auto height = static_cast<long double>(settings.outline->second);
+  const long double area = blocks.block_area();
+  if (!(width * height < area)) return std::nullopt;
+  std::ostringstream why;
+  why.imbue(full_numbers_locale());
+  why << "--outline: the outline " << width << " x " << height << " has an area of "
+      << width * height << ", less than the blocks' area of " << area
+      << ": no floorplan fits in it";
+  err << LAB_NAME << ": " << why.str() << std::endl;
+  return 1;
+}
+
 }  // namespace
 
-int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
-  if (!settings.placement.empty() && !ends_with(settings.placement, ".pl") &&
-      !ends_with(settings.placement, ".csv")) {
-    return usage_failure(err,
-                         "--placement: with --blocks, FILE ends in .pl (a Bookshelf "
-                         "placement) or .csv");
-  }
+int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
   netlist blocks;
-  if (auto failure = read_benchmark(settings, blocks, err)) return *failure;
+  if (auto failure = read_benchmark(settings, in, blocks, err)) return *failure;
   symbols start;
   if (auto failure = choose_start(settings, blocks, start, err)) return *failure;
   if (auto failure = check_svg_nets(blocks, settings, err)) return *failure;
   const auto weight =
       static_cast<long double>(settings.wirelength_weight.value_or(blocks.nets.empty() ? 0 : 0.5));
   if (auto failure = check_terminal_reach(blocks, settings, weight, err)) return *failure;
+  if (auto failure = check_outline_room(blocks, settings, err)) return *failure;
 
   std::vector<std::unique_ptr<output_file>> files;
   const auto open_output = [&files](const std::string& path) -> output_file* {
@@ -414,6 +478,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // The area alone, unless the run weighs wirelength or fits an outline: the search then
   // stays the one it always was.
   const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
+  const aspect_bounds bounds = asked_aspect_bounds(settings);
   const bool weighted = weight > 0 || outline.has_value();
   std::unique_ptr<trace_writer> trace;
   if (trace_file != nullptr) {
@@ -434,6 +499,8 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   // Every start reads the blocks, their leaves and the settings, and writes only its own.
   const start_search search = [&](std::ostream& report, const draw_function& draw,
                                   run_observer* observer, std::optional<start_weighing>* weighing) {
+    // A benchmark's figures go into tables of results: each is written in full.
+    const full_numbers_scope full(report);
     ending_keeper own_ending;
     observer_list told;
     told.add(&own_ending);
@@ -446,13 +513,18 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
       anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
                         report, draw, &told);
     } else {
-      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get(),
+                      bounds);
     }
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
-    if (outline) write_outline_report(*outline, own_ending.layout(), report);
+    if (outline) {
+      write_outline_report(*outline, own_ending.layout(), report);
+    } else {
+      write_aspect_report(bounds, own_ending.layout(), report);
+    }
   };
   ending_measure measure;
   if (!settings.nets.empty() || outline) {
@@ -480,7 +552,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);
   if (placement_file != nullptr) {
-    if (ends_with(settings.placement, ".pl")) {
+    if (writes_bookshelf_placement(settings)) {
       write_bookshelf_placement(blocks, placed_blocks(ending.layout()), placement_file->stream());
     } else {
       write_placement_table(ending.layout(), placement_file->stream(), &names);
@@ -497,7 +569,7 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
   }
   if (summary_file != nullptr) {
     write_summary(made.outcomes, summary_file->stream(),
-                  {!settings.nets.empty(), outline.has_value()});
+                  {!settings.nets.empty(), outline.has_value(), true});
   }
   int status = report_written(out, LAB_NAME, err) ? 0 : 1;
   for (const auto& output : files) {

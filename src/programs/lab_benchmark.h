@@ -34,9 +34,10 @@ symbols parse_spaced_topology(const netlist& blocks, const std::string& text, st
 // each further block and V. Sets `fault` when there are fewer than 3.
 symbols chain_of_all_blocks(const netlist& blocks, std::string& fault);
 
-// The lab's run on the benchmark that `settings.blocks` names: the report
-// on `out`, every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be
-// read or written, 2 a usage error.
-int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err);
+// The lab's run on the benchmark that `settings.blocks` names, a file named "-" read from `in`:
+// the report on `out`, every diagnostic on `err`. Returns the exit status: 0 done, 1 a file
+// could not be read or written, 2 a usage error.
+int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
+                  std::ostream& err);
 
 #endif  // FLOORPLAN_LAB_BENCHMARK_H_

@@ -63,6 +63,41 @@ std::string number_fault(const std::string& option, const std::string& text, con
   return "";
 }
 
+// Reads the two numbers "A,B" of `option` into `values`, each a number that `allowed` takes
+// (described as `what`); why not, when it cannot.
+template <typename predicate>
+std::string pair_fault(const std::string& option, const std::string& text, const char* form,
+                       const char* what, const predicate& allowed, double (&values)[2]) {
+  if (std::count(text.begin(), text.end(), ',') != 1) {
+    return option + ": '" + text + "' is not " + form;
+  }
+  const std::size_t comma = text.find(',');
+  const std::string texts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+  for (int k = 0; k < 2; ++k) {
+    std::string fault = number_fault(option, texts[k], what, allowed, values[k]);
+    if (!fault.empty()) return fault;
+  }
+  return "";
+}
+
+// Why the value of --aspect does not make bounds; empty when it does.
+std::string aspect_fault(const std::string& text, lab_settings& settings) {
+  if (text == "none") {
+    settings.aspect_unbounded = true;
+    return "";
+  }
+  double bounds[2] = {0, 0};
+  std::string fault = pair_fault(
+      "--aspect", text, "LOW,HIGH (or none): it takes two values, the least and the greatest",
+      "a positive ratio", [](double r) { return r > 0; }, bounds);
+  if (!fault.empty()) return fault;
+  if (bounds[0] > bounds[1]) {
+    return "--aspect: '" + text + "' is not LOW,HIGH: its least ratio exceeds its greatest";
+  }
+  settings.aspect = std::make_pair(bounds[0], bounds[1]);
+  return "";
+}
+
 // Why the values of the cost and outline options do not make a run; empty when they do.
 std::string cost_fault(const CLI::App& app, const std::string& weight, const std::string& outline,
                        const std::string& whitespace, const std::string& ratio,
@@ -80,18 +115,11 @@ std::string cost_fault(const CLI::App& app, const std::string& weight, const std
     settings.wirelength_weight = value;
   }
   if (app.count("--outline") > 0) {
-    const std::size_t comma = outline.find(',');
-    if (std::count(outline.begin(), outline.end(), ',') != 1) {
-      return "--outline: '" + outline +
-             "' is not W,H: it takes two values, the width and the height";
-    }
     double sides[2] = {0, 0};
-    const std::string texts[2] = {outline.substr(0, comma), outline.substr(comma + 1)};
-    for (int k = 0; k < 2; ++k) {
-      fault = number_fault(
-          "--outline", texts[k], "a positive side", [](double side) { return side > 0; }, sides[k]);
-      if (!fault.empty()) return fault;
-    }
+    fault = pair_fault(
+        "--outline", outline, "W,H: it takes two values, the width and the height",
+        "a positive side", [](double side) { return side > 0; }, sides);
+    if (!fault.empty()) return fault;
     settings.outline = std::make_pair(sides[0], sides[1]);
   }
   if (app.count("--whitespace") > 0) {
@@ -129,6 +157,7 @@ const option_form OPTION_FORMS[] = {
     {"--input", "a file name", true},
     {"--trace", "a file name", true},
     {"--placement", "a file name", true},
+    {"--placement-format", "pl or csv", false},
     {"--svg", "a file name", true},
     {"--html", "a file name", true},
     {"--topology", "a postfix expression", false},
@@ -143,6 +172,7 @@ const option_form OPTION_FORMS[] = {
     {"--outline", "the sides W,H", false},
     {"--whitespace", "a percentage P", false},
     {"--outline-ratio", "a ratio R", false},
+    {"--aspect", "the bounds LOW,HIGH or none", false},
     {"--svg-nets", "the name of a block or a terminal", false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
@@ -240,6 +270,9 @@ std::optional<std::string> command_line_fault(int argc, const char* const* argv)
     if (name == "--search" && value != "classic" && value != "thorough") {
       return "--search: '" + value + "' is neither classic nor thorough";
     }
+    if (name == "--placement-format" && value != "pl" && value != "csv") {
+      return "--placement-format: '" + value + "' is neither pl nor csv";
+    }
   }
   if (given.count("--topology") > 0 && given.count("--all-modules") > 0) {
     return "--topology and --all-modules each choose the starting topology; give one of them";
@@ -282,8 +315,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("FILE");
   app.add_option("--placement", settings.placement,
                  "write where the ending floorplan puts each module, as CSV, to FILE "
-                 "(default: none)")
+                 "(default: none); with --blocks, a FILE ending in .pl is written as a Bookshelf "
+                 "placement and any other (.csv, /dev/null, a pipe) as CSV")
       ->type_name("FILE");
+  app.add_option("--placement-format", settings.placement_format,
+                 "with --blocks and --placement: write FILE as pl (a Bookshelf placement) or csv, "
+                 "whatever its name")
+      ->type_name("FORMAT");
   app.add_option("--svg", settings.svg,
                  "draw the initial and the ending floorplan and the course of the run as an SVG "
                  "picture in FILE (default: none)")
@@ -305,7 +343,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   topology_option->excludes(all_modules_option);
   app.add_option("--blocks", settings.blocks,
                  "floorplan the benchmark of the Bookshelf blocks file FILE with the thorough "
-                 "search, instead of a module file")
+                 "search, instead of a module file; - reads standard input (so may one of "
+                 "--blocks, --nets and --pl)")
       ->type_name("FILE");
   app.add_option("--nets", settings.nets,
                  "with --blocks: the benchmark's nets file; the report adds their wirelength")
@@ -331,6 +370,12 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   app.add_option("--outline-ratio", ratio_text,
                  "with --whitespace: the outline's height over its width (default: 1)")
       ->type_name("R");
+  std::string aspect_text;
+  app.add_option("--aspect", aspect_text,
+                 "with --blocks: keep the floorplan's aspect ratio (width over height) from LOW "
+                 "to HIGH, a floorplan beyond them costing its area times a penalty (default: "
+                 "0.5,2); none: no bounds")
+      ->type_name("LOW,HIGH");
   app.add_option("--svg-nets", settings.svg_nets,
                  "with --blocks, --nets and --svg: draw the nets of the block NAME (or of "
                  "the terminal NAME, placed by --pl)")
@@ -430,7 +475,7 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (settings.blocks.empty()) {
     for (const char* option :
          {"--nets", "--pl", "--trace-topology", "--multilevel", "--wirelength-weight", "--outline",
-          "--whitespace", "--outline-ratio", "--svg-nets"}) {
+          "--whitespace", "--outline-ratio", "--svg-nets", "--aspect", "--placement-format"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
@@ -446,13 +491,25 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    const int from_standard_input = (settings.blocks == "-" ? 1 : 0) +
+                                    (settings.nets == "-" ? 1 : 0) +
+                                    (settings.positions == "-" ? 1 : 0);
+    if (from_standard_input > 1) {
+      return usage_error(program,
+                         "only one of --blocks, --nets and --pl may read standard input (-); "
+                         "write ./- for a file of that name");
+    }
+    if (!settings.placement_format.empty() && settings.placement.empty()) {
+      return usage_error(program, "--placement-format needs --placement");
+    }
     if (settings.trace_topology && settings.trace.empty()) {
       return usage_error(program,
                          "--trace-topology needs --trace: it writes each step's topology into the "
                          "trace");
     }
-    const std::string fault =
+    std::string fault =
         cost_fault(app, weight_text, outline_text, whitespace_text, ratio_text, settings);
+    if (fault.empty() && app.count("--aspect") > 0) fault = aspect_fault(aspect_text, settings);
     if (!fault.empty()) return usage_error(program, fault);
     if (!settings.svg_nets.empty() && (settings.nets.empty() || settings.svg.empty())) {
       return usage_error(program, "--svg-nets needs --nets and --svg");

@@ -14,6 +14,9 @@ struct lab_settings {
   std::string input = "input_file.txt";  // "-" reads standard input
   std::string trace;                     // CSV of every annealing step
   std::string placement;                 // CSV of where the ending floorplan puts each module
+  // A benchmark's placement format, "pl" or "csv"; empty: by the file's extension, .pl for
+  // a Bookshelf placement and CSV for any other.
+  std::string placement_format;
   std::string svg;                       // picture of both floorplans and of the run
   std::string html;                      // page to explore the floorplans and the run
   std::optional<std::string> topology;   // the starting topology instead of the built-in one
@@ -35,6 +38,10 @@ struct lab_settings {
   std::optional<double> whitespace;
   double outline_ratio = 1;
   std::string svg_nets;
+  // A benchmark's bounds on the floorplan's aspect ratio (width over height), LOW and HIGH;
+  // none given: 0.5 and 2. `aspect_unbounded`: none at all (--aspect none).
+  std::optional<std::pair<double, double>> aspect;
+  bool aspect_unbounded = false;
   int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
   int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
   std::string summary;  // CSV of every start

@@ -33,7 +33,9 @@ struct box {
 long double most_net_wirelength(const netlist& blocks, const net& each, long double reach_width,
                                 long double reach_height) {
   box reach;
-  long double off_block = 0;  // the farthest a pin lies past its block, in parts of a side
+  // The farthest a pin lies past its block: in parts of a side, and in length.
+  long double off_block = 0;
+  long double off_block_length = 0;
   bool on_blocks = false;
   for (const pin& at : each.pins) {
     const block& on = blocks[at.block];
@@ -42,12 +44,14 @@ long double most_net_wirelength(const netlist& blocks, const net& each, long dou
       continue;
     }
     on_blocks = true;
-    const long double farthest = std::max(std::fabs(at.x_offset), std::fabs(at.y_offset)) / 100;
+    const long double farthest = std::max(std::fabs(at.percent.x), std::fabs(at.percent.y)) / 100;
     off_block = std::max(off_block, farthest - 0.5L);
+    off_block_length = std::max({off_block_length, std::fabs(at.offset.x), std::fabs(at.offset.y)});
   }
   if (on_blocks) {
-    // No side of a block inside the box is longer than the box's longer side.
-    const long double margin = off_block * std::max(reach_width, reach_height);
+    // No side of a block inside the box is longer than the box's longer side, and a length
+    // from the centre reaches no farther past the block than itself.
+    const long double margin = off_block * std::max(reach_width, reach_height) + off_block_length;
     reach.add({-margin, -margin});
     reach.add({reach_width + margin, reach_height + margin});
   }

@@ -28,10 +28,13 @@ placed_nets::placed_nets(const netlist& blocks) {
       const block& on = blocks[at.block];
       if (on.kind != block_kind::terminal) {
         // Turned a quarter turn clockwise, a pin right of the centre comes below it.
-        const auto x_offset = static_cast<double>(at.x_offset / 100);
-        const auto y_offset = static_cast<double>(at.y_offset / 100);
-        pins_.push_back(
-            {{0.5 + x_offset, 0.5 + y_offset, 0.5 + y_offset, 0.5 + -x_offset}, at.block});
+        const auto x_share = static_cast<double>(at.percent.x / 100);
+        const auto y_share = static_cast<double>(at.percent.y / 100);
+        const auto x_length = static_cast<double>(at.offset.x);
+        const auto y_length = static_cast<double>(at.offset.y);
+        pins_.push_back({{0.5 + x_share, 0.5 + y_share, 0.5 + y_share, 0.5 + -x_share},
+                         {x_length, y_length, y_length, -x_length},
+                         at.block});
       } else if (on.position) {
         const auto x = static_cast<double>(on.position->x);
         const auto y = static_cast<double>(on.position->y);
@@ -55,8 +58,11 @@ double placed_nets::add_wirelength(const std::vector<shape_curves::leaf_spot>& s
     for (std::size_t k = each.first_pin; k < each.end_pin; ++k) {
       const block_pin& at = pins_[k];
       const shape_curves::leaf_spot& on = spots[at.block];
-      const pair_of_doubles share = load_pair(&at.shares[2 * static_cast<std::size_t>(on.turned)]);
-      const pair_of_doubles spot = load_pair(on.corner.data()) + load_pair(on.sides.data()) * share;
+      const std::size_t lying = 2 * static_cast<std::size_t>(on.turned);
+      const pair_of_doubles share = load_pair(&at.shares[lying]);
+      const pair_of_doubles spot = load_pair(on.corner.data()) +
+                                   load_pair(on.sides.data()) * share +
+                                   load_pair(&at.lengths[lying]);
       // As std::min and std::max take them, ties and all.
       low = spot < low ? spot : low;
       high = high < spot ? spot : high;

@@ -31,9 +31,11 @@ class placed_nets {
 
  private:
   // A pin on a block: where it lies from the block's lower-left corner, in parts of the sides
-  // as placed, x and then y, for the block as given and then turned.
+  // as placed and then in lengths beyond those, x and then y, for the block as given and then
+  // turned.
   struct block_pin {
     std::array<double, 4> shares;
+    std::array<double, 4> lengths;
     block_number block;
   };
   // A net: its pins on blocks, from `first_pin` to `end_pin` of pins_, and the box of its

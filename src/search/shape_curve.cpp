@@ -184,7 +184,7 @@ long double aimed_root_cost(const std::vector<shape_point>& root, const fixed_ou
 
 // The cost of a floorplan whose root has `root` for its curve, and the shape it takes.
 long double root_cost(const std::vector<shape_point>& root, const fixed_outline& aim,
-                      std::size_t& chosen) {
+                      const aspect_bounds& bounds, std::size_t& chosen) {
   if (aim.width > 0) return aimed_root_cost(root, aim, chosen);
   // The least area within the bounds; else the least penalised area.
   long double least = 0;
@@ -195,8 +195,8 @@ long double root_cost(const std::vector<shape_point>& root, const fixed_outline&
     // whatever its ratio.
     if (within && area >= least) continue;
     const long double ratio = width_of(root[k]) / height_of(root[k]);
-    const bool bounded = within_aspect_bounds(ratio);
-    const long double cost = bounded ? area : area * aspect_penalty(ratio);
+    const bool bounded = bounds.within(ratio);
+    const long double cost = bounded ? area : area * aspect_penalty(ratio, bounds);
     if (k == 0 || (bounded && !within) || (bounded == within && cost < least)) {
       least = cost;
       chosen = k;
@@ -348,10 +348,10 @@ std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
   return leaves;
 }
 
-long double aspect_penalty(long double aspect_ratio) {
+long double aspect_penalty(long double aspect_ratio, const aspect_bounds& bounds) {
   long double beyond = 1;
-  if (aspect_ratio > MAX_ASPECT_RATIO) beyond = aspect_ratio / MAX_ASPECT_RATIO;
-  if (aspect_ratio < MIN_ASPECT_RATIO) beyond = MIN_ASPECT_RATIO / aspect_ratio;
+  if (aspect_ratio > bounds.high) beyond = aspect_ratio / bounds.high;
+  if (aspect_ratio < bounds.low) beyond = bounds.low / aspect_ratio;
   return beyond * beyond;
 }
 
@@ -445,7 +445,7 @@ bool shape_curves::evaluate(const symbols& topology, long double give_up_above) 
   if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
   last_valid_ = true;
 
-  cost_ = root_cost(root_curve(), aim_, chosen_);
+  cost_ = root_cost(root_curve(), aim_, bounds_, chosen_);
   return true;
 }
 
@@ -617,7 +617,7 @@ bool shape_curves::settle_pruned(const curve& root) {
   // dropped costs more than the bound.
   if (aim_.width > 0) return true;
   const shape_point& shape = root[chosen_];
-  return within_aspect_bounds(width_of(shape) / height_of(shape));
+  return bounds_.within(width_of(shape) / height_of(shape));
 }
 
 void shape_curves::index_kept() {
@@ -689,7 +689,7 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   const curve* root = climb(position, &out, least, topology_.size(), 0, nullptr);
   if (root == nullptr) return;
   beside_root_ = root;
-  cost_ = root_cost(*root, aim_, chosen_);
+  cost_ = root_cost(*root, aim_, bounds_, chosen_);
 }
 
 void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
@@ -728,7 +728,7 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
   beside_root_ = root;
-  cost_ = root_cost(*root, aim_, chosen_);
+  cost_ = root_cost(*root, aim_, bounds_, chosen_);
   if (prunes() && !settle_pruned(*root)) {
     pruning_ = false;
     evaluate_exchange(first_end, second_end, give_up_above);

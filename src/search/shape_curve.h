@@ -30,6 +30,7 @@
 #include "benchmark.h"
 #include "floorplan.h"
 #include "placement.h"
+#include "shape_limits.h"
 #include "topology.h"
 
 // One shape of a curve, with where it comes from: the points of the operands' curves it
@@ -161,6 +162,8 @@ class shape_curves {
   // outline's own area for a floorplan that fits it. The default aim, of no sides, makes the
   // cost the least area within the aspect bounds again.
   void aim_at(const fixed_outline& aim) { aim_ = aim; }
+  // From the next evaluation on, the aspect bounds of the cost are `bounds`.
+  void bound_aspect(const aspect_bounds& bounds) { bounds_ = bounds; }
   // Makes the root shape `point` the chosen one, for a cost that chooses its own: place() and
   // chosen_symbols() follow it; cost() stays as reckoned.
   // REQUIRES: the last evaluation made in place, not refused, not given up; a point of the root.
@@ -368,7 +371,8 @@ class shape_curves {
   std::size_t shapes_combined_ = 0;
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
-  fixed_outline aim_;     // of no sides: the curves aim at none
+  fixed_outline aim_;  // of no sides: the curves aim at none
+  aspect_bounds bounds_;
   bool bounded_ = false;  // give_up_above_ is finite: an evaluation may give up
   bool gave_up_ = false;
   bool overgrown_ = false;
@@ -383,6 +387,6 @@ bool has_plain_shape(const node& module);
 
 // The penalty factor for an aspect ratio outside the bounds: 1 within them, growing with the
 // square of the factor by which the ratio lies beyond the nearer bound.
-long double aspect_penalty(long double aspect_ratio);
+long double aspect_penalty(long double aspect_ratio, const aspect_bounds& bounds = {});
 
 #endif  // FLOORPLAN_SHAPE_CURVE_H_

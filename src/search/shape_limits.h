@@ -12,4 +12,16 @@ constexpr bool within_aspect_bounds(long double aspect_ratio) {
   return MIN_ASPECT_RATIO <= aspect_ratio && aspect_ratio <= MAX_ASPECT_RATIO;
 }
 
+// Bounds that a run of the shape curves may set in place of those: `low` to `high`, ends
+// included, 0 < low <= high; high may be without end. The default is the bounds above.
+struct aspect_bounds {
+  long double low = MIN_ASPECT_RATIO;
+  long double high = MAX_ASPECT_RATIO;
+
+  // Whether `aspect_ratio` lies within them. A NaN lies within none.
+  [[nodiscard]] constexpr bool within(long double aspect_ratio) const {
+    return low <= aspect_ratio && aspect_ratio <= high;
+  }
+};
+
 #endif  // FLOORPLAN_SHAPE_LIMITS_H_

@@ -191,13 +191,10 @@ std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes
 std::size_t best_start(const std::vector<start_outcome>& outcomes) {
   const std::vector<long double> costs = choice_costs(outcomes);
   std::size_t best = 0;
-  long double least = costs[0];
   for (std::size_t i = 1; i < outcomes.size(); ++i) {
     const start_outcome& each = outcomes[i];
-    const long double cost = costs[i];
-    if (each.fits != outcomes[best].fits ? each.fits : costs_less(cost, least)) {
+    if (each.fits != outcomes[best].fits ? each.fits : costs_less(costs[i], costs[best])) {
       best = i;
-      least = cost;
     }
   }
   return best;

@@ -100,15 +100,15 @@ std::vector<start_outcome> run_starts(
     const std::function<start_outcome(std::uint32_t)>& run_one,
     const std::function<void(const starts_progress&)>& watch = {});
 
-// The start to report: one that fits its outline before any that does not, then the least
-// ending cost, ties to the lower seed; a cost that is not a number loses to any that is. Starts
-// that weighed more than area compare by the cost they minimised, reckoned again under one
+// The cost by which each of `outcomes` is chosen among them, in their order: the ending cost,
+// or for starts that weighed more than area the cost they minimised, reckoned again under one
 // normalisation, the means of every start's own: the mean A0 and the mean L0.
+std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes);
+
+// The start to report: one that fits its outline before any that does not, then the least
+// cost of choice_costs, ties to the lower seed; a cost that is not a number loses to any that
+// is.
 // REQUIRES: `outcomes` not empty, in seed order.
 std::size_t best_start(const std::vector<start_outcome>& outcomes);
-
-// The cost by which best_start compares each start, in the order of `outcomes`: the ending
-// cost, or for starts that weighed more than area their cost under the shared normalisation.
-std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes);
 
 #endif  // FLOORPLAN_STARTS_H_

@@ -273,14 +273,17 @@ namespace {
 class thorough_search {
  public:
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
-                  const draw_function& draw, floorplan_cost& cost)
+                  const draw_function& draw, floorplan_cost& cost, const aspect_bounds& bounds)
       : curves_(leaves),
         either_curves_(leaves, cut_ways::either),
         leaves_(leaves),
         write_(write),
         draw_(draw),
         cost_(&cost),
-        given_cost_(&cost) {}
+        given_cost_(&cost) {
+    curves_.bound_aspect(bounds);
+    either_curves_.bound_aspect(bounds);
+  }
 
   long double evaluate(const symbols& topology, long double give_up_above = HUGE_VALL) {
     if (!active_->evaluate(topology, give_up_above)) return active_->cost();
@@ -896,9 +899,10 @@ class thorough_search {
 
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out, const draw_function& draw,
-                     run_observer* observer, bool shuffle, floorplan_cost* cost) {
+                     run_observer* observer, bool shuffle, floorplan_cost* cost,
+                     const aspect_bounds& bounds) {
   floorplan_cost area_alone;
-  thorough_search(leaves, write, draw, cost != nullptr ? *cost : area_alone)
+  thorough_search(leaves, write, draw, cost != nullptr ? *cost : area_alone, bounds)
       .run(start_topology, shuffle, out, observer);
 }
 

@@ -63,6 +63,7 @@
 #include "floorplan.h"
 #include "floorplan_cost.h"
 #include "shape_curve.h"
+#include "shape_limits.h"
 #include "topology.h"
 
 constexpr int THOROUGH_MOVES_PER_MODULE = 20;
@@ -165,12 +166,14 @@ using topology_writer = std::function<std::string(const symbols&)>;
 // written by `write`: the same shuffle of 1 + SHUFFLE_MOVES moves (none when `shuffle` is
 // false), the initial report, the stages, and the ending report of the best floorplan.
 // `observer` is told of every move of the stages, as for the classic run. The search minimises
-// `cost`, the area alone when null; the reports give the floorplans' areas.
+// `cost`, the area alone when null, under the aspect bounds `bounds`; the reports give the
+// floorplans' areas.
 // REQUIRES: a valid postfix expression of three names or more, each naming a leaf with shapes.
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out = std::cout,
                      const draw_function& draw = std::rand, run_observer* observer = nullptr,
-                     bool shuffle = true, floorplan_cost* cost = nullptr);
+                     bool shuffle = true, floorplan_cost* cost = nullptr,
+                     const aspect_bounds& bounds = {});
 
 // The same search over a module file's modules, each name standing for its character's code.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
