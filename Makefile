@@ -1,15 +1,17 @@
 # Entry points: `make run` builds the optimised program and runs it on examples/input_file.txt;
 # `make test` builds and runs the test suite twice, as is and under the sanitizers.
-# Under CI (CI set in the environment) compiler warnings are errors.
+# Every build that checks the code (test, lint, fuzz, and so .ci/run) turns compiler warnings
+# into errors whatever the environment; the builds for users (build, run, picture, bench) only
+# show them, so that a newer compiler's new warning never stops someone from running the program.
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
-WERROR := $(if $(CI),ON,OFF)
-CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
+CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=OFF
+CHECK_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=ON
 SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
 # and one of them runs under valgrind.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
-  $(CMAKE_FLAGS)
+  $(CHECK_FLAGS)
 
 .PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants
 
@@ -93,7 +95,7 @@ fuzz:
 	scripts/require clang command clang++
 	scripts/require libclang-rt-14-dev fuzzer clang++
 	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CHECK_FLAGS)
 	cmake --build build/fuzz -j $(NPROC)
 	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
