@@ -90,24 +90,31 @@ bench:
 # (fuzz/corpus/TARGET); what it finds goes to build/fuzz, never into the seeds.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := read_modules tree randomize lab_options bookshelf block_search
+FUZZ_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CHECK_FLAGS)
 fuzz:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require clang command clang++
 	scripts/require libclang-rt-14-dev fuzzer clang++
-	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CHECK_FLAGS)
+	cmake -S . -B build/fuzz $(FUZZ_FLAGS)
 	cmake --build build/fuzz -j $(NPROC)
 	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Formatting and static analysis of the program's own code.
+# Formatting and static analysis of the program's own code, its tests and its fuzz targets,
+# each file on a job of its own. The fuzz targets are read through the fuzz build's compile
+# commands (configured, not built: clang-tidy needs only the commands).
 lint:
 	scripts/require clang-format command clang-format
 	scripts/require clang-tidy command clang-tidy
+	scripts/require clang-tidy command run-clang-tidy
+	scripts/require clang command clang++
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	clang-format --dry-run --Werror $(SOURCES)
-	cmake -S . -B build/debug $(TEST_FLAGS)
-	clang-tidy -p build/debug --quiet $(wildcard src/*/*.cpp)
+	cmake -S . -B build/debug $(TEST_FLAGS) >/dev/null
+	cmake -S . -B build/fuzz $(FUZZ_FLAGS) >/dev/null
+	NPROC=$(NPROC) scripts/tidy build/debug '^$(CURDIR)/(src|tests)/'
+	NPROC=$(NPROC) scripts/tidy build/fuzz '^$(CURDIR)/fuzz/'
 
 format:
 	clang-format -i $(SOURCES)

@@ -113,7 +113,7 @@ struct written_block {
 
 class LabBenchmarkTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments) const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
   }
 
@@ -822,7 +822,7 @@ TEST_F(LabBenchmarkTest, NetsAreWeighedByDefault) {
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
   std::vector<std::string> plain = run;
-  plain.push_back("plain.csv");
+  plain.emplace_back("plain.csv");
   std::vector<std::string> full = run;
   full.insert(full.end(), {"full.csv", "--trace-topology"});
   const program_output first = lab(plain);

@@ -68,8 +68,9 @@ std::vector<std::string> csv_row(const std::string& line) {
 
 class LabTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments, const std::string& input = "",
-                     const std::string& stdout_path = "") const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments,
+                                   const std::string& input = "",
+                                   const std::string& stdout_path = "") const {
     return run(FLOORPLAN_LAB_EXE, arguments, input, stdout_path);
   }
 
@@ -648,7 +649,7 @@ TEST_F(LabTest, RunsPrintWhatThePlainEvaluationPrinted) {
 
 class ThoroughLabTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments) const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
   }
 };
@@ -1154,7 +1155,9 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
     run_progress progress(line, "floorplan-lab");
     const std::string topology;
     for (int step = 1; step <= 2 * run_progress::PROGRESS_STEPS; ++step) {
-      const long double best = 100 - step / run_progress::PROGRESS_STEPS;
+      // The best cost falls by one every PROGRESS_STEPS steps.
+      const int stretches_done = step / run_progress::PROGRESS_STEPS;
+      const long double best = 100 - stretches_done;
       const bool packing = step > run_progress::PROGRESS_STEPS;
       progress.stepped({2.5L, 7, 1, 9, best, topology, step, true, nullptr, packing});
     }

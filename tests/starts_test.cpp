@@ -76,6 +76,7 @@ TEST_F(StartsTest, EachStartIsTheRunOfItsSeedAloneWhateverTheThreads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> reports;
+    reports.reserve(static_cast<std::size_t>(c.count));
     for (int i = 0; i < c.count; ++i) {
       reports.push_back(alone(c.plan, c.first_seed + static_cast<unsigned>(i)));
     }

@@ -115,7 +115,7 @@ std::vector<drawn_module> drawn_modules(const std::vector<element>& elements) {
     if (next < elements.size()) {
       EXPECT_EQ(elements[next].get("class"), "label");
       EXPECT_EQ(elements[next].text.size(), 1u) << elements[next].text;
-      module.name = elements[next].text.empty() ? 0 : elements[next].text[0];
+      module.name = elements[next].text.empty() ? '\0' : elements[next].text[0];
     }
     modules.push_back(module);
   }
