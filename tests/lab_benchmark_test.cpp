@@ -26,13 +26,6 @@ namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
   const netlist blocks = read_small_example(false);
   std::string fault;
@@ -412,13 +405,6 @@ TEST_F(LabBenchmarkTest, BlocksNamedLikeCutsRoundTrip) {
 }
 
 // The fields of a CSV row.
-std::vector<std::string> fields_of(const std::string& row) {
-  std::vector<std::string> fields;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
-}
-
 // Many starts on a benchmark write the same report and files whatever the number of threads;
 // the one reported is the least ending cost, and its seed alone writes the same report and
 // placement. The summary gives each start's wirelength, the one its run alone prints.

@@ -42,13 +42,6 @@ std::string library_report(const std::string& input, unsigned seed,
   return out.str();
 }
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 // `count` modules named from `names`, of varied sizes and shapes.
 std::string module_file(const std::string& names) {
   std::string text;
@@ -57,13 +50,6 @@ std::string module_file(const std::string& names) {
             std::to_string(0.5 + static_cast<double>(i % 4) * 0.5) + "\n";
   }
   return text;
-}
-
-std::vector<std::string> csv_row(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
 }
 
 class LabTest : public ProcessTest {
@@ -345,9 +331,9 @@ TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
   // The cooling factor is the double 0.999 widened, not the long double nearest 0.999 (which
   // would make the second temperature 99900).
-  EXPECT_EQ(csv_row(rows[1])[1], "100000");
-  EXPECT_EQ(csv_row(rows[2])[1], "99899.999999999999915");
-  EXPECT_EQ(csv_row(rows.back())[1], "0.00010009033355262379243");
+  EXPECT_EQ(fields_of(rows[1])[1], "100000");
+  EXPECT_EQ(fields_of(rows[2])[1], "99899.999999999999915");
+  EXPECT_EQ(fields_of(rows.back())[1], "0.00010009033355262379243");
 
   long double temperature = INITIAL_TEMPERATURE;
   long double current_area =
@@ -358,7 +344,7 @@ TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   std::string accepted_topology;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
-    const auto fields = csv_row(rows[i]);
+    const auto fields = fields_of(rows[i]);
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0], std::to_string(i));
     EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), temperature);
@@ -544,7 +530,7 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
     long double top = 0;
     std::string names;
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      const auto fields = csv_row(rows[i]);
+      const auto fields = fields_of(rows[i]);
       ASSERT_EQ(fields.size(), 6u) << rows[i];
       names += fields[0];
       right = std::max(right, std::strtold(fields[1].c_str(), nullptr) +
@@ -861,7 +847,7 @@ TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
   for (unsigned i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const std::string report = library_report(SEVEN_MODULES, 40 + i, "ABVCVDVEVFVGV");
-    const auto fields = csv_row(rows[i + 1]);
+    const auto fields = fields_of(rows[i + 1]);
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0], std::to_string(40 + i));
     const long double ending = std::strtold(fields[2].c_str(), nullptr);

@@ -17,6 +17,7 @@
 #include "placement.h"
 #include "shape_curve.h"
 #include "summary.h"
+#include "test_support.h"
 #include "thorough.h"
 #include "wirelength.h"
 
@@ -48,13 +49,6 @@ class StartsTest : public ::testing::Test {
 
   module_table seven_;
 };
-
-std::string value_after(const std::string& report, const std::string& head) {
-  const std::size_t at = report.find(head);
-  return at == std::string::npos
-             ? ""
-             : report.substr(at + head.size(), report.find('\n', at) - at - head.size());
-}
 
 std::string readable(long double value) {
   std::ostringstream text;

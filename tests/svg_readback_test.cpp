@@ -149,13 +149,6 @@ void expect_panel(const placement& layout, double left, double scale,
   EXPECT_NEAR(outline.number("height"), height * scale, PIXEL_SLACK);
 }
 
-std::vector<std::string> fields_of(const std::string& row) {
-  std::vector<std::string> fields;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
-}
-
 long double read_number(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
 
 // The placement table as written: one placed module per row.
@@ -221,13 +214,6 @@ struct lab_run {
   std::string placement_table;
   std::string trace;
 };
-
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
 
 // The placement of `topology` as the search evaluates it: the classic run's tree, or the shape
 // curves' chosen shape.

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 // Draws from a fixed list; a draw past its end fails the test.
 draw_function scripted(const std::vector<int>& draws, std::size_t& next) {
   return [&draws, &next]() -> int {
