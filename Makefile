@@ -13,7 +13,8 @@ SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fu
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
   $(CHECK_FLAGS)
 
-.PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants
+.PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants \
+  golden-text
 
 all: build
 
@@ -66,6 +67,17 @@ test-threads:
 	cmake --build build/tsan -j $(NPROC)
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
 	  ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R '(^|[.])Starts'
+
+# The text goldens (tests/golden/text: report, messages and exit status of a few runs) written
+# anew by the lab as built, after a change of what the runs print that is meant; review the
+# change with git diff before committing it.
+golden-text:
+	scripts/require libcli11-dev header CLI/CLI.hpp
+	scripts/require libgtest-dev header gtest/gtest.h
+	cmake -S . -B build/debug $(TEST_FLAGS)
+	cmake --build build/debug --target floorplan-lab -j $(NPROC)
+	tests/golden/check text_classic build/debug/floorplan-lab --record
+	tests/golden/check text_benchmark build/debug/floorplan-lab --record
 
 # Small faults applied to the source one at a time, each reported unless the suite fails
 # (scripts/mutants lists them); a check to run by hand, not part of CI.
