@@ -11,33 +11,30 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "process.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 // A folder of its own holding the module file "modules.txt" and a link "link.txt" to it, an
 // earlier output "old.csv" and a link "old-link.csv" to it, and a folder "sub".
-class OutputPathsTest : public ::testing::Test {
+class OutputPathsTest : public ProcessTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "output_paths_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::ofstream(root_ / "modules.txt") << "A 1 1\n";
-    fs::create_symlink(root_ / "modules.txt", root_ / "link.txt");
-    std::ofstream(root_ / "old.csv") << "step\n";
-    fs::create_symlink(root_ / "old.csv", root_ / "old-link.csv");
-    fs::create_directory(root_ / "sub");
+    ProcessTest::SetUp();
+    const fs::path folder = work_dir();
+    std::ofstream(folder / "modules.txt") << "A 1 1\n";
+    fs::create_symlink(folder / "modules.txt", folder / "link.txt");
+    std::ofstream(folder / "old.csv") << "step\n";
+    fs::create_symlink(folder / "old.csv", folder / "old-link.csv");
+    fs::create_directory(folder / "sub");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  [[nodiscard]] std::string path(const std::string& name) const { return (root_ / name).string(); }
+  [[nodiscard]] std::string path(const std::string& name) const {
+    return (work_dir() / name).string();
+  }
   [[nodiscard]] std::vector<named_input> module_file() const {
     return {{path("modules.txt"), "the module file", "the modules"}};
   }
-
- private:
-  fs::path root_;
 };
 
 TEST_F(OutputPathsTest, RefusesOutputsThatWouldMeetAnotherFile) {
