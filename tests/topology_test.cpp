@@ -28,7 +28,7 @@ class TopologyFaultTest : public ::testing::Test {
 TEST_F(TopologyFaultTest, NamesTheFirstFault) {
   struct fault_case {
     std::string topology;
-    std::string message;  // after the quoted topology; empty when it can start a run
+    std::string message;     // after the quoted topology; empty when it can start a run
     std::string shown = {};  // the topology as the message quotes it, when not as it is
   };
   const std::string many_names = [] {
