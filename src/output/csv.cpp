@@ -100,12 +100,8 @@ std::size_t plain_form(const exponent_form& form, char* plain, bool& whole) {
     length += zeros;
   };
   const auto signed_count = static_cast<long>(count);
-  const std::size_t room = MOST_CHARACTERS - 3;  // a sign, a point and a leading zero
-  if ((exponent < 0 ? static_cast<std::size_t>(-exponent) : static_cast<std::size_t>(exponent)) +
-          count >
-      room) {
-    return 0;
-  }
+  const auto magnitude = static_cast<std::size_t>(exponent < 0 ? -exponent : exponent);
+  if (magnitude + count > MOST_CHARACTERS - 3) return 0;  // room for a sign, "0." and the digits
   if (negative) plain[length++] = '-';
   whole = false;
   if (exponent < 0) {
