@@ -1,17 +1,20 @@
 # Entry points: `make run` builds the optimised program and runs it on examples/input_file.txt;
 # `make test` builds and runs the test suite twice, as is and under the sanitizers.
-# Under CI (CI set in the environment) compiler warnings are errors.
+# Every build that checks the code (test, lint, fuzz, and so .ci/run) turns compiler warnings
+# into errors whatever the environment; the builds for users (build, run, picture, bench) only
+# show them, so that a newer compiler's new warning never stops someone from running the program.
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
-WERROR := $(if $(CI),ON,OFF)
-CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=$(WERROR)
+CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=OFF
+CHECK_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=ON
 SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
 # and one of them runs under valgrind.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
-  $(CMAKE_FLAGS)
+  $(CHECK_FLAGS)
 
-.PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants
+.PHONY: all build run picture test test-debug test-sanitize test-threads bench fuzz lint format clean mutants \
+  golden-text
 
 all: build
 
@@ -68,6 +71,17 @@ test-threads:
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
 	  ctest --test-dir build/tsan --output-on-failure -j $(NPROC) -R '(^|[.])(Starts|MultilevelJobs)'
 
+# The text goldens (tests/golden/text: report, messages and exit status of a few runs) written
+# anew by the lab as built, after a change of what the runs print that is meant; review the
+# change with git diff before committing it.
+golden-text:
+	scripts/require libcli11-dev header CLI/CLI.hpp
+	scripts/require libgtest-dev header gtest/gtest.h
+	cmake -S . -B build/debug $(TEST_FLAGS)
+	cmake --build build/debug --target floorplan-lab -j $(NPROC)
+	tests/golden/check text_classic build/debug/floorplan-lab --record
+	tests/golden/check text_benchmark build/debug/floorplan-lab --record
+
 # Small faults applied to the source one at a time, each reported unless the suite fails
 # (scripts/mutants lists them); a check to run by hand, not part of CI.
 mutants:
@@ -93,24 +107,31 @@ bench:
 # (fuzz/corpus/TARGET); what it finds goes to build/fuzz, never into the seeds.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := read_modules tree randomize lab_options bookshelf block_search
+FUZZ_FLAGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CHECK_FLAGS)
 fuzz:
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require clang command clang++
 	scripts/require libclang-rt-14-dev fuzzer clang++
-	cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DFLOORPLAN_FUZZ=ON -DFLOORPLAN_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build/fuzz $(FUZZ_FLAGS)
 	cmake --build build/fuzz -j $(NPROC)
 	scripts/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Formatting and static analysis of the program's own code.
+# Formatting and static analysis of the program's own code, its tests and its fuzz targets,
+# each file on a job of its own. The fuzz targets are read through the fuzz build's compile
+# commands (configured, not built: clang-tidy needs only the commands).
 lint:
 	scripts/require clang-format command clang-format
 	scripts/require clang-tidy command clang-tidy
+	scripts/require clang-tidy command run-clang-tidy
+	scripts/require clang command clang++
 	scripts/require libcli11-dev header CLI/CLI.hpp
 	scripts/require libgtest-dev header gtest/gtest.h
 	clang-format --dry-run --Werror $(SOURCES)
-	cmake -S . -B build/debug $(TEST_FLAGS)
-	clang-tidy -p build/debug --quiet $(wildcard src/*/*.cpp)
+	cmake -S . -B build/debug $(TEST_FLAGS) >/dev/null
+	cmake -S . -B build/fuzz $(FUZZ_FLAGS) >/dev/null
+	NPROC=$(NPROC) scripts/tidy build/debug '^$(CURDIR)/(src|tests)/'
+	NPROC=$(NPROC) scripts/tidy build/fuzz '^$(CURDIR)/fuzz/'
 
 format:
 	clang-format -i $(SOURCES)

@@ -23,7 +23,8 @@ long matches(const tree& vertex, const std::string& expression, long position, i
   const char character = expression[static_cast<std::size_t>(position)];
   check(vertex.type == character);
   check(vertex.level == depth);
-  check(vertex.left != nullptr && vertex.right != nullptr && vertex.block != nullptr);
+  // A direct abort, not check(): so the analyzer knows that the pointers below are set.
+  if (vertex.left == nullptr || vertex.right == nullptr || vertex.block == nullptr) std::abort();
   if (!is_cut_operator(character)) {
     check(vertex.left->type == EMPTY_MARK && vertex.right->type == EMPTY_MARK);
     return position - 1;

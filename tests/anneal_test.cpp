@@ -31,8 +31,8 @@ class scripted_draws {
     };
   }
 
-  std::size_t used() const { return used_; }
-  std::size_t size() const { return values_.size(); }
+  [[nodiscard]] std::size_t used() const { return used_; }
+  [[nodiscard]] std::size_t size() const { return values_.size(); }
 
  private:
   std::vector<int> values_;

@@ -172,8 +172,10 @@ TEST(ClusteringTest, CoarseBenchmarkHoldsClustersNetsAndTerminals) {
     std::vector<block_number> numbers;
     for (const pin& at : each.pins) {
       numbers.push_back(at.block);
-      EXPECT_EQ(at.x_offset, 0);
-      EXPECT_EQ(at.y_offset, 0);
+      EXPECT_EQ(at.offset.x, 0);
+      EXPECT_EQ(at.offset.y, 0);
+      EXPECT_EQ(at.percent.x, 0);
+      EXPECT_EQ(at.percent.y, 0);
     }
     return numbers;
   };

@@ -61,6 +61,14 @@ TEST(CsvNumberTest, WorkedValues) {
       {1.5e-5L, "1.5e-05"},
       {-2.25e-300L, "-2.25e-300"},
       {1.0L / 3, "0.33333333333333333334"},  // 20 digits: 19 read back to another value
+      // Two forms of 20 digits read back; the nearer one is written (...74560 exactly).
+      {0xc.ca01e8287bcaeep+72L, "60394777501625857475000"},
+      // A power of two: the 20 digits rounded from it read back to a smaller value, and 20
+      // digits above it to itself.
+      {0x1p-46L, "1.4210854715202003718e-14"},
+      {-0x1p-46L, "-1.4210854715202003718e-14"},
+      {0x1p63L, "9223372036854775808"},  // whole numbers at and past 2^63 stay exact
+      {-0x1p62L - 1, "-4611686018427387905"},
       {static_cast<long double>(0.999), "0.9989999999999999991"},
       {std::numeric_limits<long double>::denorm_min(), "4e-4951"},
       {std::numeric_limits<long double>::max(), "1.189731495357231765e+4932"},

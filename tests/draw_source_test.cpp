@@ -17,6 +17,7 @@ TEST(DrawSourceTest, GivesTheSequenceOfTheLibraryGeneratorForItsSeed) {
     SCOPED_TRACE(seed);
     std::srand(seed);
     std::vector<int> expected;
+    expected.reserve(DRAWS);
     for (int i = 0; i < DRAWS; ++i) expected.push_back(std::rand());
     draw_source source(seed);
     draw_source other(seed + 1);

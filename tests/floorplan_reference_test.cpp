@@ -4,6 +4,7 @@
 // trees, vertex for vertex and bit for bit, over any modules, degenerate ones included.
 #include <gtest/gtest.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,7 +49,9 @@ void reference_create_tree(tree* root, const std::string& expression, node* cons
 
 // The straightforward combination of one cut: every pair of non-empty child slots, offered to
 // each of the four slots in turn.
+// REQUIRES: `vertex` is a cut vertex, with both children.
 void reference_combine(tree& vertex) {
+  assert(vertex.left != nullptr && vertex.right != nullptr);
   const node& first = *vertex.left->block;
   const node& second = *vertex.right->block;
   node& own = *vertex.block;

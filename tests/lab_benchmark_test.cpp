@@ -29,13 +29,6 @@ namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
   const netlist blocks = read_small_example(false);
   std::string fault;
@@ -116,7 +109,7 @@ struct written_block {
 
 class LabBenchmarkTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments) const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
   }
 
@@ -466,8 +459,16 @@ TEST_F(LabBenchmarkTest, ClosedStandardStreamsNeverReachAnOutput) {
   const auto written = [this](const std::string& file) {
     std::string text = read_file(work_dir() / file);
     if (file != "starts.csv") return text;
+    const std::vector<std::string> rows = lines_of(text);
+    const std::vector<std::string> header = fields_of(rows.at(0));
+    const auto seconds = std::find(header.begin(), header.end(), "seconds") - header.begin();
     std::string kept;
-    for (const std::string& line : lines_of(text)) kept += line.substr(0, line.rfind(',')) + "\n";
+    for (const std::string& row : rows) {
+      std::vector<std::string> fields = fields_of(row);
+      fields.erase(fields.begin() + seconds);
+      for (const std::string& field : fields) kept += field + ",";
+      kept += "\n";
+    }
     return kept;
   };
   const struct {
@@ -531,13 +532,6 @@ TEST_F(LabBenchmarkTest, BlocksNamedLikeCutsRoundTrip) {
 }
 
 // The fields of a CSV row.
-std::vector<std::string> fields_of(const std::string& row) {
-  std::vector<std::string> fields;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
-}
-
 // Many starts on a benchmark write the same report and files whatever the number of threads;
 // the one reported is the least ending cost, and its seed alone writes the same report and
 // placement. The summary gives each start's wirelength, the one its run alone prints.
@@ -1158,7 +1152,7 @@ TEST_F(LabBenchmarkTest, NetsAreWeighedByDefault) {
 TEST_F(LabBenchmarkTest, TraceLeavesTopologiesOutUnlessAsked) {
   const std::vector<std::string> run = {"--blocks", SMALL + ".blocks", "--seed", "2", "--trace"};
   std::vector<std::string> plain = run;
-  plain.push_back("plain.csv");
+  plain.emplace_back("plain.csv");
   std::vector<std::string> full = run;
   full.insert(full.end(), {"full.csv", "--trace-topology"});
   const program_output first = lab(plain);

@@ -42,13 +42,6 @@ std::string library_report(const std::string& input, unsigned seed,
   return out.str();
 }
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 // `count` modules named from `names`, of varied sizes and shapes.
 std::string module_file(const std::string& names) {
   std::string text;
@@ -59,17 +52,11 @@ std::string module_file(const std::string& names) {
   return text;
 }
 
-std::vector<std::string> csv_row(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
-}
-
 class LabTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments, const std::string& input = "",
-                     const std::string& stdout_path = "") const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments,
+                                   const std::string& input = "",
+                                   const std::string& stdout_path = "") const {
     return run(FLOORPLAN_LAB_EXE, arguments, input, stdout_path);
   }
 
@@ -344,9 +331,9 @@ TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   EXPECT_EQ(rows[0], "step,temperature,topology,area,aspect_ratio,accepted,current_area");
   // The cooling factor is the double 0.999 widened, not the long double nearest 0.999 (which
   // would make the second temperature 99900).
-  EXPECT_EQ(csv_row(rows[1])[1], "100000");
-  EXPECT_EQ(csv_row(rows[2])[1], "99899.999999999999915");
-  EXPECT_EQ(csv_row(rows.back())[1], "0.00010009033355262379243");
+  EXPECT_EQ(fields_of(rows[1])[1], "100000");
+  EXPECT_EQ(fields_of(rows[2])[1], "99899.999999999999915");
+  EXPECT_EQ(fields_of(rows.back())[1], "0.00010009033355262379243");
 
   long double temperature = INITIAL_TEMPERATURE;
   long double current_area =
@@ -357,7 +344,7 @@ TEST_F(LabTest, TraceRowsAreTheRunsSteps) {
   std::string accepted_topology;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
-    const auto fields = csv_row(rows[i]);
+    const auto fields = fields_of(rows[i]);
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[0], std::to_string(i));
     EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), temperature);
@@ -543,7 +530,7 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
     long double top = 0;
     std::string names;
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      const auto fields = csv_row(rows[i]);
+      const auto fields = fields_of(rows[i]);
       ASSERT_EQ(fields.size(), 6u) << rows[i];
       names += fields[0];
       right = std::max(right, std::strtold(fields[1].c_str(), nullptr) +
@@ -648,7 +635,7 @@ TEST_F(LabTest, RunsPrintWhatThePlainEvaluationPrinted) {
 
 class ThoroughLabTest : public ProcessTest {
  protected:
-  program_output lab(const std::vector<std::string>& arguments) const {
+  [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
   }
 };
@@ -860,7 +847,7 @@ TEST_F(LabTest, StartsReportTheBestOfTheLoneRuns) {
   for (unsigned i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const std::string report = library_report(SEVEN_MODULES, 40 + i, "ABVCVDVEVFVGV");
-    const auto fields = csv_row(rows[i + 1]);
+    const auto fields = fields_of(rows[i + 1]);
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0], std::to_string(40 + i));
     const long double ending = std::strtold(fields[2].c_str(), nullptr);
@@ -1154,7 +1141,9 @@ TEST(RunProgressTest, ShowsTheStepTemperatureAndBestCostEveryFewSteps) {
     run_progress progress(line, "floorplan-lab");
     const std::string topology;
     for (int step = 1; step <= 2 * run_progress::PROGRESS_STEPS; ++step) {
-      const long double best = 100 - step / run_progress::PROGRESS_STEPS;
+      // The best cost falls by one every PROGRESS_STEPS steps.
+      const int stretches_done = step / run_progress::PROGRESS_STEPS;
+      const long double best = 100 - stretches_done;
       const bool packing = step > run_progress::PROGRESS_STEPS;
       progress.stepped({2.5L, 7, 1, 9, best, topology, step, true, nullptr, packing});
     }

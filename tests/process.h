@@ -47,7 +47,7 @@ class ProcessTest : public ::testing::Test {
 
   void TearDown() override { fs::remove_all(root_); }
 
-  fs::path work_dir() const { return root_ / "work"; }
+  [[nodiscard]] fs::path work_dir() const { return root_ / "work"; }
 
   void write_input(const std::string& text) const {
     write_file(work_dir() / "input_file.txt", text);
@@ -55,8 +55,10 @@ class ProcessTest : public ::testing::Test {
 
   // Runs `executable` in the work folder with `arguments`, `input` on standard input, and
   // standard output sent to `stdout_path` (a file of the test's own when empty).
-  program_output run(const std::string& executable, const std::vector<std::string>& arguments = {},
-                     const std::string& input = "", const std::string& stdout_path = "") const {
+  [[nodiscard]] program_output run(const std::string& executable,
+                                   const std::vector<std::string>& arguments = {},
+                                   const std::string& input = "",
+                                   const std::string& stdout_path = "") const {
     const fs::path in_path = root_ / "stdin";
     const fs::path out_path = stdout_path.empty() ? root_ / "stdout" : fs::path(stdout_path);
     const fs::path err_path = root_ / "stderr";
@@ -64,6 +66,7 @@ class ProcessTest : public ::testing::Test {
     std::vector<std::string> words = {fs::path(executable).filename().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();

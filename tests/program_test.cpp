@@ -17,7 +17,7 @@ namespace {
 
 class ProgramTest : public ProcessTest {
  protected:
-  program_output run_floorplan(const std::string& stdout_path = "") const {
+  [[nodiscard]] program_output run_floorplan(const std::string& stdout_path = "") const {
     return run(FLOORPLAN_EXE, {}, "", stdout_path);
   }
 };

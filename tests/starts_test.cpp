@@ -20,6 +20,7 @@
 #include "placement.h"
 #include "shape_curve.h"
 #include "summary.h"
+#include "test_support.h"
 #include "thorough.h"
 #include "wirelength.h"
 
@@ -52,13 +53,6 @@ class StartsTest : public ::testing::Test {
   module_table seven_;
 };
 
-std::string value_after(const std::string& report, const std::string& head) {
-  const std::size_t at = report.find(head);
-  return at == std::string::npos
-             ? ""
-             : report.substr(at + head.size(), report.find('\n', at) - at - head.size());
-}
-
 std::string readable(long double value) {
   std::ostringstream text;
   text << value;
@@ -79,6 +73,7 @@ TEST_F(StartsTest, EachStartIsTheRunOfItsSeedAloneWhateverTheThreads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> reports;
+    reports.reserve(static_cast<std::size_t>(c.count));
     for (int i = 0; i < c.count; ++i) {
       reports.push_back(alone(c.plan, c.first_seed + static_cast<unsigned>(i)));
     }

@@ -115,7 +115,7 @@ std::vector<drawn_module> drawn_modules(const std::vector<element>& elements) {
     if (next < elements.size()) {
       EXPECT_EQ(elements[next].get("class"), "label");
       EXPECT_EQ(elements[next].text.size(), 1u) << elements[next].text;
-      module.name = elements[next].text.empty() ? 0 : elements[next].text[0];
+      module.name = elements[next].text.empty() ? '\0' : elements[next].text[0];
     }
     modules.push_back(module);
   }
@@ -147,13 +147,6 @@ void expect_panel(const placement& layout, double left, double scale,
   EXPECT_NEAR(outline.number("y"), PANEL_BOTTOM - height * scale, PIXEL_SLACK);
   EXPECT_NEAR(outline.number("width"), width * scale, PIXEL_SLACK);
   EXPECT_NEAR(outline.number("height"), height * scale, PIXEL_SLACK);
-}
-
-std::vector<std::string> fields_of(const std::string& row) {
-  std::vector<std::string> fields;
-  std::istringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
 }
 
 long double read_number(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
@@ -221,13 +214,6 @@ struct lab_run {
   std::string placement_table;
   std::string trace;
 };
-
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
 
 // The placement of `topology` as the search evaluates it: the classic run's tree, or the shape
 // curves' chosen shape.

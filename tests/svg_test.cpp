@@ -643,7 +643,7 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     picture_extras extras;
-    extras.ending_net_lines.push_back({c.from, c.to});
+    extras.ending_net_lines.emplace_back(c.from, c.to);
     std::ostringstream picture;
     write_svg(recorder, "nets", picture, {}, &names, extras);
     const std::string svg = picture.str();

@@ -1,4 +1,5 @@
-// Helpers shared by the tests: splitting output into lines and checking topologies.
+// Helpers shared by the tests: splitting output into lines and fields, reading a report's
+// values, and checking topologies.
 #ifndef FLOORPLAN_TESTS_TEST_SUPPORT_H_
 #define FLOORPLAN_TESTS_TEST_SUPPORT_H_
 
@@ -13,6 +14,22 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// What follows `head` on the first line of `report` that starts with it; empty when none does.
+inline std::string value_after(const std::string& report, const std::string& head) {
+  for (const std::string& line : lines_of(report)) {
+    if (line.rfind(head, 0) == 0) return line.substr(head.size());
+  }
+  return "";
+}
+
+// The fields of one CSV row that quotes none (numbers, plain names).
+inline std::vector<std::string> fields_of(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
 }
 
 // A postfix expression of 39 characters over the twenty names of the starting topology, each

@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string value_after(const std::string& report, const std::string& head) {
-  for (const std::string& line : lines_of(report)) {
-    if (line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "";
-}
-
 // Draws from a fixed list; a draw past its end fails the test.
 draw_function scripted(const std::vector<int>& draws, std::size_t& next) {
   return [&draws, &next]() -> int {
@@ -595,7 +588,7 @@ TEST(ThoroughScheduleTest, LastStageCoolsAsWrittenBeyondModuleFiles) {
   std::ostringstream kept_out;
   std::srand(extreme.seed);
   anneal_thorough(start, modules.slots(), kept_out, std::rand, &kept);
-  EXPECT_EQ(last_stage_of(kept.steps, 6000 * 12).size(), 1u);
+  EXPECT_EQ(last_stage_of(kept.steps, std::size_t{6000} * 12).size(), 1u);
 }
 
 // A search with an outline whose best floorplan still misses it as the stages end packs it into
@@ -625,7 +618,7 @@ TEST(ThoroughScheduleTest, ABestThatMissesIsPackedIntoTheOutline) {
       {"packs to a fit", std::sqrt(1.03L * area), true, true},
       {"roomy", std::sqrt(4 * area), false, true},
   };
-  const std::size_t module_file_moves = 6000 * 35;
+  const std::size_t module_file_moves = std::size_t{6000} * 35;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     weighted_cost cost(set.blocks, 0.5L, fixed_outline{c.side, c.side});
@@ -717,7 +710,7 @@ TEST(ThoroughScheduleTest, APackingTakesItsCutsBestDirections) {
   const auto& steps = record.steps;
   std::size_t last_stage = steps.size();
   for (const auto& [first, end] : stages_of(steps)) {
-    if (end - first > 20 * 36) {
+    if (end - first > std::size_t{20} * 36) {
       last_stage = first;
       break;
     }
@@ -775,7 +768,7 @@ TEST(ThoroughScheduleTest, WeightedStagesMissingTheOutlineStopOnceNoNearer) {
     set.anneal(cost, record, 5);
     const auto& steps = record.steps;
     const auto stages = stages_of(steps);
-    const std::size_t moves = 20 * 36;
+    const std::size_t moves = std::size_t{20} * 36;
     // The stages are the stretches of 20 moves per block before the last stage.
     std::size_t count = 0;
     while (count < stages.size() && stages[count].second - stages[count].first == moves) ++count;
@@ -839,9 +832,10 @@ TEST(ThoroughScheduleTest, APackedFitOfManyBlocksIsPolishedInRounds) {
   } record;
   set.anneal(cost, record, 3);
   const auto& stretches = record.stretches;
-  const std::size_t module_file_moves = 6000 * 35;
+  const std::size_t module_file_moves = std::size_t{6000} * 35;
   std::size_t stages = 0;
-  while (stages < stretches.size() && stretches[stages].second == 20U * blocks) ++stages;
+  while (stages < stretches.size() && stretches[stages].second == std::size_t{20} * blocks)
+    ++stages;
   ASSERT_GE(stages, 3U);
   // The packing, ended at its first fit, then the rounds from a tenth cooler than the stages'
   // last: cuts either way while their curves stay short enough (here not at all), the rest

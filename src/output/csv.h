@@ -14,5 +14,7 @@ std::string csv_field(const std::string& text);
 // 3e+30), and whole numbers of up to 21 digits always plain (100000); "inf", "-inf" and "nan"
 // for the values that are not finite.
 std::string csv_number(long double value);
+// csv_number(value) appended to `text`, for a writer that builds a row at a time.
+void append_csv_number(std::string& text, long double value);
 
 #endif  // FLOORPLAN_CSV_H_

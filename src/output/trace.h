@@ -4,6 +4,7 @@
 #define FLOORPLAN_TRACE_H_
 
 #include <ostream>
+#include <string>
 
 #include "anneal.h"
 
@@ -17,9 +18,9 @@ struct trace_columns {
   bool fits = false;
 };
 
-// Writes the header when made and one row per step to `out`. Without `with_topology`, the
-// topology field of every row is left empty and the run need not write it out: a topology of
-// hundreds of blocks on each of a million rows is more than anyone reads.
+// Writes the header when made and one row per step to `out`, each row in one write. Without
+// `with_topology`, the topology field of every row is left empty and the run need not write it
+// out: a topology of hundreds of blocks on each of a million rows is more than anyone reads.
 class trace_writer : public run_observer {
  public:
   explicit trace_writer(std::ostream& out, bool with_topology = true,
@@ -28,9 +29,21 @@ class trace_writer : public run_observer {
   [[nodiscard]] bool reads_topologies() const override { return with_topology_; }
 
  private:
+  // A column's last number and its text: the temperature stays for a stage, the current cost
+  // until a move is accepted, and writing a number costs more than the rest of a row.
+  struct last_number {
+    long double value = 0;
+    std::string text;
+  };
+  void append_number(long double value, last_number& last);
+  void append_weighted_columns(const step_record& step);
+
   std::ostream& out_;
   bool with_topology_;
   trace_columns columns_;
+  std::string row_;
+  last_number temperature_;
+  last_number current_area_;
 };
 
 #endif  // FLOORPLAN_TRACE_H_
