@@ -214,7 +214,9 @@ TEST_F(PageTest, ReplayRunsFromTheInitialToTheEndingFloorplan) {
                        placement_of(read_file(work_dir() / "ending.csv")));
     const std::vector<std::string> trace = lines_of(read_file(work_dir() / "trace.csv"));
     const std::string last_step = trace.back().substr(0, trace.back().find(','));
-    if (*c.last_step != '\0') EXPECT_EQ(last_step, c.last_step);
+    if (*c.last_step != '\0') {
+      EXPECT_EQ(last_step, c.last_step);
+    }
     EXPECT_EQ(attribute_of(ending, "replay", "data-step"), last_step);
     EXPECT_EQ(attribute_of(ending, "replay", "data-frame"), attribute_of(ending, "replay", "max"));
 
