@@ -11,6 +11,7 @@
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
+#include "soft_sizing.h"
 
 namespace {
 
@@ -273,7 +274,14 @@ class thorough_search {
  public:
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
                   const draw_function& draw, floorplan_cost& cost)
-      : curves_(leaves),
+      : leaves_(leaves),
+        sized_(std::any_of(leaves.begin(), leaves.end(),
+                           [](const leaf_shapes& each) { return each.soft(); })),
+        mostly_soft_(2 * std::count_if(leaves.begin(), leaves.end(),
+                                       [](const leaf_shapes& each) { return each.soft(); }) >=
+                     std::count_if(leaves.begin(), leaves.end(),
+                                   [](const leaf_shapes& each) { return !each.shapes.empty(); })),
+        curves_(leaves),
         either_curves_(leaves, cut_ways::either),
         write_(write),
         draw_(draw),
@@ -422,6 +430,7 @@ class thorough_search {
   // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
   // `temperature`, each cut taken either way at first.
   void polish(int names, int moves, long double temperature, int& step, run_observer* observer) {
+    if (mostly_soft_) moves /= THOROUGH_SOFT_POLISH_SHARE;
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -477,18 +486,34 @@ class thorough_search {
     cost_ = given_cost_;
   }
 
-  // Reports the best floorplan seen.
+  // Reports the best floorplan seen, its soft blocks sized, when it has any: its area is then
+  // that of the sized placement.
   void finish(std::ostream& out, run_observer* observer) {
     const std::string written = write_(best_);
     [[maybe_unused]] const long double cost = evaluate(best_);
     assert(cost == best_cost_);
-    const long double area = cost_->reported(best_cost_);
-    // The observer first: what it shows on a terminal (a progress line) ends before the report.
-    if (observer != nullptr) {
-      const placement ending = curves_.place();
-      observer->finished({nullptr, &ending, written, area});
+    long double area = cost_->reported(best_cost_);
+    placement ending;
+    if (sized_) {
+      ending = sized_placement();
+      area = ending.outline.width * ending.outline.height;
+    } else if (observer != nullptr) {
+      ending = curves_.place();
     }
+    // The observer first: what it shows on a terminal (a progress line) ends before the report.
+    if (observer != nullptr) observer->finished({nullptr, &ending, written, area});
     write_ending_report(out, written, area);
+  }
+
+  // The best floorplan, just evaluated, with its soft blocks sized for the cost's outline: a
+  // cost that weighs wirelength keeps the root shape it picks.
+  [[nodiscard]] placement sized_placement() {
+    sizing_goal goal;
+    if (const std::optional<fixed_outline> outline = cost_->outline()) goal.outline = *outline;
+    goal.keeps_root = cost_->weighs_wirelength();
+    std::function<void(shape_curves&)> choose;
+    if (!cost_->plain()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
+    return size_soft_blocks(leaves_, best_, goal, curves_.place(), choose);
   }
 
   // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
@@ -825,6 +850,9 @@ class thorough_search {
     stand_on(best_);
   }
 
+  const std::vector<leaf_shapes>& leaves_;
+  const bool sized_;            // some leaf is a soft block's: see finish
+  const bool mostly_soft_;      // half the leaves or more are: see polish
   shape_curves curves_;         // cuts as written
   shape_curves either_curves_;  // cuts either way, for the last stage
   shape_curves* active_ = &curves_;

@@ -30,6 +30,11 @@
 // (one whose cost passes what the move may rise by before its wirelength is turned away
 // unplaced): its last stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules.
 //
+// Over a set of which soft blocks make half the names or more, each last stage takes
+// 1 / THOROUGH_SOFT_POLISH_SHARE of its moves: soft blocks bend to their neighbours, and the best
+// floorplan settles early. Its soft blocks are sized at the end (soft_sizing.h), and the report
+// gives the sized placement's area.
+//
 // One whose best floorplan still misses its outline as the stages end packs it first: the curves
 // aim at the outline (shape_curves::aim_at), a floorplan costing the least area of the box that
 // holds both a root shape and the outline, and a last stage by that area alone,
@@ -89,6 +94,7 @@ constexpr int THOROUGH_PACKED_POLISH_ROUNDS = 2;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
 constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
 constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
+constexpr int THOROUGH_SOFT_POLISH_SHARE = 3;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
 constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
