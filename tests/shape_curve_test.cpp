@@ -905,6 +905,33 @@ TEST(ShapeCurveTest, CurvesOverSoftBlocksStayWithinTheirBound) {
   }
 }
 
+// A cut of two soft blocks' fine leaves: its thinned curve keeps the least area of the whole one.
+TEST(ShapeCurveTest, ThinnedCurvesKeepTheirLeastArea) {
+  std::mt19937 random(17);
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE(trial);
+    netlist blocks;
+    for (const char* name : {"a", "b"}) {
+      const long double least = 0.2L + static_cast<long double>(random() % 10) / 10;
+      blocks.add_block(soft_block(name, static_cast<long double>(50 + random() % 1000), least,
+                                  least * static_cast<long double>(2 + random() % 20)));
+    }
+    const std::vector<leaf_shapes> leaves = sizing_leaves(block_leaves(blocks));
+    const symbols topology{0, 1, trial % 2 == 0 ? SIDE_BY_SIDE_CUT : STACKED_CUT};
+    const auto least_area = [&](std::size_t most) {
+      shape_curves curves(leaves);
+      curves.set_most_points(most);
+      EXPECT_TRUE(curves.evaluate(topology));
+      double least = HUGE_VAL;
+      for (const shape_point& point : curves.root_curve()) {
+        least = std::min(least, point.width * point.height);
+      }
+      return least;
+    };
+    EXPECT_EQ(least_area(5), least_area(0));
+  }
+}
+
 // A thinned curve and its mirror image keep the same shapes: a subtree turned beside the kept
 // topology costs exactly what the turned topology costs in place, as the search relies on.
 TEST(ShapeCurveTest, ThinnedCurvesTurnAsTheirSubtreesDo) {

@@ -85,44 +85,78 @@ placement curves_placement(const std::vector<leaf_shapes>& leaves, const symbols
 
 }  // namespace
 
-// Soft blocks in a row or a column whose outline their areas fill exactly: each takes the
-// outline's side across the row, and its area the other; none is left a sliver of dead space.
+// Soft blocks in rows and columns whose outline their areas fill exactly: each takes the side
+// its cut shares, and its area the other; none is left a sliver of dead space. A column beside a
+// block gets the width its blocks need at the outline's height, as its curve's shapes tell it
+// (to within a thousandth of the outline's sides).
 TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
   struct sizing_case {
     const char* name;
-    symbol cut;
+    std::vector<long double> areas;
+    symbols topology;
     fixed_outline outline;
-    std::vector<long double> lengths;  // along the row: each block's side there
+    std::vector<rectangle> shapes;  // of the blocks in their order
+    long double within;             // of the outline's sides
   };
+  constexpr symbol V = SIDE_BY_SIDE_CUT;
+  constexpr symbol H = STACKED_CUT;
   const std::vector<sizing_case> cases = {
-      {"row", SIDE_BY_SIDE_CUT, {60, 10}, {10, 20, 30}},
-      {"column", STACKED_CUT, {10, 60}, {10, 20, 30}},
-      {"wide row", SIDE_BY_SIDE_CUT, {75, 8}, {12.5L, 25, 37.5L}},
+      {"row",
+       {100, 200, 300},
+       {0, 1, V, 2, V},
+       {60, 10},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}},
+       0},
+      {"column",
+       {100, 200, 300},
+       {0, 1, H, 2, H},
+       {10, 60},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}},
+       0},
+      {"wide row",
+       {100, 200, 300},
+       {0, 1, V, 2, V},
+       {75, 8},
+       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}},
+       0},
+      {"column beside a block",
+       {100, 200, 600},
+       {0, 1, H, 2, V},
+       {90, 10},
+       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}},
+       0.001L},
   };
   for (const sizing_case& c : cases) {
     SCOPED_TRACE(c.name);
     netlist blocks;
-    blocks.add_block(soft_block("a", 100, 0.1L, 10));
-    blocks.add_block(soft_block("b", 200, 0.1L, 10));
-    blocks.add_block(soft_block("c", 300, 0.1L, 10));
+    for (std::size_t k = 0; k < c.areas.size(); ++k) {
+      blocks.add_block(soft_block("s" + std::to_string(k), c.areas[k], 0.1L, 10));
+    }
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-    const symbols row{0, 1, c.cut, 2, c.cut};
     const sizing_goal goal{c.outline, false};
     const placement sized =
-        size_soft_blocks(leaves, row, goal, curves_placement(leaves, row, c.outline));
-    EXPECT_EQ(sized.outline.width, c.outline.width);
-    EXPECT_EQ(sized.outline.height, c.outline.height);
-    EXPECT_EQ(sized.dead_area, 0);
-    ASSERT_EQ(sized.modules.size(), 3U);
-    long double along = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
+        size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
+    const long double area = c.outline.width * c.outline.height;
+    const auto slack = static_cast<double>(c.within * (c.outline.width + c.outline.height)) + 1e-12;
+    EXPECT_NEAR(static_cast<double>(sized.outline.width), static_cast<double>(c.outline.width),
+                slack);
+    EXPECT_NEAR(static_cast<double>(sized.outline.height), static_cast<double>(c.outline.height),
+                slack);
+    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0,
+                static_cast<double>(2 * c.within * area) + 1e-9);
+    ASSERT_EQ(sized.modules.size(), c.shapes.size());
+    for (std::size_t k = 0; k < c.shapes.size(); ++k) {
+      SCOPED_TRACE(k);
       const rectangle& shape = sized.modules[k].shape;
-      const bool side_by_side = c.cut == SIDE_BY_SIDE_CUT;
-      EXPECT_EQ(side_by_side ? shape.x : shape.y, along);
-      EXPECT_EQ(side_by_side ? shape.width : shape.height, c.lengths[k]);
-      along += c.lengths[k];
+      const rectangle& wanted = c.shapes[k];
+      EXPECT_NEAR(static_cast<double>(shape.x), static_cast<double>(wanted.x), slack);
+      EXPECT_NEAR(static_cast<double>(shape.y), static_cast<double>(wanted.y), slack);
+      EXPECT_NEAR(static_cast<double>(shape.width), static_cast<double>(wanted.width), slack);
+      EXPECT_NEAR(static_cast<double>(shape.height), static_cast<double>(wanted.height), slack);
     }
-    expect_legal(blocks, sized, c.outline);
+    const bool fits =
+        sized.outline.width <= c.outline.width && sized.outline.height <= c.outline.height;
+    expect_legal(blocks, sized, fits ? c.outline : fixed_outline{});
   }
 }
 
