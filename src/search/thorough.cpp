@@ -260,6 +260,18 @@ bool exchange_move(const symbols& topology, const draw_function& draw, symbols& 
   return false;
 }
 
+symbols grid_topology(const symbols& names, std::size_t rows, std::size_t columns) {
+  symbols grid;
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      grid.push_back(names[row * columns + column]);
+      if (column > 0) grid.push_back(SIDE_BY_SIDE_CUT);
+    }
+    if (row > 0) grid.push_back(STACKED_CUT);
+  }
+  return grid;
+}
+
 int last_stage_moves(int names) {
   const int modules = std::min(names, THOROUGH_POLISH_MOST_MODULES);
   const int further = std::clamp(names, THOROUGH_POLISH_MOST_MODULES, THOROUGH_POLISH_MOST_BLOCKS) -
@@ -354,6 +366,7 @@ class thorough_search {
     current_cost_ = move_to(current_);  // back from the walk, its cost as it normalised it
     best_cost_ = current_cost_;
     note_best_excess();
+    seed_grids();
     const int moves = THOROUGH_MOVES_PER_MODULE * names;
     for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
@@ -374,6 +387,46 @@ class thorough_search {
       }
     }
     return temperature;
+  }
+
+  // Over blocks all alike, the grids of their rows and columns, for each count of rows that
+  // divides theirs, are each a candidate for the best before the stages begin: a walk seldom
+  // finds one. A grid of no dead space, by area alone, cannot be beaten: the stages then end.
+  void seed_grids() {
+    symbols names;
+    for (const symbol code : current_) {
+      if (!is_cut_operator(code)) names.push_back(code);
+    }
+    const leaf_shapes& first = leaves_[static_cast<std::size_t>(names.front())];
+    const auto alike = [&first](const leaf_shapes& each) {
+      if (each.shapes.size() != first.shapes.size() || each.soft_area != first.soft_area ||
+          each.min_ratio != first.min_ratio || each.max_ratio != first.max_ratio) {
+        return false;
+      }
+      for (std::size_t k = 0; k < each.shapes.size(); ++k) {
+        if (each.shapes[k].width != first.shapes[k].width ||
+            each.shapes[k].height != first.shapes[k].height) {
+          return false;
+        }
+      }
+      return true;
+    };
+    for (const symbol code : names) {
+      if (!alike(leaves_[static_cast<std::size_t>(code)])) return;
+    }
+    const std::size_t count = names.size();
+    for (std::size_t rows = 1; rows <= count; ++rows) {
+      if (count % rows != 0) continue;
+      symbols grid = grid_topology(names, rows, count / rows);
+      const long double cost = evaluate(grid);
+      if (cost < best_cost_) {
+        best_cost_ = cost;
+        best_.swap(grid);
+        note_best_excess();
+      }
+    }
+    const long double area = static_cast<long double>(first.area) * static_cast<long double>(count);
+    if (cost_->plain() && enough_ == -HUGE_VALL && best_cost_ <= area) enough_ = best_cost_;
   }
 
   // Whether the best floorplan, as the stages stand, is to be packed into the outline once they
