@@ -612,9 +612,8 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   return least;
 }
 
-shape_point* shape_curves::thin(shape_point* begin, shape_point* end) {
+shape_point* shape_curves::thin_bounded(shape_point* begin, shape_point* end) {
   const auto count = static_cast<std::size_t>(end - begin);
-  if (most_points_ == 0) return end;
   shape_point* const kept = begin + thin_points(begin, count, most_points_, picks_);
   longest_curve_ = std::max(longest_curve_, static_cast<std::size_t>(kept - begin));
   return kept;

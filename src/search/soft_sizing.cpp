@@ -229,18 +229,19 @@ placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols
   const std::vector<shape_point>& root = curves.root_curve();
   // Of the root curve's shapes (or the one chosen) and the outline, the slot whose placement
   // serves the goal best.
-  const auto from_slot = [&](long double width, long double height) {
-    consider(sizer.place(width, height));
+  const auto from_point = [&](const shape_point& point) {
+    consider(
+        sizer.place(static_cast<long double>(point.width), static_cast<long double>(point.height)));
   };
   if (goal.keeps_root) {
     const shape_point& chosen = root[curves.chosen()];
-    from_slot(chosen.width, chosen.height);
+    from_point(chosen);
     // Short of the outline, any root shape that fits it serves better.
     const bool fits =
         best.outline.width <= goal.outline.width && best.outline.height <= goal.outline.height;
     if (goal.outline.width == 0 || fits) return best;
   }
-  for (const shape_point& point : root) from_slot(point.width, point.height);
-  if (goal.outline.width > 0) from_slot(goal.outline.width, goal.outline.height);
+  for (const shape_point& point : root) from_point(point);
+  if (goal.outline.width > 0) consider(sizer.place(goal.outline.width, goal.outline.height));
   return best;
 }
