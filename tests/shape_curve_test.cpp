@@ -828,23 +828,6 @@ netlist soft_set(std::mt19937& random, std::size_t count, long double span) {
   return blocks;
 }
 
-// A random postfix expression over the blocks 0 to count - 1, in their order.
-symbols random_block_topology(std::mt19937& random, std::size_t count) {
-  symbols topology;
-  std::size_t used = 0;
-  int depth = 0;
-  while (used < count || depth > 1) {
-    if (used < count && (depth < 2 || random() % 2 == 0)) {
-      topology.push_back(static_cast<symbol>(used++));
-      ++depth;
-    } else {
-      topology.push_back(random() % 2 == 0 ? STACKED_CUT : SIDE_BY_SIDE_CUT);
-      --depth;
-    }
-  }
-  return topology;
-}
-
 }  // namespace
 
 // A soft block of a large set offers its extremes and evenly spread ratios between, either way
@@ -871,8 +854,11 @@ TEST(BlockLeavesTest, SoftBlocksOfALargeSetOfferFewShapes) {
   EXPECT_EQ(found, std::vector<bool>(widths.size(), true));
   EXPECT_TRUE(leaf.soft());
   EXPECT_EQ(leaf.soft_area, 300);
-  // The sizing's leaves of the same block are fine again.
-  EXPECT_GT(sizing_leaves(block_leaves(blocks)).back().shapes.size(), 100U);
+  // The sizing's leaves of the same block are fine again, and bounded however wide the bounds.
+  EXPECT_GT(sizing_leaves(leaves).back().shapes.size(), 100U);
+  blocks.add_block(soft_block("boundless", 300, 1e-30L, 1e30L));
+  EXPECT_LE(sizing_leaves(block_leaves(blocks)).back().shapes.size(),
+            2U * (MOST_SOFT_SIZING_STEPS + 1));
 }
 
 // Over soft blocks of any bounds, no cut's curve grows past MOST_SOFT_CURVE_POINTS, so that what

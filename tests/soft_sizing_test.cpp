@@ -13,27 +13,11 @@
 #include "floorplan_cost.h"
 #include "geometry.h"
 #include "shape_curve.h"
+#include "test_support.h"
 #include "thorough.h"
 #include "topology.h"
 
 namespace {
-
-// A random valid postfix expression over the blocks 0 to count - 1, in their order.
-symbols random_symbols(std::mt19937& random, std::size_t count) {
-  symbols topology;
-  std::size_t used = 0;
-  int depth = 0;
-  while (used < count || depth > 1) {
-    if (used < count && (depth < 2 || random() % 2 == 0)) {
-      topology.push_back(static_cast<symbol>(used++));
-      ++depth;
-    } else {
-      topology.push_back(random() % 2 == 0 ? STACKED_CUT : SIDE_BY_SIDE_CUT);
-      --depth;
-    }
-  }
-  return topology;
-}
 
 // Every block of `blocks` placed once, apart from the others and inside the placement's
 // outline (and `outline`, when it has sides); a hard block in its own sides either way round; a
@@ -198,7 +182,7 @@ TEST(SoftSizingTest, SizesRandomMixedSetsLegallyAndNeverWorse) {
       area += blocks[k].area;
     }
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-    const symbols topology = random_symbols(random, count);
+    const symbols topology = random_block_topology(random, count);
     fixed_outline outline;
     if (trial % 2 == 1) {
       const long double side = std::sqrt(area * 1.3L);

@@ -264,9 +264,12 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
 // same under a turn of its subtree, as the search's turns of subtrees require.
 constexpr long double SOFT_RATIO_STEP = 1.00995L;
 
-// The steps of SOFT_RATIO_STEP at most that span a soft block's bounds.
+// The steps of SOFT_RATIO_STEP at most that span a soft block's bounds, and no more than
+// MOST_SOFT_SIZING_STEPS, so that a leaf's shapes stay bounded however wide its bounds (beyond
+// a span of some 20000, its steps are wider).
 int fine_steps(long double min_ratio, long double max_ratio) {
-  return static_cast<int>(std::ceil(std::log(max_ratio / min_ratio) / std::log(SOFT_RATIO_STEP)));
+  const long double steps = std::ceil(std::log(max_ratio / min_ratio) / std::log(SOFT_RATIO_STEP));
+  return static_cast<int>(std::min(steps, static_cast<long double>(MOST_SOFT_SIZING_STEPS)));
 }
 
 leaf_shapes soft_leaf(long double area, long double min_ratio, long double max_ratio, int steps) {
