@@ -690,8 +690,8 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
 
 // A soft block's leaf for the sizing: shapes of its area along the hyperbola, either way round
 // within its bounds, in increasing width, close enough that the least rectangle holding a shape
-// between two neighbours wastes under half a percent; a hard block's two orientations; a terminal
-// none.
+// between two neighbours wastes under a quarter of a percent; a hard block's two orientations; a
+// terminal none.
 TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
   netlist blocks;
   blocks.add_block(soft_block("wide_range", 900, 0.25L, 4));
@@ -723,7 +723,7 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
       const bool same_way = leaf.sides[static_cast<std::size_t>(before.first)].turned ==
                             leaf.sides[static_cast<std::size_t>(after.first)].turned;
       if (same_way || (soft.min_ratio <= 1 && soft.max_ratio >= 1)) {
-        EXPECT_LT(after.width * before.height, 1.005 * static_cast<double>(soft.area));
+        EXPECT_LT(after.width * before.height, 1.0025 * static_cast<double>(soft.area));
       }
     }
     // Every ratio within its bounds, as given or turned, lies close to a shape of the curve:
@@ -738,7 +738,7 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
         for (const double each : placed) {
           nearest = std::min(nearest, std::max(each / ratio, ratio / each));
         }
-        EXPECT_LE(nearest, 1.0101) << ratio;
+        EXPECT_LE(nearest, 1.0051) << ratio;
       }
     }
     // And turned, as a turn of its subtree needs: the curve is its own mirror image.

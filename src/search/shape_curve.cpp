@@ -263,12 +263,15 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
 // block in dead space wherever the best shape lies. Turned shapes too keep the leaf's curve the
 // same under a turn of its subtree, as the search's turns of subtrees require.
 constexpr long double SOFT_RATIO_STEP = 1.00995L;
+// The sizing of one floorplan takes its shapes twice as close, which leaves it a quarter of the
+// dead space between two of them.
+constexpr long double SOFT_SIZING_STEP = 1.005L;
 
 // The steps of SOFT_RATIO_STEP at most that span a soft block's bounds, and no more than
 // MOST_SOFT_SIZING_STEPS, so that a leaf's shapes stay bounded however wide its bounds (beyond
 // a span of some 20000, its steps are wider).
-int fine_steps(long double min_ratio, long double max_ratio) {
-  const long double steps = std::ceil(std::log(max_ratio / min_ratio) / std::log(SOFT_RATIO_STEP));
+int fine_steps(long double min_ratio, long double max_ratio, long double step = SOFT_RATIO_STEP) {
+  const long double steps = std::ceil(std::log(max_ratio / min_ratio) / std::log(step));
   return static_cast<int>(std::min(steps, static_cast<long double>(MOST_SOFT_SIZING_STEPS)));
 }
 
@@ -414,7 +417,7 @@ std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves) {
   for (leaf_shapes& each : fine) {
     if (!each.soft()) continue;
     each = soft_leaf(each.soft_area, each.min_ratio, each.max_ratio,
-                     fine_steps(each.min_ratio, each.max_ratio));
+                     fine_steps(each.min_ratio, each.max_ratio, SOFT_SIZING_STEP));
   }
   return fine;
 }

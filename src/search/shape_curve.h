@@ -83,8 +83,8 @@ constexpr std::size_t SOFT_FINE_MOST_BLOCKS = 35;
 std::vector<leaf_shapes> block_leaves(const netlist& blocks);
 
 // The same leaves with each soft block's shapes close enough that the dead space a shape between
-// two of them costs is below half a percent of the block (in MOST_SOFT_SIZING_STEPS steps of
-// ratio at most either way round): what the sizing of one floorplan weighs. The hard ones stay
+// two of them costs is below a quarter of a percent of the block (in MOST_SOFT_SIZING_STEPS steps
+// of ratio at most either way round): what the sizing of one floorplan weighs. The hard ones stay
 // as they are.
 constexpr int MOST_SOFT_SIZING_STEPS = 1000;
 std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves);

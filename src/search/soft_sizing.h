@@ -15,7 +15,7 @@
 #include "topology.h"
 
 // Over the sizing, a cut's curve holds at most this many shapes.
-constexpr std::size_t MOST_SIZING_CURVE_POINTS = 512;
+constexpr std::size_t MOST_SIZING_CURVE_POINTS = 1024;
 
 // What the sizing seeks: within an outline (one of no sides is none), a placement that fits it
 // first, then the least area; without one, a placement within the aspect bounds first, then the
