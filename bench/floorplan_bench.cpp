@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -456,11 +457,33 @@ double value_in(const std::string& report, const std::string& head) {
   return std::stod(report.substr(report.find(head) + head.size()));
 }
 
+// The lab's runs on `blocks` over seeds 1 to 5, each in a process of its own, their times and
+// peak memories noted in `seconds` and `megabytes`: `adjust` sets what else each run asks for,
+// `take` reads each report. Returns false, the benchmark told, when a run fails.
+bool run_five_seeds(benchmark::State& state, const std::string& blocks,
+                    const std::function<void(lab_settings&)>& adjust,
+                    const std::function<void(const std::string&)>& take,
+                    std::vector<double>& seconds, std::vector<double>& megabytes) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    lab_settings settings;
+    settings.blocks = blocks;
+    settings.seed = seed;
+    adjust(settings);
+    const std::string text = measured_benchmark_run(settings, seconds, megabytes);
+    if (text.empty()) {
+      state.SkipWithError(("the run on " + blocks + " failed").c_str());
+      return false;
+    }
+    take(text);
+  }
+  return true;
+}
+
 // The lab's run on the soft sets of bench/sets (100, 200 or 300 soft blocks of height over
-// width 1/3 to 3), seeds 1 to 5, each in a process of its own: area alone, the median dead space
-// ("dead_space_percent"), time ("seconds_per_run") and peak memory ("megabytes"); with range(1)
-// 1, their nets and pads in an outline of 10 % whitespace (ratio 1), the runs that fit ("fits",
-// of 5) and the median HPWL ("median_hpwl") in place of the dead space.
+// width 1/3 to 3), seeds 1 to 5: area alone, the median dead space ("dead_space_percent"), time
+// ("seconds_per_run") and peak memory ("megabytes"); with range(1) 1, their nets and pads in an
+// outline of 10 % whitespace (ratio 1), the runs that fit ("fits", of 5) and the median HPWL
+// ("median_hpwl") in place of the dead space.
 void bm_soft_blocks(benchmark::State& state) {
   const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/soft" + std::to_string(state.range(0));
   const bool with_nets = state.range(1) == 1;
@@ -468,24 +491,18 @@ void bm_soft_blocks(benchmark::State& state) {
   std::vector<double> seconds;
   std::vector<double> megabytes;
   int fits = 0;
+  const auto adjust = [&](lab_settings& settings) {
+    if (!with_nets) return;
+    settings.nets = base + ".nets";
+    settings.positions = base + ".pl";
+    settings.whitespace = 10;
+  };
+  const auto take = [&](const std::string& text) {
+    measured.push_back(value_in(text, with_nets ? "Wirelength (HPWL): " : "Dead space: "));
+    fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+  };
   for (auto _ : state) {
-    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-      lab_settings settings;
-      settings.blocks = base + ".blocks";
-      settings.seed = seed;
-      if (with_nets) {
-        settings.nets = base + ".nets";
-        settings.positions = base + ".pl";
-        settings.whitespace = 10;
-      }
-      const std::string text = measured_benchmark_run(settings, seconds, megabytes);
-      if (text.empty()) {
-        state.SkipWithError(("the run on " + base + " failed").c_str());
-        return;
-      }
-      measured.push_back(value_in(text, with_nets ? "Wirelength (HPWL): " : "Dead space: "));
-      fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
-    }
+    if (!run_five_seeds(state, base + ".blocks", adjust, take, seconds, megabytes)) return;
   }
   state.counters[with_nets ? "median_hpwl" : "dead_space_percent"] = median_of(measured);
   if (with_nets) state.counters["fits"] = fits;
@@ -511,24 +528,23 @@ void bm_arrays(benchmark::State& state, const char* set, int outline_width, int 
   const std::string blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + std::string(set) + ".blocks";
   std::vector<double> dead_spaces;
   std::vector<double> seconds;
-  std::vector<double> megabytes;
+  std::vector<double> ignored;
   int fits = 0;
+  const auto in_grid = [&](lab_settings& settings) {
+    settings.outline =
+        std::make_pair(static_cast<double>(outline_width), static_cast<double>(outline_height));
+  };
+  const auto dead_space = [&](const std::string& text) {
+    dead_spaces.push_back(value_in(text, "Dead space: "));
+  };
+  const auto fit = [&](const std::string& text) {
+    fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+  };
   for (auto _ : state) {
-    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-      lab_settings settings;
-      settings.blocks = blocks;
-      settings.seed = seed;
-      const std::string text = measured_benchmark_run(settings, seconds, megabytes);
-      settings.outline =
-          std::make_pair(static_cast<double>(outline_width), static_cast<double>(outline_height));
-      std::vector<double> ignored;
-      const std::string fitted = measured_benchmark_run(settings, ignored, ignored);
-      if (text.empty() || fitted.empty()) {
-        state.SkipWithError((std::string("the run on ") + set + " failed").c_str());
-        return;
-      }
-      dead_spaces.push_back(value_in(text, "Dead space: "));
-      fits += fitted.find("Fits: yes") != std::string::npos ? 1 : 0;
+    if (!run_five_seeds(
+            state, blocks, [](lab_settings&) {}, dead_space, seconds, ignored) ||
+        !run_five_seeds(state, blocks, in_grid, fit, ignored, ignored)) {
+      return;
     }
   }
   state.counters["dead_space_percent"] = median_of(dead_spaces);
