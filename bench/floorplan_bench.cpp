@@ -2,6 +2,9 @@
 // over the example, sets of spread blocks and sets whose curves grow long, reading a benchmark
 // of 300 blocks, the lab's run on benchmarks, and many starts on many threads.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -398,6 +402,165 @@ BENCHMARK(bm_benchmark_quality)
     ->Arg(300)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// One run of the lab on a benchmark in a process of its own: its report, its time in seconds in
+// `seconds` and the process's peak resident memory in megabytes in `megabytes`. An empty report
+// when it fails.
+std::string measured_benchmark_run(const lab_settings& settings, std::vector<double>& seconds,
+                                   std::vector<double>& megabytes) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child < 0) return "";
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::ostringstream report;
+    std::ostringstream diagnostics;
+    const int status = run_benchmark(settings, report, diagnostics);
+    const std::string text = report.str();
+    std::size_t written = 0;
+    while (status == 0 && written < text.size()) {
+      const ssize_t wrote = write(pipe_ends[1], text.data() + written, text.size() - written);
+      if (wrote <= 0) break;
+      written += static_cast<std::size_t>(wrote);
+    }
+    _exit(status == 0 && written == text.size() ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "";
+  }
+  seconds.push_back(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  megabytes.push_back(static_cast<double>(usage.ru_maxrss) / 1024);  // kilobytes on Linux
+  return text;
+}
+
+// The median of `values`.
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The number after `head` in `report`.
+double value_in(const std::string& report, const std::string& head) {
+  return std::stod(report.substr(report.find(head) + head.size()));
+}
+
+// The lab's runs on `blocks` over seeds 1 to 5, each in a process of its own, their times and
+// peak memories noted in `seconds` and `megabytes`: `adjust` sets what else each run asks for,
+// `take` reads each report. Returns false, the benchmark told, when a run fails.
+bool run_five_seeds(benchmark::State& state, const std::string& blocks,
+                    const std::function<void(lab_settings&)>& adjust,
+                    const std::function<void(const std::string&)>& take,
+                    std::vector<double>& seconds, std::vector<double>& megabytes) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    lab_settings settings;
+    settings.blocks = blocks;
+    settings.seed = seed;
+    adjust(settings);
+    const std::string text = measured_benchmark_run(settings, seconds, megabytes);
+    if (text.empty()) {
+      state.SkipWithError(("the run on " + blocks + " failed").c_str());
+      return false;
+    }
+    take(text);
+  }
+  return true;
+}
+
+// The lab's run on the soft sets of bench/sets (100, 200 or 300 soft blocks of height over
+// width 1/3 to 3), seeds 1 to 5: area alone, the median dead space ("dead_space_percent"), time
+// ("seconds_per_run") and peak memory ("megabytes"); with range(1) 1, their nets and pads in an
+// outline of 10 % whitespace (ratio 1), the runs that fit ("fits", of 5) and the median HPWL
+// ("median_hpwl") in place of the dead space.
+void bm_soft_blocks(benchmark::State& state) {
+  const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/soft" + std::to_string(state.range(0));
+  const bool with_nets = state.range(1) == 1;
+  std::vector<double> measured;
+  std::vector<double> seconds;
+  std::vector<double> megabytes;
+  int fits = 0;
+  const auto adjust = [&](lab_settings& settings) {
+    if (!with_nets) return;
+    settings.nets = base + ".nets";
+    settings.positions = base + ".pl";
+    settings.whitespace = 10;
+  };
+  const auto take = [&](const std::string& text) {
+    measured.push_back(value_in(text, with_nets ? "Wirelength (HPWL): " : "Dead space: "));
+    fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+  };
+  for (auto _ : state) {
+    if (!run_five_seeds(state, base + ".blocks", adjust, take, seconds, megabytes)) return;
+  }
+  state.counters[with_nets ? "median_hpwl" : "dead_space_percent"] = median_of(measured);
+  if (with_nets) state.counters["fits"] = fits;
+  state.counters["seconds_per_run"] = median_of(seconds);
+  state.counters["megabytes"] = median_of(megabytes);
+}
+// {blocks, 1: with nets and pads at 10 % whitespace}
+BENCHMARK(bm_soft_blocks)
+    ->ArgNames({"blocks", "nets"})
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Args({300, 0})
+    ->Args({100, 1})
+    ->Args({200, 1})
+    ->Args({300, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// The lab's run on the arrays of bench/sets, area alone, seeds 1 to 5: the median dead space
+// ("dead_space_percent") and time ("seconds_per_run"); and in the outline of their exact grid
+// at 0 % whitespace (300 squares: 150 by 200), the runs that fit ("grid_fits", of 5).
+void bm_arrays(benchmark::State& state, const char* set, int outline_width, int outline_height) {
+  const std::string blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + std::string(set) + ".blocks";
+  std::vector<double> dead_spaces;
+  std::vector<double> seconds;
+  std::vector<double> ignored;
+  int fits = 0;
+  const auto in_grid = [&](lab_settings& settings) {
+    settings.outline =
+        std::make_pair(static_cast<double>(outline_width), static_cast<double>(outline_height));
+  };
+  const auto dead_space = [&](const std::string& text) {
+    dead_spaces.push_back(value_in(text, "Dead space: "));
+  };
+  const auto fit = [&](const std::string& text) {
+    fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+  };
+  for (auto _ : state) {
+    if (!run_five_seeds(
+            state, blocks, [](lab_settings&) {}, dead_space, seconds, ignored) ||
+        !run_five_seeds(state, blocks, in_grid, fit, ignored, ignored)) {
+      return;
+    }
+  }
+  state.counters["dead_space_percent"] = median_of(dead_spaces);
+  state.counters["seconds_per_run"] = median_of(seconds);
+  state.counters["grid_fits"] = fits;
+}
+BENCHMARK_CAPTURE(bm_arrays, squares100, "squares100", 100, 100)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(bm_arrays, squares200, "squares200", 100, 200)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(bm_arrays, squares300, "squares300", 150, 200)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(bm_arrays, bars300, "bars300", 200, 300)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The fixed-outline problem on a set of bench/sets with its nets and terminals: an outline of
 // the blocks' area and the whitespace in percent (ratio 1), seeds 1 to 10, wirelength weighed

@@ -547,11 +547,11 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
     return lab(arguments);
   };
   const program_output starts =
-      run({"--seed", "5", "--starts", "3", "--whitespace", "4.5", "--svg", "starts.svg"});
+      run({"--seed", "1", "--starts", "3", "--whitespace", "4.5", "--svg", "starts.svg"});
   ASSERT_EQ(starts.status, 0) << starts.err;
   EXPECT_EQ(starts.err,
-            "floorplan-lab: reported the start seeded with 7, the only one of the 3 starts that "
-            "fits the outline (repeat it alone with --seed 7)\n");
+            "floorplan-lab: reported the start seeded with 2, the only one of the 3 starts that "
+            "fits the outline (repeat it alone with --seed 2)\n");
   EXPECT_EQ(value_after(starts.out, "Fits: "), "yes");
   const std::string picture = read_file(work_dir() / "starts.svg");
   std::vector<std::string> classes;
@@ -560,9 +560,9 @@ TEST_F(LabBenchmarkTest, StartsThatFitTheOutlineComeFirst) {
     const std::size_t begin = picture.find("class=\"", at) + 7;
     classes.push_back(picture.substr(begin, picture.find('"', begin) - begin));
   }
-  EXPECT_EQ(classes, (std::vector<std::string>{"start missed-start", "start missed-start",
-                                               "start reported-start"}));
-  const program_output missing = run({"--seed", "6", "--whitespace", "4.5"});
+  EXPECT_EQ(classes, (std::vector<std::string>{"start missed-start", "start reported-start",
+                                               "start missed-start"}));
+  const program_output missing = run({"--seed", "1", "--whitespace", "4.5"});
   ASSERT_EQ(missing.status, 0) << missing.err;
   EXPECT_NE(value_after(missing.out, "Fits: "), "yes");
   EXPECT_LT(std::stold(value_after(missing.out, "Ending Cost: ")),
@@ -577,16 +577,19 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
     std::string reported;
     std::string summary;
   } cases[] = {
-      // Seed 7 ends with more area than seed 6 but a much shorter wirelength.
+      // Seed 6 ends with more area than seed 7 but a much shorter wirelength.
       {{"--seed", "6"},
-       "7",
-       "6,24913.03042842659285,13667.078093217852975,0.10214898046939831626,571.1861583595008038,"
-       "|7,23939.723930527585125,13680,0.10299707602339181287,545.4358724586992976,"},
-      // Neither fits an outline of 2 % whitespace: seed 3, nearer to fitting, has more area.
-      {{"--seed", "2", "--whitespace", "2"},
-       "3",
-       "2,21649.747468305832854,12643.358580335393606,|3,19837.969344847056618,12663."
-       "681556432275104,"},
+       "6",
+       "6,24913.03042842659285,13759.797974644666137,0.108199115814642834316,531."
+       "33569502436633986,|7,23939.723930527585125,13584.7222151364159375,0."
+       "09670585782553844567,603.92076366923279457,"},
+      // Neither fits an outline of 2 % whitespace: seed 1, nearer to fitting, though its
+      // wirelength is longer.
+      {{"--seed", "1", "--whitespace", "2"},
+       "1",
+       "1,21783.717164502532796,12660.3688932567278105,0.03075494059767221681,1114."
+       "879520718439708,|2,21649.747468305832854,12704.207023445045635,0."
+       "03409949339188045792,932.28583872130435717,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
@@ -1181,6 +1184,8 @@ TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
   EXPECT_EQ(rows[0],
             "step,temperature,topology,cost,aspect_ratio,accepted,current_cost,area,wirelength,"
             "fits,packing");
+  // The ending floorplan is a step's, its soft blocks sized after: its area as stepped at least
+  // the ending one, and within a tenth of it.
   const long double ending =
       std::strtold(value_after(result.out, "Ending Cost: ").c_str(), nullptr);
   bool ending_seen = false;
@@ -1192,7 +1197,7 @@ TEST_F(LabBenchmarkTest, TraceOfAnOutlineRunTellsWirelengthAndFit) {
     ASSERT_TRUE(fit == "0" || fit == "1" || fit.empty()) << rows[k];
     if (fit != "1") continue;
     const long double area = std::strtold(fields[7].c_str(), nullptr);
-    ending_seen = ending_seen || std::fabs(area - ending) <= ending * 1e-5L;
+    ending_seen = ending_seen || (area >= ending * (1 - 1e-5L) && area <= ending * 1.1L);
   }
   EXPECT_TRUE(ending_seen);
 }

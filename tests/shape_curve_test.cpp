@@ -718,9 +718,10 @@ TEST(ShapeCurveTest, NamesWithoutAPlainModuleAreRefused) {
   EXPECT_EQ(latest.root_curve().front().width * latest.root_curve().front().height, 8);
 }
 
-// A soft block's leaf: shapes of its area along the hyperbola, either way round within its
-// bounds, in increasing width, close enough that the least rectangle holding a shape between
-// two neighbours wastes under half a percent; a hard block's two orientations; a terminal none.
+// A soft block's leaf for the sizing: shapes of its area along the hyperbola, either way round
+// within its bounds, in increasing width, close enough that the least rectangle holding a shape
+// between two neighbours wastes under a quarter of a percent; a hard block's two orientations; a
+// terminal none.
 TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
   netlist blocks;
   blocks.add_block(soft_block("wide_range", 900, 0.25L, 4));
@@ -728,7 +729,7 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
   blocks.add_block(soft_block("fixed", 800, 1, 1));
   blocks.add_block(hard_block("hard", 30, 20));
   blocks.add_block(terminal_block("pad"));
-  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const std::vector<leaf_shapes> leaves = sizing_leaves(block_leaves(blocks));
   ASSERT_EQ(leaves.size(), blocks.size());
   for (block_number number = 0; number < 3; ++number) {
     const block& soft = blocks[number];
@@ -752,7 +753,7 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
       const bool same_way = leaf.sides[static_cast<std::size_t>(before.first)].turned ==
                             leaf.sides[static_cast<std::size_t>(after.first)].turned;
       if (same_way || (soft.min_ratio <= 1 && soft.max_ratio >= 1)) {
-        EXPECT_LT(after.width * before.height, 1.005 * static_cast<double>(soft.area));
+        EXPECT_LT(after.width * before.height, 1.0025 * static_cast<double>(soft.area));
       }
     }
     // Every ratio within its bounds, as given or turned, lies close to a shape of the curve:
@@ -767,7 +768,7 @@ TEST(BlockLeavesTest, SoftShapesCoverTheirBoundsFinely) {
         for (const double each : placed) {
           nearest = std::min(nearest, std::max(each / ratio, ratio / each));
         }
-        EXPECT_LE(nearest, 1.0101) << ratio;
+        EXPECT_LE(nearest, 1.0051) << ratio;
       }
     }
     // And turned, as a turn of its subtree needs: the curve is its own mirror image.
@@ -844,3 +845,136 @@ TEST(ShapeCurveTest, CountsTheShapesItCombines) {
 }
 
 }  // namespace
+
+namespace {
+
+// `count` soft blocks of random areas whose height over width lies from 1 / `span` to `span`.
+netlist soft_set(std::mt19937& random, std::size_t count, long double span) {
+  netlist blocks;
+  for (std::size_t k = 0; k < count; ++k) {
+    blocks.add_block(soft_block("s" + std::to_string(k),
+                                static_cast<long double>(50 + random() % 1000), 1 / span, span));
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// A soft block of a large set offers its extremes and evenly spread ratios between, either way
+// round: 300 of height over width 1/3 to 3 takes 10 x 30, 30 x 10, the square and four between.
+TEST(BlockLeavesTest, SoftBlocksOfALargeSetOfferFewShapes) {
+  std::mt19937 random(5);
+  netlist blocks = soft_set(random, SOFT_FINE_MOST_BLOCKS, 2);
+  blocks.add_block(soft_block("worked", 300, 1.0L / 3, 3));
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const leaf_shapes& leaf = leaves.back();
+  // Each shape one of these, and each of these a shape. Rounding may
+  // leave a shape and its turned image apart, as valgrind's arithmetic does.
+  EXPECT_LE(leaf.shapes.size(), 2U * SOFT_SEARCH_SHAPES);
+  const std::vector<double> widths = {10, 12.0094, 14.4225, 17.3205, 20.8008, 24.9805, 30};
+  std::vector<bool> found(widths.size(), false);
+  for (const shape_point& point : leaf.shapes) {
+    EXPECT_NEAR(point.width * point.height, 300, 1e-9);
+    const auto near = std::find_if(widths.begin(), widths.end(), [&point](double width) {
+      return std::fabs(point.width - width) < 1e-4;
+    });
+    ASSERT_NE(near, widths.end()) << point.width;
+    found[static_cast<std::size_t>(near - widths.begin())] = true;
+  }
+  EXPECT_EQ(found, std::vector<bool>(widths.size(), true));
+  EXPECT_TRUE(leaf.soft());
+  EXPECT_EQ(leaf.soft_area, 300);
+  // The sizing's leaves of the same block are fine again, and bounded however wide the bounds.
+  EXPECT_GT(sizing_leaves(leaves).back().shapes.size(), 100U);
+  blocks.add_block(soft_block("boundless", 300, 1e-30L, 1e30L));
+  EXPECT_LE(sizing_leaves(block_leaves(blocks)).back().shapes.size(),
+            2U * (MOST_SOFT_SIZING_STEPS + 1));
+}
+
+// Over soft blocks of any bounds, no cut's curve grows past MOST_SOFT_CURVE_POINTS, so that what
+// a run holds does not grow with the bounds' width; the thinned curves cost no less than whole
+// ones, and not far more, and with each cut either way they stay within the bound too.
+TEST(ShapeCurveTest, CurvesOverSoftBlocksStayWithinTheirBound) {
+  std::mt19937 random(36);
+  for (const long double span : {3.0L, 10.0L, 1000.0L}) {
+    SCOPED_TRACE(static_cast<double>(span));
+    const netlist blocks = soft_set(random, 120, span);
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    for (const leaf_shapes& each : leaves) {
+      EXPECT_LE(each.shapes.size(), 2U * SOFT_SEARCH_SHAPES);
+    }
+    for (int trial = 0; trial < 3; ++trial) {
+      const symbols topology = random_block_topology(random, blocks.size());
+      shape_curves thinned(leaves);
+      shape_curves either(leaves, cut_ways::either);
+      shape_curves whole(leaves);
+      whole.set_most_points(0);
+      ASSERT_EQ(thinned.most_points(), MOST_SOFT_CURVE_POINTS);
+      ASSERT_TRUE(thinned.evaluate(topology));
+      ASSERT_TRUE(either.evaluate(topology));
+      ASSERT_TRUE(whole.evaluate(topology));
+      EXPECT_LE(thinned.longest_curve(), MOST_SOFT_CURVE_POINTS);
+      EXPECT_LE(either.longest_curve(), MOST_SOFT_CURVE_POINTS);
+      EXPECT_GE(thinned.cost(), whole.cost());
+      EXPECT_LE(thinned.cost(), 1.5L * whole.cost());
+    }
+  }
+}
+
+// A cut of two soft blocks' fine leaves: its thinned curve keeps the least area of the whole one.
+TEST(ShapeCurveTest, ThinnedCurvesKeepTheirLeastArea) {
+  std::mt19937 random(17);
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE(trial);
+    netlist blocks;
+    for (const char* name : {"a", "b"}) {
+      const long double least = 0.2L + static_cast<long double>(random() % 10) / 10;
+      blocks.add_block(soft_block(name, static_cast<long double>(50 + random() % 1000), least,
+                                  least * static_cast<long double>(2 + random() % 20)));
+    }
+    const std::vector<leaf_shapes> leaves = sizing_leaves(block_leaves(blocks));
+    const symbols topology{0, 1, trial % 2 == 0 ? SIDE_BY_SIDE_CUT : STACKED_CUT};
+    const auto least_area = [&](std::size_t most) {
+      shape_curves curves(leaves);
+      curves.set_most_points(most);
+      EXPECT_TRUE(curves.evaluate(topology));
+      double least = HUGE_VAL;
+      for (const shape_point& point : curves.root_curve()) {
+        least = std::min(least, point.width * point.height);
+      }
+      return least;
+    };
+    EXPECT_EQ(least_area(5), least_area(0));
+  }
+}
+
+// A thinned curve and its mirror image keep the same shapes: a subtree turned beside the kept
+// topology costs exactly what the turned topology costs in place, as the search relies on.
+TEST(ShapeCurveTest, ThinnedCurvesTurnAsTheirSubtreesDo) {
+  std::mt19937 random(63);
+  const netlist blocks = soft_set(random, 80, 4);
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    const symbols topology = random_block_topology(random, blocks.size());
+    shape_curves curves(leaves);
+    ASSERT_TRUE(curves.evaluate(topology));
+    curves.keep();
+    // A subtree that ends at a cut, turned: each operator of it the other one.
+    std::size_t end = 0;
+    while (!is_cut_operator(topology[end]) || end + 1 == topology.size()) {
+      end = random() % topology.size();
+    }
+    std::size_t start = end;
+    for (int open = 2; open > 0;) open += is_cut_operator(topology[--start]) ? 1 : -1;
+    symbols turned = topology;
+    for (std::size_t k = start; k <= end; ++k) {
+      if (is_cut_operator(turned[k])) turned[k] = other_cut(turned[k]);
+    }
+    curves.evaluate_turn(end);
+    const long double beside = curves.cost();
+    shape_curves fresh(leaves);
+    ASSERT_TRUE(fresh.evaluate(turned));
+    EXPECT_EQ(beside, fresh.cost());
+  }
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "topology.h"
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -64,6 +66,23 @@ inline std::string random_topology(std::mt19937& random, const std::string& name
       ++depth;
     } else {
       topology += random() % 2 == 0 ? 'H' : 'V';
+      --depth;
+    }
+  }
+  return topology;
+}
+
+// The same over the numbered blocks 0 to count - 1.
+inline symbols random_block_topology(std::mt19937& random, std::size_t count) {
+  symbols topology;
+  std::size_t used = 0;
+  int depth = 0;
+  while (used < count || depth > 1) {
+    if (used < count && (depth < 2 || random() % 2 == 0)) {
+      topology.push_back(static_cast<symbol>(used++));
+      ++depth;
+    } else {
+      topology.push_back(random() % 2 == 0 ? STACKED_CUT : SIDE_BY_SIDE_CUT);
       --depth;
     }
   }

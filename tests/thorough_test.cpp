@@ -914,15 +914,16 @@ TEST(ThoroughTest, ModulesWithoutAShapeAreNamed) {
 
 }  // namespace
 
-// Three blocks of 20 by 10 fit an outline of 40 by 20 only touching it: two side by side, the
-// third above. A run that weighs no wirelength packs to that floorplan, and the shape it reports
+// Two blocks of 20 by 10 and one of 40 by 10 fit an outline of 40 by 20 only touching it: two
+// side by side, the long one above. A run that weighs no wirelength packs to that floorplan, and
+// the shape it reports
 // is the one that fits, whatever the seed: the weighted cost that takes it back reckons areas
 // over the mean of the first walk, so that the penalty for a miss outweighs their difference.
 TEST(ThoroughScheduleTest, AnOutlineTouchedExactlyIsReportedAsAFit) {
   netlist blocks;
   symbols chain;
   for (int i = 0; i < 3; ++i) {
-    blocks.add_block(hard_block("bk" + std::to_string(i), 20, 10));
+    blocks.add_block(hard_block("bk" + std::to_string(i), i == 2 ? 40 : 20, 10));
     chain.push_back(static_cast<symbol>(i));
     if (i > 0) chain.push_back(cut_symbol('V'));
   }
@@ -940,6 +941,60 @@ TEST(ThoroughScheduleTest, AnOutlineTouchedExactlyIsReportedAsAFit) {
     anneal_thorough(chain, block_leaves(blocks), names.write, out, std::rand, &ending, true, &cost);
     EXPECT_LE(ending.outline.width, 40);
     EXPECT_LE(ending.outline.height, 20);
-    EXPECT_EQ(value_after(out.str(), "Ending Cost: "), "800");  // the outline, a third dead
+    EXPECT_EQ(value_after(out.str(), "Ending Cost: "), "800");  // the outline
+  }
+}
+
+// Rows of a grid side by side from the left, stacked from the bottom.
+TEST(ThoroughMoveTest, GridTopologyLaysRowsOfColumns) {
+  const symbols names{4, 5, 6, 7, 8, 9};
+  constexpr symbol V = SIDE_BY_SIDE_CUT;
+  constexpr symbol H = STACKED_CUT;
+  EXPECT_EQ(grid_topology(names, 2, 3), (symbols{4, 5, V, 6, V, 7, 8, V, 9, V, H}));
+  EXPECT_EQ(grid_topology(names, 3, 2), (symbols{4, 5, V, 6, 7, V, H, 8, 9, V, H}));
+  EXPECT_EQ(grid_topology(names, 1, 6), (symbols{4, 5, V, 6, V, 7, V, 8, V, 9, V}));
+}
+
+// Equal blocks end on a grid of no dead space, by area alone and into the outline of the exact
+// grid, whichever way round the blocks lie in it; a walk alone seldom finds one.
+TEST(ThoroughScheduleTest, EqualBlocksEndOnTheirGrid) {
+  const struct {
+    const char* name;
+    int count;
+    long double width;
+    long double height;
+    fixed_outline outline;  // none when of no sides
+  } cases[] = {
+      {"squares", 100, 10, 10, {}},
+      {"bars", 120, 10, 20, {}},
+      {"squares into their grid", 100, 10, 10, {100, 100}},
+      {"bars into their grid", 120, 10, 20, {120, 200}},
+  };
+  const beyond_module_files names;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    netlist blocks;
+    symbols chain;
+    for (int i = 0; i < c.count; ++i) {
+      blocks.add_block(hard_block("bk" + std::to_string(i), c.width, c.height));
+      chain.push_back(static_cast<symbol>(i));
+      if (i > 0) chain.push_back(SIDE_BY_SIDE_CUT);
+    }
+    const bool outlined = c.outline.width > 0;
+    weighted_cost cost(blocks, 0, c.outline);
+    std::ostringstream out;
+    std::srand(2);
+    struct ending_recorder : run_observer {
+      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      [[nodiscard]] bool reads_candidates() const override { return false; }
+      rectangle outline;
+    } ending;
+    anneal_thorough(chain, block_leaves(blocks), names.write, out, std::rand, &ending, true,
+                    outlined ? &cost : nullptr);
+    EXPECT_EQ(ending.outline.width * ending.outline.height, c.count * c.width * c.height);
+    if (outlined) {
+      EXPECT_LE(ending.outline.width, c.outline.width);
+      EXPECT_LE(ending.outline.height, c.outline.height);
+    }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "shape_limits.h"
 
@@ -255,21 +256,32 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
 }
 
 // A soft block's leaf: shapes along its area's hyperbola from its greatest ratio of height to
-// width to its least, and the same turned by a quarter turn, in increasing width. Between two
-// neighbours whose ratios differ by the factor q, the least rectangle that holds a shape of a
-// ratio in between is at most sqrt(q) times the block's area; with q at most SOFT_RATIO_STEP, a
-// chosen shape costs less than half a percent of the block in dead space wherever the best
-// shape lies. Turned shapes too keep the leaf's curve the same under a turn of its subtree,
-// as the search's turns of subtrees require.
+// width to its least, in `steps` steps of the same factor, and the same turned by a quarter
+// turn, in increasing width. Between two neighbours whose ratios differ by the factor q, the
+// least rectangle that holds a shape of a ratio in between is at most sqrt(q) times the block's
+// area; with q at most SOFT_RATIO_STEP, a chosen shape costs less than half a percent of the
+// block in dead space wherever the best shape lies. Turned shapes too keep the leaf's curve the
+// same under a turn of its subtree, as the search's turns of subtrees require.
 constexpr long double SOFT_RATIO_STEP = 1.00995L;
+// The sizing of one floorplan takes its shapes twice as close, which leaves it a quarter of the
+// dead space between two of them.
+constexpr long double SOFT_SIZING_STEP = 1.005L;
 
-leaf_shapes soft_leaf(const block& soft) {
-  const long double span = soft.max_ratio / soft.min_ratio;
-  const auto steps = static_cast<int>(std::ceil(std::log(span) / std::log(SOFT_RATIO_STEP)));
+// The steps of SOFT_RATIO_STEP at most that span a soft block's bounds, and no more than
+// MOST_SOFT_SIZING_STEPS, so that a leaf's shapes stay bounded however wide its bounds (beyond
+// a span of some 20000, its steps are wider).
+int fine_steps(long double min_ratio, long double max_ratio, long double step = SOFT_RATIO_STEP) {
+  const long double steps = std::ceil(std::log(max_ratio / min_ratio) / std::log(step));
+  return static_cast<int>(std::min(steps, static_cast<long double>(MOST_SOFT_SIZING_STEPS)));
+}
+
+leaf_shapes soft_leaf(long double area, long double min_ratio, long double max_ratio, int steps) {
+  const block soft = soft_block("", area, min_ratio, max_ratio);
+  const long double span = max_ratio / min_ratio;
   std::vector<leaf_sides> sides;
   for (int k = 0; k <= steps; ++k) {
     const long double exponent = steps == 0 ? 0 : -static_cast<long double>(k) / steps;
-    const block_sides shape = soft_sides(soft, soft.max_ratio * std::pow(span, exponent));
+    const block_sides shape = soft_sides(soft, max_ratio * std::pow(span, exponent));
     sides.push_back({shape.width, shape.height, false});
     sides.push_back({shape.height, shape.width, true});
   }
@@ -290,7 +302,10 @@ leaf_shapes soft_leaf(const block& soft) {
   }
   sides.resize(kept);
   leaf_shapes leaf;
-  leaf.area = static_cast<double>(soft.area);
+  leaf.area = static_cast<double>(area);
+  leaf.soft_area = area;
+  leaf.min_ratio = min_ratio;
+  leaf.max_ratio = max_ratio;
   leaf.sides = sides;
   for (std::size_t k = 0; k < sides.size(); ++k) {
     leaf.shapes.push_back({static_cast<double>(sides[k].width),
@@ -298,6 +313,50 @@ leaf_shapes soft_leaf(const block& soft) {
   }
   return leaf;
 }
+
+// Thins the `count` shapes from `points` on to at most `most` (see shape_curves::set_most_points),
+// in place, the indices of those kept written to `picks`. Returns how many it keeps. The points
+// kept are the same for a curve and for its mirror image (the same shapes turned, in the reverse
+// order), so thinning before or after the reversal of a stacked cut's walk is the same.
+std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most,
+                        std::vector<std::size_t>& picks) {
+  if (count <= most) return count;
+  // The least area, first and last where shapes tie: a product of sides is the same either
+  // way round.
+  std::size_t first_least = 0;
+  std::size_t last_least = 0;
+  double least = points[0].width * points[0].height;
+  for (std::size_t k = 1; k < count; ++k) {
+    const double area = points[k].width * points[k].height;
+    if (area < least) {
+      least = area;
+      first_least = last_least = k;
+    } else if (area == least) {
+      last_least = k;
+    }
+  }
+  // Evenly spread by their place along the curve, which follows where its shapes crowd, the
+  // ends among them: the first half rounded to the nearest place, the second half as its
+  // mirror, so that the picks of a curve's mirror image are the mirror image of its picks.
+  const std::size_t intervals = most - 3;
+  picks.clear();
+  for (std::size_t k = 0; 2 * k <= intervals; ++k) {
+    const std::size_t pick = (2 * k * (count - 1) + intervals) / (2 * intervals);
+    picks.push_back(pick);
+    picks.push_back(count - 1 - pick);
+  }
+  picks.push_back(first_least);
+  picks.push_back(last_least);
+  std::sort(picks.begin(), picks.end());
+  picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+  // In increasing order, each pick lies at or after where it goes.
+  for (std::size_t k = 0; k < picks.size(); ++k) points[k] = points[picks[k]];
+  return picks.size();
+}
+
+}  // namespace
+
+namespace {
 
 bool fits_a_double(long double length) {
   const auto held = static_cast<double>(length);
@@ -339,13 +398,28 @@ std::string block_leaf_fault(const netlist& blocks, block_number number) {
 
 std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
   std::vector<leaf_shapes> leaves(blocks.size());
+  const bool few = blocks.size() - blocks.count(block_kind::terminal) <= SOFT_FINE_MOST_BLOCKS;
+  const int most_steps = few ? std::numeric_limits<int>::max() : SOFT_SEARCH_SHAPES - 1;
   for (block_number number = 0; number < blocks.size(); ++number) {
     const block& leaf = blocks[number];
     if (leaf.kind == block_kind::terminal || !block_leaf_fault(blocks, number).empty()) continue;
-    leaves[number] = leaf.kind == block_kind::hard ? hard_leaf(leaf.width, leaf.height, EMPTY_MARK)
-                                                   : soft_leaf(leaf);
+    leaves[number] =
+        leaf.kind == block_kind::hard
+            ? hard_leaf(leaf.width, leaf.height, EMPTY_MARK)
+            : soft_leaf(leaf.area, leaf.min_ratio, leaf.max_ratio,
+                        std::min(fine_steps(leaf.min_ratio, leaf.max_ratio), most_steps));
   }
   return leaves;
+}
+
+std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves) {
+  std::vector<leaf_shapes> fine = leaves;
+  for (leaf_shapes& each : fine) {
+    if (!each.soft()) continue;
+    each = soft_leaf(each.soft_area, each.min_ratio, each.max_ratio,
+                     fine_steps(each.min_ratio, each.max_ratio, SOFT_SIZING_STEP));
+  }
+  return fine;
 }
 
 long double aspect_penalty(long double aspect_ratio, const aspect_bounds& bounds) {
@@ -360,6 +434,9 @@ shape_curves::shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways)
   exact_sums_ = std::any_of(leaves_.begin(), leaves_.end(), [](const leaf_shapes& each) {
     return each.name == EMPTY_MARK && !each.shapes.empty();
   });
+  const bool any_soft = std::any_of(leaves_.begin(), leaves_.end(),
+                                    [](const leaf_shapes& each) { return each.soft(); });
+  most_points_ = any_soft ? MOST_SOFT_CURVE_POINTS : 0;
   for (const leaf_shapes& each : leaves_) {
     turned_from_.push_back(turned_.size());
     for (const leaf_sides& sides : each.sides) turned_.push_back(sides.turned ? 1 : 0);
@@ -520,7 +597,8 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
     shape_point* const stacked_end = combine_stacked(first, second, side_end, least);
     shape_point* const merged = room + 2 * most;
     least = HUGE_VAL;
-    shape_point* const merged_end = merge_both_ways(room, side_end, stacked_end, merged, least);
+    shape_point* const merged_end =
+        thin(merged, merge_both_ways(room, side_end, stacked_end, merged, least));
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
       return least;
@@ -530,14 +608,21 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   }
   double least = 0;
   if (cut == SIDE_BY_SIDE_CUT) {
-    shape_point* const end = combine_side_by_side(first, second, room, least);
+    shape_point* const end = thin(room, combine_side_by_side(first, second, room, least));
     out.assign(room, end);
     return least;
   }
   // Stacked shapes come out in decreasing width: they are copied out turned round.
-  shape_point* const end = combine_stacked(first, second, room, least);
+  shape_point* const end = thin(room, combine_stacked(first, second, room, least));
   out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
   return least;
+}
+
+shape_point* shape_curves::thin_bounded(shape_point* begin, shape_point* end) {
+  const auto count = static_cast<std::size_t>(end - begin);
+  shape_point* const kept = begin + thin_points(begin, count, most_points_, picks_);
+  longest_curve_ = std::max(longest_curve_, static_cast<std::size_t>(kept - begin));
+  return kept;
 }
 
 void shape_curves::set_bound(long double give_up_above) {

@@ -58,6 +58,13 @@ struct leaf_shapes {
   std::vector<leaf_sides> sides;  // by the shapes' `first`
   double area = 0;
   char name = EMPTY_MARK;  // a module's name; EMPTY_MARK for a numbered block
+  // A soft block's own area and bounds on its height over width, which its shapes sample: the
+  // sizing of a chosen floorplan (soft_sizing.h) gives it sides between them. A hard block's
+  // leaf has a soft_area of 0.
+  long double soft_area = 0;
+  long double min_ratio = 0;
+  long double max_ratio = 0;
+  [[nodiscard]] bool soft() const { return soft_area > 0; }
 };
 
 // The leaves of a module file, by the code of their names (0 to 255): each module in both
@@ -65,12 +72,23 @@ struct leaf_shapes {
 // positive and finite as a double (see has_plain_shape) gives no shapes.
 std::vector<leaf_shapes> module_leaves(node* const* modules);
 
-// The leaves of a benchmark, by block number: each hard block in both orientations, each soft
-// block in shapes along its area's hyperbola within its bounds, close enough that the dead space
-// a shape between two of them costs is below half a percent of the block; a terminal gives no
-// shapes. A block whose sides a double cannot hold gives none either (see
-// block_leaf_fault).
+// The leaves of a benchmark as a search weighs them, by block number: each hard block in both
+// orientations, each soft block in at most 2 * SOFT_SEARCH_SHAPES shapes along its area's
+// hyperbola, its two extremes and evenly spread ratios between them, either way round (in a set
+// of at most SOFT_FINE_MOST_BLOCKS blocks, where curves are few, as finely as sizing_leaves
+// gives them); a terminal gives no shapes. A block whose sides a double cannot hold gives none
+// either (see block_leaf_fault). A soft block's shapes stay few whatever its bounds, so that curves
+// over them stay short; the sizing of the chosen floorplan (soft_sizing.h) gives it its sides.
+constexpr int SOFT_SEARCH_SHAPES = 7;
+constexpr std::size_t SOFT_FINE_MOST_BLOCKS = 35;
 std::vector<leaf_shapes> block_leaves(const netlist& blocks);
+
+// The same leaves with each soft block's shapes close enough that the dead space a shape between
+// two of them costs is below a quarter of a percent of the block (in MOST_SOFT_SIZING_STEPS steps
+// of ratio at most either way round): what the sizing of one floorplan weighs. The hard ones stay
+// as they are.
+constexpr int MOST_SOFT_SIZING_STEPS = 1000;
+std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves);
 
 // Why the hard or soft block `number` cannot be a leaf of the curves: its sides, as a double
 // holds them, are not positive and finite. Empty when it can.
@@ -91,6 +109,11 @@ enum class cut_ways { as_written, either };
 // would hold more than this many shapes at one cut.
 constexpr std::size_t MOST_SHAPES_EITHER_WAY = 1024;
 
+// Over soft blocks, every cut's curve is thinned to at most this many shapes (see
+// shape_curves::most_points), so that a run's curves hold a bounded number of shapes whatever
+// the blocks' bounds. Over hard blocks alone, curves are whole.
+constexpr std::size_t MOST_SOFT_CURVE_POINTS = 40;
+
 class shape_curves {
  public:
   // Curves over the records of `modules`; a name takes the last record that bears it. The
@@ -99,7 +122,7 @@ class shape_curves {
   // beats, whichever operator the topology gives it.
   explicit shape_curves(node* const* modules, cut_ways ways = cut_ways::as_written)
       : shape_curves(module_leaves(modules), ways) {}
-  // Curves over `leaves`, by number.
+  // Curves over `leaves`, by number; thinned to MOST_SOFT_CURVE_POINTS when any leaf is soft.
   explicit shape_curves(std::vector<leaf_shapes> leaves, cut_ways ways = cut_ways::as_written);
   shape_curves(const shape_curves&) = delete;
   shape_curves& operator=(const shape_curves&) = delete;
@@ -153,6 +176,11 @@ class shape_curves {
 
   // The root's curve, in increasing width.
   [[nodiscard]] const std::vector<shape_point>& root_curve() const { return *vertices_.back().at; }
+  // The curve of the subtree that ends at `position` of the topology evaluated last.
+  // REQUIRES: that evaluation made in place, not refused, not given up.
+  [[nodiscard]] const std::vector<shape_point>& curve_at(std::size_t position) const {
+    return *vertices_[position].at;
+  }
 
   // The root shape that the cost takes, and the cost.
   [[nodiscard]] std::size_t chosen() const { return chosen_; }
@@ -164,6 +192,8 @@ class shape_curves {
   void aim_at(const fixed_outline& aim) { aim_ = aim; }
   // From the next evaluation on, the aspect bounds of the cost are `bounds`.
   void bound_aspect(const aspect_bounds& bounds) { bounds_ = bounds; }
+  // The aspect bounds of the cost.
+  [[nodiscard]] const aspect_bounds& aspect() const { return bounds_; }
   // Makes the root shape `point` the chosen one, for a cost that chooses its own: place() and
   // chosen_symbols() follow it; cost() stays as reckoned.
   // REQUIRES: the last evaluation made in place, not refused, not given up; a point of the root.
@@ -195,6 +225,16 @@ class shape_curves {
     double height = 0;
   };
   leaves_box place_leaves(std::vector<leaf_spot>& spots);
+
+  // From the next evaluation on, each cut's curve longer than `most` shapes (at least 5) is
+  // thinned to at most that many: its narrowest and widest shapes, the first and last of least
+  // area, and shapes evenly spread by their place between; 0: curves are whole. A curve and its
+  // mirror image are thinned alike, so that a turned subtree's curve stays the turn of its
+  // curve. The least area of a thinned curve is that of the whole one.
+  void set_most_points(std::size_t most) { most_points_ = most; }
+  [[nodiscard]] std::size_t most_points() const { return most_points_; }
+  // The longest curve of a cut that the evaluations over soft blocks have made, after thinning.
+  [[nodiscard]] std::size_t longest_curve() const { return longest_curve_; }
 
   // How many cut curves the evaluations have made room for, in use or free: never more than
   // the cuts of the kept topology and of the last one together, however long a search runs.
@@ -286,8 +326,17 @@ class shape_curves {
   double combine(symbol cut, const curve& first, const curve& second, curve& out);
   // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
   // within its bound before combining them: when cuts are taken either way, whose curves are
-  // long, and under a bound.
-  [[nodiscard]] bool prunes() const { return ways_ == cut_ways::either && pruning_ && bounded_; }
+  // long, and under a bound. Thinned curves are short, and a thinning of pruned operands would
+  // not be the thinning of whole ones.
+  [[nodiscard]] bool prunes() const {
+    return ways_ == cut_ways::either && pruning_ && bounded_ && most_points_ == 0;
+  }
+  // Thins the shapes from `begin` to `end` to most_points_, when they are more, in place.
+  // Returns where those kept end. Curves over hard blocks alone pass through untouched.
+  shape_point* thin(shape_point* begin, shape_point* end) {
+    return most_points_ == 0 ? end : thin_bounded(begin, end);
+  }
+  shape_point* thin_bounded(shape_point* begin, shape_point* end);
   // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
   // `outside` beside them. Returns false, giving up, when none can.
   bool prune(const curve& operand, double outside, curve& into);
@@ -369,6 +418,9 @@ class shape_curves {
   std::size_t changed_to_ = 0;
   std::size_t chosen_ = 0;
   std::size_t shapes_combined_ = 0;
+  std::size_t most_points_ = 0;  // 0: curves whole
+  std::size_t longest_curve_ = 0;
+  std::vector<std::size_t> picks_;  // the points a thinning keeps
   long double cost_ = 0;
   long double give_up_above_ = HUGE_VALL;
   fixed_outline aim_;  // of no sides: the curves aim at none

@@ -12,6 +12,7 @@
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
+#include "soft_sizing.h"
 
 namespace {
 
@@ -260,6 +261,18 @@ bool exchange_move(const symbols& topology, const draw_function& draw, symbols& 
   return false;
 }
 
+symbols grid_topology(const symbols& names, std::size_t rows, std::size_t columns) {
+  symbols grid;
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      grid.push_back(names[row * columns + column]);
+      if (column > 0) grid.push_back(SIDE_BY_SIDE_CUT);
+    }
+    if (row > 0) grid.push_back(STACKED_CUT);
+  }
+  return grid;
+}
+
 int last_stage_moves(int names) {
   const int modules = std::min(names, THOROUGH_POLISH_MOST_MODULES);
   const int further = std::clamp(names, THOROUGH_POLISH_MOST_MODULES, THOROUGH_POLISH_MOST_BLOCKS) -
@@ -274,9 +287,15 @@ class thorough_search {
  public:
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
                   const draw_function& draw, floorplan_cost& cost, const aspect_bounds& bounds)
-      : curves_(leaves),
+      : leaves_(leaves),
+        sized_(std::any_of(leaves.begin(), leaves.end(),
+                           [](const leaf_shapes& each) { return each.soft(); })),
+        mostly_soft_(2 * std::count_if(leaves.begin(), leaves.end(),
+                                       [](const leaf_shapes& each) { return each.soft(); }) >=
+                     std::count_if(leaves.begin(), leaves.end(),
+                                   [](const leaf_shapes& each) { return !each.shapes.empty(); })),
+        curves_(leaves),
         either_curves_(leaves, cut_ways::either),
-        leaves_(leaves),
         write_(write),
         draw_(draw),
         cost_(&cost),
@@ -351,6 +370,7 @@ class thorough_search {
     current_cost_ = move_to(current_);  // back from the walk, its cost as it normalised it
     best_cost_ = current_cost_;
     note_best_excess();
+    seed_grids();
     const int moves = THOROUGH_MOVES_PER_MODULE * names;
     for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
@@ -371,6 +391,46 @@ class thorough_search {
       }
     }
     return temperature;
+  }
+
+  // Over blocks all alike, the grids of their rows and columns, for each count of rows that
+  // divides theirs, are each a candidate for the best before the stages begin: a walk seldom
+  // finds one. A grid of no dead space, by area alone, cannot be beaten: the stages then end.
+  void seed_grids() {
+    symbols names;
+    for (const symbol code : current_) {
+      if (!is_cut_operator(code)) names.push_back(code);
+    }
+    const leaf_shapes& first = leaves_[static_cast<std::size_t>(names.front())];
+    const auto alike = [&first](const leaf_shapes& each) {
+      if (each.shapes.size() != first.shapes.size() || each.soft_area != first.soft_area ||
+          each.min_ratio != first.min_ratio || each.max_ratio != first.max_ratio) {
+        return false;
+      }
+      for (std::size_t k = 0; k < each.shapes.size(); ++k) {
+        if (each.shapes[k].width != first.shapes[k].width ||
+            each.shapes[k].height != first.shapes[k].height) {
+          return false;
+        }
+      }
+      return true;
+    };
+    for (const symbol code : names) {
+      if (!alike(leaves_[static_cast<std::size_t>(code)])) return;
+    }
+    const std::size_t count = names.size();
+    for (std::size_t rows = 1; rows <= count; ++rows) {
+      if (count % rows != 0) continue;
+      symbols grid = grid_topology(names, rows, count / rows);
+      const long double cost = evaluate(grid);
+      if (cost < best_cost_) {
+        best_cost_ = cost;
+        best_.swap(grid);
+        note_best_excess();
+      }
+    }
+    const long double area = static_cast<long double>(first.area) * static_cast<long double>(count);
+    if (cost_->plain() && enough_ == -HUGE_VALL && best_cost_ <= area) enough_ = best_cost_;
   }
 
   // Whether the best floorplan, as the stages stand, is to be packed into the outline once they
@@ -427,6 +487,7 @@ class thorough_search {
   // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
   // `temperature`, each cut taken either way at first.
   void polish(int names, int moves, long double temperature, int& step, run_observer* observer) {
+    if (mostly_soft_) moves /= THOROUGH_SOFT_POLISH_SHARE;
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -484,18 +545,35 @@ class thorough_search {
     cost_ = given_cost_;
   }
 
-  // Reports the best floorplan seen.
+  // Reports the best floorplan seen, its soft blocks sized, when it has any: its area is then
+  // that of the sized placement.
   void finish(std::ostream& out, run_observer* observer) {
     const std::string written = write_(best_);
     [[maybe_unused]] const long double cost = evaluate(best_);
     assert(cost == best_cost_);
-    const long double area = cost_->reported(best_cost_);
-    // The observer first: what it shows on a terminal (a progress line) ends before the report.
-    if (observer != nullptr) {
-      const placement ending = curves_.place();
-      observer->finished({nullptr, &ending, written, area});
+    long double area = cost_->reported(best_cost_);
+    placement ending;
+    if (sized_) {
+      ending = sized_placement();
+      area = ending.outline.width * ending.outline.height;
+    } else if (observer != nullptr) {
+      ending = curves_.place();
     }
+    // The observer first: what it shows on a terminal (a progress line) ends before the report.
+    if (observer != nullptr) observer->finished({nullptr, &ending, written, area});
     write_ending_report(out, written, area);
+  }
+
+  // The best floorplan, just evaluated, with its soft blocks sized for the cost's outline: a
+  // cost that weighs wirelength keeps the root shape it picks.
+  [[nodiscard]] placement sized_placement() {
+    sizing_goal goal;
+    if (const std::optional<fixed_outline> outline = cost_->outline()) goal.outline = *outline;
+    goal.keeps_root = cost_->weighs_wirelength();
+    goal.bounds = curves_.aspect();
+    std::function<void(shape_curves&)> choose;
+    if (!cost_->plain()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
+    return size_soft_blocks(leaves_, best_, goal, curves_.place(), choose);
   }
 
   // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
@@ -851,10 +929,12 @@ class thorough_search {
     stand_on(best_);
   }
 
+  const std::vector<leaf_shapes>& leaves_;
+  const bool sized_;            // some leaf is a soft block's: see finish
+  const bool mostly_soft_;      // half the leaves or more are: see polish
   shape_curves curves_;         // cuts as written
   shape_curves either_curves_;  // cuts either way, for the last stage
   shape_curves* active_ = &curves_;
-  const std::vector<leaf_shapes>& leaves_;
   fixed_outline aim_;  // what the curves aim at; of no sides while they do not
   // The best floorplan as last placed for an observer, on curves of its own, after how many
   // changes of the best.

@@ -30,6 +30,15 @@
 // (one whose cost passes what the move may rise by before its wirelength is turned away
 // unplaced): its last stage stays as long as for THOROUGH_POLISH_MOST_MODULES modules.
 //
+// Over a set of which soft blocks make half the names or more, each last stage takes
+// 1 / THOROUGH_SOFT_POLISH_SHARE of its moves: soft blocks bend to their neighbours, and the best
+// floorplan settles early. Its soft blocks are sized at the end (soft_sizing.h), and the report
+// gives the sized placement's area.
+//
+// Over blocks all alike (equal hard blocks, or soft blocks of one area and bounds), each grid of
+// their rows and columns (grid_topology) is a candidate for the best before the stages begin,
+// and by area alone a grid of no dead space ends them.
+//
 // One whose best floorplan still misses its outline as the stages end packs it first: the curves
 // aim at the outline (shape_curves::aim_at), a floorplan costing the least area of the box that
 // holds both a root shape and the outline, and a last stage by that area alone,
@@ -90,6 +99,7 @@ constexpr int THOROUGH_PACKED_POLISH_ROUNDS = 2;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
 constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
 constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
+constexpr int THOROUGH_SOFT_POLISH_SHARE = 3;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
 constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
@@ -149,6 +159,11 @@ bool exchange_move(const symbols& topology, const draw_function& draw, symbols& 
                    move_made& made);
 bool exchange_move(const std::string& topology, const draw_function& draw, std::string& moved,
                    move_made& made);
+
+// The grid of `names` in `rows` rows of `columns`, in their order: each row side by side from
+// the left, the rows stacked from the bottom.
+// REQUIRES: rows * columns == names.size(), at least 3.
+symbols grid_topology(const symbols& names, std::size_t rows, std::size_t columns);
 
 // The number of moves of the last stage over `names` names: THOROUGH_POLISH_PER_MODULE for each
 // of the first THOROUGH_POLISH_MOST_MODULES, THOROUGH_POLISH_PER_FURTHER_BLOCK for each further

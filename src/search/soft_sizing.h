@@ -1,0 +1,67 @@
+// The sizing of a chosen slicing floorplan's soft blocks: the search weighs each soft block by a
+// few shapes, and once it has chosen its floorplan the blocks are given the sides that close
+// the dead space their slices leave. Every placement it returns is legal: each soft block keeps
+// its area, its height over width within its bounds (as given, or turned by a quarter turn), no
+// two blocks overlap, and each cut holds its operands.
+#ifndef FLOORPLAN_SOFT_SIZING_H_
+#define FLOORPLAN_SOFT_SIZING_H_
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "placement.h"
+#include "shape_curve.h"
+#include "topology.h"
+
+// Over the sizing, a cut's curve holds at most this many shapes.
+constexpr std::size_t MOST_SIZING_CURVE_POINTS = 1024;
+
+// What the sizing seeks: within an outline (one of no sides is none), a placement that fits it
+// first, then the least area; without one, a placement within the aspect bounds first, then the
+// least area, one beyond them at its penalty (aspect_penalty).
+struct sizing_goal {
+  fixed_outline outline;
+  aspect_bounds bounds;  // of the aspect ratio, where there is no outline
+  // Whether the root shape that `choose` picks stands: a cost that weighs wirelength picks its
+  // own, and the sizing then only closes the dead space around it, unless that misses the
+  // outline.
+  bool keeps_root = false;
+};
+
+// Whether `candidate` serves `goal` better than `incumbent`.
+bool sized_better(const sizing_goal& goal, const rectangle& candidate, const rectangle& incumbent);
+
+// The placement of `topology` (cuts as written) over `leaves` with its soft blocks sized: the
+// floorplan's curves over sizing_leaves(leaves), its root shape picked by `choose` (null: the
+// curves' own, aimed at the goal's outline), and then each cut's slot pushed down the tree from
+// the root (see soft_sizing.cpp), of the slots of the root curve's shapes and of the outline
+// the one that serves the goal best. Returns `given` instead, when that serves it better.
+// REQUIRES: a valid postfix expression, each name a leaf with shapes.
+placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                           const sizing_goal& goal, const placement& given,
+                           const std::function<void(shape_curves&)>& choose = {});
+
+// Places `topology` with every leaf in the slot its cuts give it from a root slot: at each cut,
+// the operands share its side across the cut and split the other in proportion to what each
+// needs of it; a soft block takes its slot's side that its cut shares and its area gives the
+// other (its ratio held within bounds); a hard block lies as in `hard`, by block number (true:
+// turned). The blocks are then placed bottom up with the sides they took.
+class slot_sizer {
+ public:
+  // REQUIRES: `curves` evaluated `topology` in place; they, `leaves` and `topology` outlive it.
+  slot_sizer(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+             const shape_curves& curves, std::vector<bool> hard);
+  // The placement from a root slot of `width` by `height`, what an operand needs read from its
+  // curve.
+  [[nodiscard]] placement place(long double width, long double height) const;
+
+ private:
+  const std::vector<leaf_shapes>& leaves_;
+  const symbols& topology_;
+  const shape_curves& curves_;
+  std::vector<bool> hard_;
+  std::vector<std::size_t> starts_;  // of each subtree, by the position it ends at
+};
+
+#endif  // FLOORPLAN_SOFT_SIZING_H_

@@ -1,0 +1,255 @@
+#include "soft_sizing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "benchmark.h"
+#include "floorplan_cost.h"
+#include "geometry.h"
+#include "shape_curve.h"
+#include "test_support.h"
+#include "thorough.h"
+#include "topology.h"
+
+namespace {
+
+// Every block of `blocks` placed once, apart from the others and inside the placement's
+// outline (and `outline`, when it has sides); a hard block in its own sides either way round; a
+// soft block of its area with its height over width within its bounds, as given or turned.
+void expect_legal(const netlist& blocks, const placement& result, const fixed_outline& outline) {
+  const long double slack = 1e-9L * (result.outline.width + result.outline.height);
+  std::vector<int> seen(blocks.size(), 0);
+  for (std::size_t i = 0; i < result.modules.size(); ++i) {
+    const placed_module& module = result.modules[i];
+    const block& own = blocks[static_cast<block_number>(module.block)];
+    SCOPED_TRACE(own.name);
+    ++seen[static_cast<std::size_t>(module.block)];
+    const rectangle& shape = module.shape;
+    if (own.kind == block_kind::hard) {
+      EXPECT_EQ(module.turned ? shape.height : shape.width, own.width);
+      EXPECT_EQ(module.turned ? shape.width : shape.height, own.height);
+    } else {
+      EXPECT_NEAR(static_cast<double>(shape.width * shape.height), static_cast<double>(own.area),
+                  static_cast<double>(own.area) * 1e-12);
+      const long double ratio =
+          module.turned ? shape.width / shape.height : shape.height / shape.width;
+      EXPECT_GE(ratio, own.min_ratio * (1 - 1e-12L));
+      EXPECT_LE(ratio, own.max_ratio * (1 + 1e-12L));
+    }
+    EXPECT_TRUE(inside(shape, result.outline, slack));
+    if (outline.width > 0) {
+      EXPECT_LE(shape.x + shape.width, outline.width);
+      EXPECT_LE(shape.y + shape.height, outline.height);
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_EQ(overlap(shape, result.modules[j].shape), 0) << "and block " << j;
+    }
+  }
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind != block_kind::terminal) {
+      EXPECT_EQ(seen[number], 1) << number;
+    }
+  }
+}
+
+// The placement that fresh curves over `leaves` give `topology`.
+placement curves_placement(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                           const fixed_outline& aim = {}) {
+  shape_curves curves(leaves);
+  curves.aim_at(aim);
+  EXPECT_TRUE(curves.evaluate(topology));
+  return curves.place();
+}
+
+}  // namespace
+
+// Soft blocks in rows and columns whose outline their areas fill exactly: each takes the side
+// its cut shares, and its area the other; none is left a sliver of dead space. A column beside a
+// block gets the width its blocks need at the outline's height, as its curve's shapes tell it
+// (to within a thousandth of the outline's sides).
+TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
+  struct sizing_case {
+    const char* name;
+    std::vector<long double> areas;
+    symbols topology;
+    fixed_outline outline;
+    std::vector<rectangle> shapes;  // of the blocks in their order
+    long double within;             // of the outline's sides
+  };
+  constexpr symbol V = SIDE_BY_SIDE_CUT;
+  constexpr symbol H = STACKED_CUT;
+  const std::vector<sizing_case> cases = {
+      {"row",
+       {100, 200, 300},
+       {0, 1, V, 2, V},
+       {60, 10},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}},
+       0},
+      {"column",
+       {100, 200, 300},
+       {0, 1, H, 2, H},
+       {10, 60},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}},
+       0},
+      {"wide row",
+       {100, 200, 300},
+       {0, 1, V, 2, V},
+       {75, 8},
+       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}},
+       0},
+      {"column beside a block",
+       {100, 200, 600},
+       {0, 1, H, 2, V},
+       {90, 10},
+       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}},
+       0.001L},
+  };
+  for (const sizing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    netlist blocks;
+    for (std::size_t k = 0; k < c.areas.size(); ++k) {
+      blocks.add_block(soft_block("s" + std::to_string(k), c.areas[k], 0.1L, 10));
+    }
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    const sizing_goal goal{c.outline, false};
+    const placement sized =
+        size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
+    const long double area = c.outline.width * c.outline.height;
+    const auto slack = static_cast<double>(c.within * (c.outline.width + c.outline.height)) + 1e-12;
+    EXPECT_NEAR(static_cast<double>(sized.outline.width), static_cast<double>(c.outline.width),
+                slack);
+    EXPECT_NEAR(static_cast<double>(sized.outline.height), static_cast<double>(c.outline.height),
+                slack);
+    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0,
+                static_cast<double>(2 * c.within * area) + 1e-9);
+    ASSERT_EQ(sized.modules.size(), c.shapes.size());
+    for (std::size_t k = 0; k < c.shapes.size(); ++k) {
+      SCOPED_TRACE(k);
+      const rectangle& shape = sized.modules[k].shape;
+      const rectangle& wanted = c.shapes[k];
+      EXPECT_NEAR(static_cast<double>(shape.x), static_cast<double>(wanted.x), slack);
+      EXPECT_NEAR(static_cast<double>(shape.y), static_cast<double>(wanted.y), slack);
+      EXPECT_NEAR(static_cast<double>(shape.width), static_cast<double>(wanted.width), slack);
+      EXPECT_NEAR(static_cast<double>(shape.height), static_cast<double>(wanted.height), slack);
+    }
+    const bool fits =
+        sized.outline.width <= c.outline.width && sized.outline.height <= c.outline.height;
+    expect_legal(blocks, sized, fits ? c.outline : fixed_outline{});
+  }
+}
+
+// Two squares that a soft block of twice their area can close in: the block takes the side the
+// squares' column leaves, whatever shape its few search shapes would have given it.
+TEST(SoftSizingTest, ClosesTheDeadSpaceBesideHardBlocks) {
+  netlist blocks;
+  blocks.add_block(hard_block("top", 10, 10));
+  blocks.add_block(hard_block("bottom", 10, 10));
+  blocks.add_block(soft_block("soft", 230, 0.25L, 4));
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const symbols topology{0, 1, STACKED_CUT, 2, SIDE_BY_SIDE_CUT};
+  const placement given = curves_placement(leaves, topology);
+  const placement sized = size_soft_blocks(leaves, topology, {}, given);
+  EXPECT_GT(given.outline.width * given.outline.height, 430);
+  EXPECT_NEAR(static_cast<double>(sized.outline.width), 21.5, 1e-12);
+  EXPECT_EQ(sized.outline.height, 20);
+  EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
+  expect_legal(blocks, sized, {});
+}
+
+// Random mixed sets and topologies, with and without an outline: the sizing never does worse
+// than the placement it is given, and every placement it makes is legal.
+TEST(SoftSizingTest, SizesRandomMixedSetsLegallyAndNeverWorse) {
+  std::mt19937 random(36);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    netlist blocks;
+    const std::size_t count = 3 + random() % 12;
+    long double area = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string name = "b" + std::to_string(k);
+      if (random() % 3 == 0) {
+        blocks.add_block(hard_block(name, 1 + random() % 20, 1 + random() % 20));
+      } else {
+        const long double least = 0.1L + static_cast<long double>(random() % 10) / 10;
+        blocks.add_block(soft_block(name, 10 + random() % 400, least, least * (1 + random() % 9)));
+      }
+      area += blocks[k].area;
+    }
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    const symbols topology = random_block_topology(random, count);
+    fixed_outline outline;
+    if (trial % 2 == 1) {
+      const long double side = std::sqrt(area * 1.3L);
+      outline = {side, side};
+    }
+    const placement given = curves_placement(leaves, topology, outline);
+    const sizing_goal goal{outline, false};
+    const placement sized = size_soft_blocks(leaves, topology, goal, given);
+    EXPECT_FALSE(sized_better(goal, given.outline, sized.outline));
+    const bool fits = outline.width > 0 && sized.outline.width <= outline.width &&
+                      sized.outline.height <= outline.height;
+    expect_legal(blocks, sized, fits ? outline : fixed_outline{});
+  }
+}
+
+namespace {
+
+// Keeps the placement that a search ends with.
+class ending_placement : public run_observer {
+ public:
+  void finished(const floorplan_view& ending) override { layout = *ending.layout; }
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+  placement layout;
+};
+
+}  // namespace
+
+// The whole search over a mixed set of hard and soft blocks, by area alone and into an outline:
+// its ending placement is legal, fits, and its report's area is the placement's.
+TEST(SoftSizingTest, SearchEndsWithALegalPlacementOfAMixedSet) {
+  netlist blocks;
+  std::mt19937 random(7);
+  for (int k = 0; k < 16; ++k) {
+    const std::string name = "b" + std::to_string(k);
+    if (k % 4 == 0) {
+      blocks.add_block(hard_block(name, 4 + random() % 12, 4 + random() % 12));
+    } else {
+      blocks.add_block(soft_block(name, 20 + random() % 200, 1.0L / 3, 3));
+    }
+  }
+  const long double side = std::sqrt(1.15L * blocks.block_area());
+  symbols chain{0};
+  for (symbol k = 1; k < 16; ++k) {
+    chain.push_back(k);
+    chain.push_back(SIDE_BY_SIDE_CUT);
+  }
+  const topology_writer write = [](const symbols& topology) {
+    return std::to_string(topology.size());
+  };
+  for (const bool outlined : {false, true}) {
+    SCOPED_TRACE(outlined ? "outline" : "area alone");
+    const fixed_outline outline = outlined ? fixed_outline{side, side} : fixed_outline{};
+    weighted_cost cost(blocks, 0, outline);
+    ending_placement ending;
+    std::ostringstream report;
+    std::srand(3);
+    anneal_thorough(chain, block_leaves(blocks), write, report, std::rand, &ending, true,
+                    outlined ? &cost : nullptr);
+    expect_legal(blocks, ending.layout, outline);
+    const std::string text = report.str();
+    const std::string head = "Ending Cost: ";
+    const long double reported = std::stold(text.substr(text.find(head) + head.size()));
+    const long double area = ending.layout.outline.width * ending.layout.outline.height;
+    EXPECT_NEAR(static_cast<double>(reported), static_cast<double>(area),
+                static_cast<double>(1e-5L * area));
+    if (!outlined) {
+      EXPECT_LT(area, 1.02L * blocks.block_area());
+    }
+  }
+}
