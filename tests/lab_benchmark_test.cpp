@@ -608,13 +608,16 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
     const std::size_t bar = c.summary.find('|');
     EXPECT_EQ(rows[1].rfind(c.summary.substr(0, bar), 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind(c.summary.substr(bar + 1), 0), 0u) << rows[2];
-    // The last column is the cost each start was chosen by: the one reported, the second in
-    // each case, has the least, though not the least ending cost.
+    // The last column is the cost each start was chosen by: the one reported has the least,
+    // though not the least ending cost.
     EXPECT_EQ(rows[0].substr(rows[0].rfind(',')), ",cost");
     const auto cost_of = [](const std::string& row) {
       return std::strtold(row.c_str() + row.rfind(',') + 1, nullptr);
     };
-    EXPECT_LT(cost_of(rows[2]), cost_of(rows[1]));
+    const bool first_reported = rows[1].rfind(c.reported + ",", 0) == 0;
+    const std::string& reported = rows[first_reported ? 1 : 2];
+    const std::string& other = rows[first_reported ? 2 : 1];
+    EXPECT_LT(cost_of(reported), cost_of(other));
   }
 }
 
