@@ -1,0 +1,174 @@
+#include "bstar_tree.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int NO_SEGMENT = -1;
+
+}  // namespace
+
+bstar_tree::bstar_tree(const std::vector<leaf_shapes>& leaves) {
+  for (block_number number = 0; number < leaves.size(); ++number) {
+    if (leaves[number].shapes.empty()) continue;
+    bstar_node each;
+    each.block = number;
+    nodes_.push_back(each);
+  }
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    const std::size_t left = 2 * k + 1;
+    const std::size_t right = 2 * k + 2;
+    if (left < nodes_.size()) {
+      nodes_[k].left = static_cast<int>(left);
+      nodes_[left].parent = static_cast<int>(k);
+    }
+    if (right < nodes_.size()) {
+      nodes_[k].right = static_cast<int>(right);
+      nodes_[right].parent = static_cast<int>(k);
+    }
+  }
+  root_ = nodes_.empty() ? NO_NODE : 0;
+}
+
+void bstar_tree::swap_blocks(int first, int second) {
+  bstar_node& one = nodes_[index(first)];
+  bstar_node& other = nodes_[index(second)];
+  std::swap(one.block, other.block);
+  std::swap(one.sides, other.sides);
+}
+
+void bstar_tree::replace_in_parent(int node, int replacement) {
+  const int parent = nodes_[index(node)].parent;
+  if (replacement != NO_NODE) nodes_[index(replacement)].parent = parent;
+  if (parent == NO_NODE) {
+    root_ = replacement;
+  } else if (nodes_[index(parent)].left == node) {
+    nodes_[index(parent)].left = replacement;
+  } else {
+    nodes_[index(parent)].right = replacement;
+  }
+}
+
+int bstar_tree::remove(int node, const draw_function& draw) {
+  assert(size() >= 2);
+  int at = node;
+  while (nodes_[index(at)].left != NO_NODE && nodes_[index(at)].right != NO_NODE) {
+    const int child = draw() % 2 == 0 ? nodes_[index(at)].left : nodes_[index(at)].right;
+    swap_blocks(at, child);
+    at = child;
+  }
+  bstar_node& leaving = nodes_[index(at)];
+  replace_in_parent(at, leaving.left != NO_NODE ? leaving.left : leaving.right);
+  leaving.parent = NO_NODE;
+  leaving.left = NO_NODE;
+  leaving.right = NO_NODE;
+  return at;
+}
+
+void bstar_tree::insert(int detached, int target, bool as_left) {
+  assert(detached != target);
+  bstar_node& below = nodes_[index(detached)];
+  bstar_node& above = nodes_[index(target)];
+  int& slot = as_left ? above.left : above.right;
+  const int child = slot;
+  slot = detached;
+  below.parent = target;
+  (as_left ? below.left : below.right) = child;
+  if (child != NO_NODE) nodes_[index(child)].parent = detached;
+}
+
+const leaf_sides& sides_of(const bstar_tree& tree, int node,
+                           const std::vector<leaf_shapes>& leaves) {
+  const bstar_node& each = tree[node];
+  return leaves[each.block].sides[each.sides];
+}
+
+long double bstar_packing::lay(int first, long double width, long double height) {
+  segment& own = contour_[static_cast<std::size_t>(first)];
+  const long double x0 = own.x0;
+  const long double x1 = x0 + width;
+  long double top = own.y;
+  // The stretches the block covers whole go; the one it covers in part keeps the rest.
+  int next = own.next;
+  while (next != NO_SEGMENT && contour_[static_cast<std::size_t>(next)].x0 < x1) {
+    segment& covered = contour_[static_cast<std::size_t>(next)];
+    top = std::max(top, covered.y);
+    if (covered.x1 > x1) {
+      covered.x0 = x1;
+      break;
+    }
+    next = covered.next;
+  }
+  if (own.x1 > x1) {
+    // The block is narrower than the stretch it starts on: the rest of it stays as it was.
+    contour_.push_back({x1, own.x1, own.y, next});
+    next = static_cast<int>(contour_.size()) - 1;
+  }
+  segment& mine = contour_[static_cast<std::size_t>(first)];  // push_back may have moved it
+  mine.x1 = x1;
+  mine.y = top + height;
+  mine.next = next;
+  return top;
+}
+
+void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>& leaves) {
+  const auto count = static_cast<std::size_t>(tree.size());
+  at_.assign(count, packed_block{});
+  segment_of_.assign(count, NO_SEGMENT);
+  order_.clear();
+  contour_.clear();
+  contour_.reserve(count + 1);
+  contour_.push_back({0, HUGE_VALL, 0, NO_SEGMENT});
+  width_ = 0;
+  height_ = 0;
+  pending_.clear();
+  if (tree.root() != NO_NODE) pending_.push_back(tree.root());
+  while (!pending_.empty()) {
+    const int node = pending_.back();
+    pending_.pop_back();
+    const bstar_node& each = tree[node];
+    // A left child starts where its parent's stretch ends, a right child where it starts: the
+    // parent's stretch is still whole then, as the blocks of a left subtree all lie right of it.
+    int first = 0;
+    if (each.parent != NO_NODE) {
+      const int parents = segment_of_[static_cast<std::size_t>(each.parent)];
+      first = tree[each.parent].left == node ? contour_[static_cast<std::size_t>(parents)].next
+                                             : parents;
+    }
+    const leaf_sides& sides = sides_of(tree, node, leaves);
+    packed_block& placed = at_[static_cast<std::size_t>(node)];
+    placed.x = contour_[static_cast<std::size_t>(first)].x0;
+    placed.width = sides.width;
+    placed.height = sides.height;
+    placed.y = lay(first, sides.width, sides.height);
+    segment_of_[static_cast<std::size_t>(node)] = first;
+    order_.push_back(node);
+    width_ = std::max(width_, placed.x + placed.width);
+    height_ = std::max(height_, placed.y + placed.height);
+    // The left subtree before the right one.
+    if (each.right != NO_NODE) pending_.push_back(each.right);
+    if (each.left != NO_NODE) pending_.push_back(each.left);
+  }
+}
+
+placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
+                       const std::vector<leaf_shapes>& leaves) {
+  placement layout;
+  layout.outline = {0, 0, packed.width(), packed.height()};
+  long double blocks_area = 0;
+  for (const int node : packed.order()) {
+    const packed_block& at = packed.at()[static_cast<std::size_t>(node)];
+    placed_module module;
+    module.shape = {at.x, at.y, at.width, at.height};
+    module.turned = sides_of(tree, node, leaves).turned;
+    module.orientation = module.turned ? 1 : 0;
+    module.block = static_cast<int>(tree[node].block);
+    layout.modules.push_back(module);
+    blocks_area += at.width * at.height;
+  }
+  layout.dead_area = packed.width() * packed.height() - blocks_area;
+  return layout;
+}
