@@ -85,8 +85,8 @@ std::vector<packed_block> plain_packing(const bstar_tree& tree,
     const bstar_node& each = tree[node];
     packed_block& block = at[static_cast<std::size_t>(node)];
     const leaf_sides& sides = sides_of(tree, node, leaves);
-    block.width = sides.width;
-    block.height = sides.height;
+    block.width = static_cast<double>(sides.width);
+    block.height = static_cast<double>(sides.height);
     if (each.parent != NO_NODE) {
       const packed_block& parent = at[static_cast<std::size_t>(each.parent)];
       block.x = tree[each.parent].left == node ? parent.x + parent.width : parent.x;

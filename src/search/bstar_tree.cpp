@@ -86,11 +86,11 @@ const leaf_sides& sides_of(const bstar_tree& tree, int node,
   return leaves[each.block].sides[each.sides];
 }
 
-long double bstar_packing::lay(int first, long double width, long double height) {
+double bstar_packing::lay(int first, double width, double height) {
   segment& own = contour_[static_cast<std::size_t>(first)];
-  const long double x0 = own.x0;
-  const long double x1 = x0 + width;
-  long double top = own.y;
+  const double x0 = own.x0;
+  const double x1 = x0 + width;
+  double top = own.y;
   // The stretches the block covers whole go; the one it covers in part keeps the rest.
   int next = own.next;
   while (next != NO_SEGMENT && contour_[static_cast<std::size_t>(next)].x0 < x1) {
@@ -121,7 +121,7 @@ void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>&
   order_.clear();
   contour_.clear();
   contour_.reserve(count + 1);
-  contour_.push_back({0, HUGE_VALL, 0, NO_SEGMENT});
+  contour_.push_back({0, HUGE_VAL, 0, NO_SEGMENT});
   width_ = 0;
   height_ = 0;
   pending_.clear();
@@ -141,9 +141,9 @@ void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>&
     const leaf_sides& sides = sides_of(tree, node, leaves);
     packed_block& placed = at_[static_cast<std::size_t>(node)];
     placed.x = contour_[static_cast<std::size_t>(first)].x0;
-    placed.width = sides.width;
-    placed.height = sides.height;
-    placed.y = lay(first, sides.width, sides.height);
+    placed.width = static_cast<double>(sides.width);
+    placed.height = static_cast<double>(sides.height);
+    placed.y = lay(first, placed.width, placed.height);
     segment_of_[static_cast<std::size_t>(node)] = first;
     order_.push_back(node);
     width_ = std::max(width_, placed.x + placed.width);
@@ -167,8 +167,8 @@ placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
     module.orientation = module.turned ? 1 : 0;
     module.block = static_cast<int>(tree[node].block);
     layout.modules.push_back(module);
-    blocks_area += at.width * at.height;
+    blocks_area += module.shape.width * module.shape.height;
   }
-  layout.dead_area = packed.width() * packed.height() - blocks_area;
+  layout.dead_area = layout.outline.width * layout.outline.height - blocks_area;
   return layout;
 }

@@ -67,12 +67,14 @@ class bstar_tree {
   int root_ = NO_NODE;
 };
 
-// Where a packing put each node's block: its lower-left corner and its sides as placed.
+// Where a packing put each node's block: its lower-left corner and its sides as placed, in
+// double, as the shape curves search (a search packs every move, and an 80-bit sum costs twice
+// as much); a placement takes them as they are, so what the search measured is what it reports.
 struct packed_block {
-  long double x = 0;
-  long double y = 0;
-  long double width = 0;
-  long double height = 0;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
 };
 
 // The packing of a tree, with the room it reuses from one packing to the next.
@@ -84,28 +86,28 @@ class bstar_packing {
 
   [[nodiscard]] const std::vector<packed_block>& at() const { return at_; }  // by node
   [[nodiscard]] const std::vector<int>& order() const { return order_; }     // pre-order
-  [[nodiscard]] long double width() const { return width_; }
-  [[nodiscard]] long double height() const { return height_; }
+  [[nodiscard]] double width() const { return width_; }
+  [[nodiscard]] double height() const { return height_; }
 
  private:
   // A stretch of the contour: from x0 to x1, the top of what lies there is y.
   struct segment {
-    long double x0;
-    long double x1;
-    long double y;
+    double x0;
+    double x1;
+    double y;
     int next;
   };
   // Lays a block of `width` by `height` at the x where segment `first` starts, as low as the
   // contour lets it, and makes `first` its own top. Returns its y.
-  long double lay(int first, long double width, long double height);
+  double lay(int first, double width, double height);
 
   std::vector<packed_block> at_;
   std::vector<int> segment_of_;  // by node: the contour stretch its block made
   std::vector<segment> contour_;
   std::vector<int> pending_;
   std::vector<int> order_;
-  long double width_ = 0;
-  long double height_ = 0;
+  double width_ = 0;
+  double height_ = 0;
 };
 
 // The sides that `node` of `tree` takes.
