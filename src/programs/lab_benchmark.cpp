@@ -14,6 +14,7 @@
 
 #include "bookshelf.h"
 #include "bookshelf_placement.h"
+#include "bstar_search.h"
 #include "console.h"
 #include "floorplan_cost.h"
 #include "lab.h"
@@ -384,10 +385,15 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    if (settings.bstar) {
+      anneal_bstar(blocks, leaves, report, draw, &told, cost.get());
+    } else {
+      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+    }
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }
+    if (settings.bstar) report << "Representation: bstar" << std::endl;
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
     if (outline) write_outline_report(*outline, own_ending.layout(), report);
   };

@@ -143,6 +143,7 @@ const option_form OPTION_FORMS[] = {
     {"--whitespace", "a percentage P", false},
     {"--outline-ratio", "a ratio R", false},
     {"--svg-nets", "the name of a block or a terminal", false},
+    {"--representation", "slicing or bstar", false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -336,6 +337,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                "start from the topology as given (an earlier run's Ending Topology, say) instead "
                "of shuffling it first; every other draw of the run is the same")
       ->disable_flag_override();
+  std::string representation = "slicing";
+  app.add_option("--representation", representation,
+                 "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and "
+                 "down, which reach floorplans no cuts make")
+      ->type_name("REPR")
+      ->check(CLI::IsMember({"slicing", "bstar"}))
+      ->capture_default_str();
   std::string search = "classic";
   auto* search_option =
       app.add_option("--search", search,
@@ -416,8 +424,9 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (topology_option->count() > 0) settings.topology = topology;
   settings.thorough = search == "thorough";
   if (settings.blocks.empty()) {
-    for (const char* option : {"--nets", "--pl", "--trace-topology", "--wirelength-weight",
-                               "--outline", "--whitespace", "--outline-ratio", "--svg-nets"}) {
+    for (const char* option :
+         {"--nets", "--pl", "--trace-topology", "--wirelength-weight", "--outline", "--whitespace",
+          "--outline-ratio", "--svg-nets", "--representation"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
@@ -433,6 +442,13 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       }
     }
     settings.thorough = true;
+    settings.bstar = representation == "bstar";
+    if (settings.bstar && (settings.topology || settings.no_shuffle)) {
+      return usage_error(program,
+                         std::string(settings.topology ? "--topology" : "--no-shuffle") +
+                             " does not go with --representation bstar: a B*-tree search starts "
+                             "from a tree of its own");
+    }
     if (settings.trace_topology && settings.trace.empty()) {
       return usage_error(program,
                          "--trace-topology needs --trace: it writes each step's topology into the "
