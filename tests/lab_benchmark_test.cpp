@@ -607,6 +607,35 @@ TEST_F(LabBenchmarkTest, BstarStartsWriteTheSameFilesWhateverTheJobs) {
   EXPECT_EQ(slicing.out.find("Representation:"), std::string::npos);
 }
 
+// --compact ends with the floorplan pushed where that costs no more: in either representation
+// it still fits, and its area and wirelength do not both rise; without it nothing changes.
+TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
+  for (const char* representation : {"slicing", "bstar"}) {
+    SCOPED_TRACE(representation);
+    const std::vector<std::string> run = {
+        "--blocks",         SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
+        SMALL + ".pl",      "--whitespace",    "20",     "--seed",        "2",
+        "--representation", representation};
+    const program_output plain = lab(run);
+    std::vector<std::string> with = run;
+    with.emplace_back("--compact");
+    const program_output compacted = lab(with);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(compacted.status, 0) << compacted.err;
+    EXPECT_NE(compacted.out.find("Compacted: "), std::string::npos);
+    EXPECT_EQ(plain.out.find("Compacted: "), std::string::npos);
+    EXPECT_NE(compacted.out.find("Fits: yes"), std::string::npos) << compacted.out;
+    const auto number = [](const std::string& report, const std::string& head) {
+      return std::strtold(value_after(report, head).c_str(), nullptr);
+    };
+    const bool area_rose =
+        number(compacted.out, "Dead space: ") > number(plain.out, "Dead space: ");
+    const bool length_rose =
+        number(compacted.out, "Wirelength (HPWL): ") > number(plain.out, "Wirelength (HPWL): ");
+    EXPECT_FALSE(area_rose && length_rose) << plain.out << compacted.out;
+  }
+}
+
 // The picture's title is the command that repeats the run: its seed, its three files, quoted
 // for a shell, and its start.
 TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {

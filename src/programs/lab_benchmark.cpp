@@ -15,6 +15,7 @@
 #include "bookshelf.h"
 #include "bookshelf_placement.h"
 #include "bstar_search.h"
+#include "compaction.h"
 #include "console.h"
 #include "floorplan_cost.h"
 #include "lab.h"
@@ -323,6 +324,46 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
+// Hands the observers after it the ending floorplan compacted, where that costs no more by
+// `cost`; the rest of the run as it comes.
+class compacting_observer : public run_observer {
+ public:
+  compacting_observer(run_observer& next, placement_cost cost,
+                      const std::optional<fixed_outline>& outline)
+      : next_(next), cost_(std::move(cost)), outline_(outline) {}
+
+  void started(const floorplan_view& initial) override { next_.started(initial); }
+  void stepped(const step_record& step) override { next_.stepped(step); }
+  void finished(const floorplan_view& ending) override {
+    const placement layout =
+        ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
+    std::optional<placement> kept = compacted(layout, cost_, outline_);
+    kept_ = kept.has_value();
+    compacted_ = kept ? std::move(*kept) : layout;
+    const long double area = compacted_.outline.width * compacted_.outline.height;
+    next_.finished({nullptr, &compacted_, ending.topology, kept_ ? area : ending.area});
+  }
+  [[nodiscard]] bool reads_candidates() const override { return next_.reads_candidates(); }
+  [[nodiscard]] bool reads_topologies() const override { return next_.reads_topologies(); }
+
+  // The report's line on the compaction.
+  void write_report(std::ostream& out) const {
+    if (kept_) {
+      out << "Compacted: yes, area " << compacted_.outline.width * compacted_.outline.height
+          << std::endl;
+    } else {
+      out << "Compacted: no (no push costs less)" << std::endl;
+    }
+  }
+
+ private:
+  run_observer& next_;
+  placement_cost cost_;
+  std::optional<fixed_outline> outline_;
+  placement compacted_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {
@@ -385,15 +426,37 @@ int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream&
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+    // The compaction judges a floorplan as the search did: by the weighted cost of its measures,
+    // or by its area beyond the aspect bounds as the curves penalise it.
+    const placement_cost judged = [&](const placement& layout) {
+      const long double width = layout.outline.width;
+      const long double height = layout.outline.height;
+      if (!cost) return width * height * aspect_penalty(width / height);
+      floorplan_measures measured;
+      measured.area = width * height;
+      measured.width = width;
+      measured.height = height;
+      measured.fits = !outline || fits_outline(*outline, layout);
+      if (weight > 0) {
+        measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+        measured.wirelength_reckoned = true;
+      }
+      return cost->placed_cost(measured);
+    };
+    compacting_observer compacting(told, judged, outline);
+    run_observer* ending_observer =
+        settings.compact ? static_cast<run_observer*>(&compacting) : &told;
     if (settings.bstar) {
-      anneal_bstar(blocks, leaves, report, draw, &told, cost.get());
+      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
     } else {
-      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get());
+      anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
+                      cost.get());
     }
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }
     if (settings.bstar) report << "Representation: bstar" << std::endl;
+    if (settings.compact) compacting.write_report(report);
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
     if (outline) write_outline_report(*outline, own_ending.layout(), report);
   };

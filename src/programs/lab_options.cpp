@@ -144,6 +144,7 @@ const option_form OPTION_FORMS[] = {
     {"--outline-ratio", "a ratio R", false},
     {"--svg-nets", "the name of a block or a terminal", false},
     {"--representation", "slicing or bstar", false},
+    {"--compact", nullptr, false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -344,6 +345,10 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
       ->type_name("REPR")
       ->check(CLI::IsMember({"slicing", "bstar"}))
       ->capture_default_str();
+  app.add_flag("--compact", settings.compact,
+               "with --blocks: end with the blocks pushed left and down, then right and up, "
+               "where that costs no more")
+      ->disable_flag_override();
   std::string search = "classic";
   auto* search_option =
       app.add_option("--search", search,
@@ -426,7 +431,7 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (settings.blocks.empty()) {
     for (const char* option :
          {"--nets", "--pl", "--trace-topology", "--wirelength-weight", "--outline", "--whitespace",
-          "--outline-ratio", "--svg-nets", "--representation"}) {
+          "--outline-ratio", "--svg-nets", "--representation", "--compact"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
