@@ -103,6 +103,33 @@ TEST(BstarSearchTest, EndsWithTheBestFloorplanPlacedLegally) {
   }
 }
 
+// A search from a tree of the caller's starts from it and ends no worse than it.
+TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
+  const netlist blocks = six_blocks();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  // Every block in one row, the soft one at its first shape: a poor but legal start.
+  std::vector<bstar_node> row;
+  int node = 0;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (leaves[number].shapes.empty()) continue;
+    row.push_back({number, 0, node - 1, NO_NODE, NO_NODE});
+    if (node > 0) row[static_cast<std::size_t>(node - 1)].left = node;
+    ++node;
+  }
+  const bstar_tree start(row, 0);
+  bstar_packing packed;
+  packed.pack(start, leaves);
+  const placement start_layout = placement_of(start, packed, leaves);
+  run_watcher watcher;
+  std::ostringstream out;
+  draw_source draws(8);
+  anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, &start);
+  EXPECT_EQ(watcher.initial_area, start_layout.outline.width * start_layout.outline.height);
+  EXPECT_LE(watcher.ending_area, watcher.initial_area);
+  EXPECT_NE(out.str().find("Initial Topology: a[b[c[s[d[e -] -] -] -] -]\n"), std::string::npos)
+      << out.str();
+}
+
 // Each move drawn does what its draws say: kind (of four: sides, exchange, two of moves), then
 // the nodes.
 TEST(BstarSearchTest, MovesDoWhatTheirDrawsSay) {

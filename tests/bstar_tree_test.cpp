@@ -288,6 +288,41 @@ TEST(BstarTreeTest, RandomMovesKeepATreeThatPacksLegally) {
   }
 }
 
+// A packed tree's floorplan, read back as a tree, packs to the same floorplan; a floorplan with
+// gaps reads back as a tree all the same, whose packing is legal.
+TEST(BstarTreeTest, APackedFloorplanReadsBackToATreeThatPacksTheSame) {
+  std::mt19937 random(49);
+  int same = 0;
+  const int trials = 40;
+  for (int trial = 0; trial < trials; ++trial) {
+    const netlist blocks = random_blocks(random, 4 + trial % 20);
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    bstar_tree tree(leaves);
+    for (int move = 0; move < 100; ++move) random_move(tree, leaves, random, move % 3);
+    bstar_packing packed;
+    packed.pack(tree, leaves);
+    placement layout = placement_of(tree, packed, leaves);
+    const bstar_tree again = tree_of_placement(layout, leaves);
+    ASSERT_EQ(tree_fault(again, leaves), "") << "trial " << trial;
+    bstar_packing repacked;
+    repacked.pack(again, leaves);
+    const placement relaid = placement_of(again, repacked, leaves);
+    ASSERT_EQ(placement_fault(relaid, blocks), "");
+    same += relaid.outline.width == layout.outline.width &&
+                    relaid.outline.height == layout.outline.height
+                ? 1
+                : 0;
+    // With gaps: every block moved up and right by a share of its number.
+    for (placed_module& module : layout.modules) {
+      module.shape.x *= 1.5L;
+      module.shape.y += module.block;
+    }
+    const bstar_tree spread = tree_of_placement(layout, leaves);
+    ASSERT_EQ(tree_fault(spread, leaves), "") << "trial " << trial;
+  }
+  EXPECT_EQ(same, trials);
+}
+
 // Each move on its own, on a tree where it cannot pass unnoticed.
 TEST(BstarTreeTest, EachMoveDoesWhatItSays) {
   const std::vector<leaf_shapes> leaves = hard_leaves({{1, 2}, {2, 1}, {3, 1}, {1, 1}});

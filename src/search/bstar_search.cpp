@@ -36,14 +36,15 @@ void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std:
 class bstar_search {
  public:
   bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
-               const draw_function& draw, weighted_cost* cost)
+               const draw_function& draw, weighted_cost* cost, const bstar_tree* start)
       : blocks_(blocks),
         leaves_(leaves),
         draw_(draw),
         cost_(cost),
         nets_(blocks),
         spots_(blocks.size()),
-        current_(leaves),
+        current_(start != nullptr ? *start : bstar_tree(leaves)),
+        seeded_(start != nullptr),
         candidate_(current_),
         best_(current_) {}
 
@@ -106,9 +107,10 @@ class bstar_search {
   long double walk() {
     std::vector<long double> walked{current_cost_};
     const int moves = BSTAR_WALK_PER_BLOCK * current_.size();
+    candidate_ = current_;
     for (int k = 0; k < moves; ++k) {
-      bstar_move(current_, leaves_, draw_);
-      walked.push_back(evaluate(current_));
+      bstar_move(candidate_, leaves_, draw_);
+      walked.push_back(evaluate(candidate_));
     }
     if (cost_ != nullptr) cost_->normalise(walked);
     long double uphill = 0;
@@ -119,13 +121,19 @@ class bstar_search {
         ++rises;
       }
     }
+    // The stages start from the starting tree, its cost reckoned again: a cost normalised since is
+    // not comparable with the costs before.
     current_cost_ = evaluate(current_);
-    keep_if_best();
+    best_cost_ = current_cost_;
+    best_area_ = area_;
+    best_ = current_;
+    if (seeded_) return BSTAR_SEEDED_SHARE * current_cost_;
     if (rises == 0) return 0;
     const long double hottest = -(uphill / rises) / std::log(BSTAR_START_ACCEPTANCE);
     // A random walk's rises are those of floorplans far from any good one: from the least of
     // its costs, a share of it is as hot as the stages need to start.
-    return std::min(hottest, BSTAR_START_SHARE * best_cost_);
+    const long double least = *std::min_element(walked.begin(), walked.end());
+    return std::min(hottest, BSTAR_START_SHARE * least);
   }
 
   void keep_if_best() {
@@ -185,6 +193,7 @@ class bstar_search {
   std::vector<shape_curves::leaf_spot> spots_;  // by block number
   bstar_packing packed_;
   bstar_tree current_;
+  bool seeded_;  // the starting tree is the caller's
   bstar_tree candidate_;
   bstar_tree best_;
   long double current_cost_ = 0;
@@ -224,7 +233,8 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 }
 
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
-                  const draw_function& draw, run_observer* observer, weighted_cost* cost) {
-  bstar_search search(blocks, leaves, draw, cost);
+                  const draw_function& draw, run_observer* observer, weighted_cost* cost,
+                  const bstar_tree* start) {
+  bstar_search search(blocks, leaves, draw, cost, start);
   search.run(out, observer);
 }

@@ -8,8 +8,10 @@
 // The schedule: a random walk of BSTAR_WALK_PER_BLOCK moves per block from the starting tree
 // measures the mean uphill change of cost (and sets the weighted cost's normalisation): the
 // start temperature makes such a change accepted with probability BSTAR_START_ACCEPTANCE, but is
-// no hotter than BSTAR_START_SHARE of the least cost the walk met (a tree packs every floorplan
-// left and down, and most of a random walk's rises are far from any good one). Stages of
+// no hotter than BSTAR_START_SHARE of the least cost the walk met (most of a random walk's
+// rises are far from any good floorplan). A search from a tree of the caller's (a floorplan
+// read back as a tree, say) starts at BSTAR_SEEDED_SHARE of that tree's cost instead. The
+// stages start from the starting tree, not where the walk ended. Stages of
 // BSTAR_MOVES_PER_BLOCK moves per block (BSTAR_MOST_MOVES_PER_STAGE at most: each move packs the
 // whole tree) follow, the temperature falling by BSTAR_COOLING after each, until one accepts
 // less than BSTAR_FROZEN_ACCEPTANCE of its moves or after BSTAR_MAX_STAGES stages; the report
@@ -30,6 +32,7 @@
 constexpr int BSTAR_WALK_PER_BLOCK = 10;
 constexpr long double BSTAR_START_ACCEPTANCE = 0.95L;
 constexpr long double BSTAR_START_SHARE = 0.001L;
+constexpr long double BSTAR_SEEDED_SHARE = 0.0002L;
 constexpr int BSTAR_MOVES_PER_BLOCK = 400;
 constexpr int BSTAR_MOST_MOVES_PER_STAGE = 40000;
 constexpr long double BSTAR_COOLING = 0.9L;
@@ -46,12 +49,13 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
                 const draw_function& draw);
 
 // The whole search over the blocks of `blocks` and their `leaves` (block_leaves): the initial
-// report of the starting tree, the walk, the stages, and the ending report of the best
-// floorplan; `observer` is told of every move. The search minimises `cost`, the area alone when
-// null; the reports give the floorplans' areas.
-// REQUIRES: two blocks with shapes or more.
+// report of the starting tree (`start`, else a tree of the blocks in number order), the walk,
+// the stages, and the ending report of the best floorplan; `observer` is told of every move.
+// The search minimises `cost`, the area alone when null; the reports give the floorplans' areas.
+// REQUIRES: two blocks with shapes or more; `start`, when given, a tree over them all.
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
                   std::ostream& out = std::cout, const draw_function& draw = std::rand,
-                  run_observer* observer = nullptr, weighted_cost* cost = nullptr);
+                  run_observer* observer = nullptr, weighted_cost* cost = nullptr,
+                  const bstar_tree* start = nullptr);
 
 #endif  // FLOORPLAN_BSTAR_SEARCH_H_

@@ -154,6 +154,111 @@ void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>&
   }
 }
 
+namespace {
+
+// The sides of `leaf` nearest `shape`'s, as they lie.
+std::size_t nearest_sides(const leaf_shapes& leaf, const rectangle& shape) {
+  std::size_t nearest = 0;
+  long double least = HUGE_VALL;
+  for (std::size_t k = 0; k < leaf.sides.size(); ++k) {
+    const long double apart = std::fabs(leaf.sides[k].width - shape.width) +
+                              std::fabs(leaf.sides[k].height - shape.height);
+    if (apart < least) {
+      least = apart;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace
+
+bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves) {
+  const std::size_t count = layout.modules.size();
+  std::vector<bstar_node> nodes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const placed_module& module = layout.modules[k];
+    nodes[k].block = static_cast<block_number>(module.block);
+    nodes[k].sides = nearest_sides(leaves[nodes[k].block], module.shape);
+  }
+  // Sums of sides reckoned in another order differ in their last bits.
+  const long double slack = 1e-9L * (layout.outline.width + layout.outline.height);
+  const auto shape = [&](std::size_t k) -> const rectangle& { return layout.modules[k].shape; };
+  std::vector<bool> in_tree(count, false);
+  // The lowest block not in the tree at `x` whose bottom lies from `from` up to `to`.
+  const auto lowest_at = [&](long double x, long double from, long double to) {
+    int found = NO_NODE;
+    for (std::size_t k = 0; k < count; ++k) {
+      const rectangle& at = shape(k);
+      if (in_tree[k] || std::fabs(at.x - x) > slack || at.y < from - slack || at.y > to) continue;
+      if (found == NO_NODE || at.y < shape(static_cast<std::size_t>(found)).y) {
+        found = static_cast<int>(k);
+      }
+    }
+    return found;
+  };
+  const auto link = [&](int parent, int child, bool as_left) {
+    (as_left ? nodes[static_cast<std::size_t>(parent)].left
+             : nodes[static_cast<std::size_t>(parent)].right) = child;
+    nodes[static_cast<std::size_t>(child)].parent = parent;
+    in_tree[static_cast<std::size_t>(child)] = true;
+  };
+  int root = NO_NODE;
+  for (std::size_t k = 0; k < count; ++k) {
+    const bool nearer =
+        root == NO_NODE || shape(k).x + shape(k).y < shape(static_cast<std::size_t>(root)).x +
+                                                         shape(static_cast<std::size_t>(root)).y;
+    if (nearer) root = static_cast<int>(k);
+  }
+  if (root == NO_NODE) return bstar_tree(nodes, root);
+  in_tree[static_cast<std::size_t>(root)] = true;
+  std::vector<int> pending{root};
+  std::vector<int> order;
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    order.push_back(node);
+    const rectangle& at = shape(static_cast<std::size_t>(node));
+    // Left before right, as the packing takes them: the left subtree claims its blocks first.
+    const int left = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack);
+    if (left != NO_NODE) link(node, left, true);
+    const int right = lowest_at(at.x, at.y + at.height, HUGE_VALL);
+    if (right != NO_NODE) link(node, right, false);
+    if (right != NO_NODE) pending.push_back(right);
+    if (left != NO_NODE) pending.push_back(left);
+  }
+  // The blocks no step reached, from the left: beside a node whose right side or x they share,
+  // else at the end of the root's row.
+  for (std::size_t k = 0; k < count; ++k) {
+    if (in_tree[k]) continue;
+    int parent = NO_NODE;
+    bool as_left = true;
+    for (const int node : order) {
+      const bstar_node& each = nodes[static_cast<std::size_t>(node)];
+      const rectangle& at = shape(static_cast<std::size_t>(node));
+      if (each.left == NO_NODE && std::fabs(at.x + at.width - shape(k).x) <= slack) {
+        parent = node;
+        as_left = true;
+        break;
+      }
+      if (each.right == NO_NODE && std::fabs(at.x - shape(k).x) <= slack) {
+        parent = node;
+        as_left = false;
+        break;
+      }
+    }
+    if (parent == NO_NODE) {
+      parent = root;
+      while (nodes[static_cast<std::size_t>(parent)].left != NO_NODE) {
+        parent = nodes[static_cast<std::size_t>(parent)].left;
+      }
+    }
+    link(parent, static_cast<int>(k), as_left);
+    order.push_back(static_cast<int>(k));
+  }
+  return bstar_tree(nodes, root);
+}
+
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves) {
   placement layout;

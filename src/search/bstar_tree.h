@@ -119,4 +119,13 @@ const leaf_sides& sides_of(const bstar_tree& tree, int node,
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves);
 
+// A tree of the blocks of `layout` (numbered placed modules, every block of `leaves` with shapes
+// once) that packs them where they lie when they lie packed left and down as a tree packs them:
+// from the block at the origin, each node's left child is the lowest block not yet in the tree
+// that touches its right side, and its right child the lowest above it at its x. A block no such
+// step reaches goes where its left side touches a node's right side or its x is a node's, else
+// at the end of the root's row. Each block takes the sides of its leaf nearest its own.
+// REQUIRES: `layout` places every block of `leaves` that has shapes, and no other.
+bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves);
+
 #endif  // FLOORPLAN_BSTAR_TREE_H_
