@@ -62,6 +62,9 @@ TEST(CompactionTest, PushesBlocksAsFarAsTheBlocksTheyFaceAllow) {
       {"a block that faces none across goes past",
        {{0, 0, 3, 1}, {4, 2, 1, 1}},
        {{0, 0, 3, 1}, {0, 1, 1, 1}}},
+      {"a block below one it does not face goes past it",
+       {{0, 2, 3, 1}, {4, 0, 1, 1}},
+       {{0, 1, 3, 1}, {0, 0, 1, 1}}},
   };
   for (const pushed_case& each : cases) {
     SCOPED_TRACE(each.name);
