@@ -92,10 +92,14 @@ TEST(BstarSearchTest, EndsWithTheBestFloorplanPlacedLegally) {
       EXPECT_LE(ending.outline.width, 9);
       EXPECT_LE(ending.outline.height, 9);
     }
+    // Blocks packed side by side touch to the rounding of their sums, in double.
+    const long double slack = 1e-12L * (ending.outline.width + ending.outline.height);
     for (std::size_t k = 0; k < ending.modules.size(); ++k) {
-      EXPECT_TRUE(inside(ending.modules[k].shape, ending.outline, 1e-12L));
+      EXPECT_TRUE(inside(ending.modules[k].shape, ending.outline, slack));
       for (std::size_t j = 0; j < k; ++j) {
-        EXPECT_EQ(overlap(ending.modules[k].shape, ending.modules[j].shape), 0) << k << " " << j;
+        EXPECT_LE(overlap(ending.modules[k].shape, ending.modules[j].shape),
+                  slack * (ending.outline.width + ending.outline.height))
+            << k << " " << j;
       }
     }
     // Six blocks of 54 in all: a search that keeps its best ends well under twice that.

@@ -597,10 +597,18 @@ TEST_F(LabBenchmarkTest, BstarStartsWriteTheSameFilesWhateverTheJobs) {
   EXPECT_NE(first[3].find("--representation bstar"), std::string::npos);
   const std::map<std::string, written_block> table = read_table(first[2]);
   std::vector<rectangle> shapes;
-  for (const auto& [name, at] : table) shapes.push_back({at.x, at.y, at.width, at.height});
+  long double reach = 0;
+  for (const auto& [name, at] : table) {
+    shapes.push_back({at.x, at.y, at.width, at.height});
+    reach = std::max({reach, at.x + at.width, at.y + at.height});
+  }
   EXPECT_GE(shapes.size(), 2U);
+  // Touching blocks overlap by no more than the rounding of the table's digits.
+  const long double slack = 1e-5L * reach;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
-    for (std::size_t j = 0; j < k; ++j) EXPECT_EQ(overlap(shapes[k], shapes[j]), 0) << k << j;
+    for (std::size_t j = 0; j < k; ++j) {
+      EXPECT_LE(overlap(shapes[k], shapes[j]), slack * reach) << k << " " << j;
+    }
   }
   // A slicing run's report names none.
   const program_output slicing = lab({"--blocks", SMALL + ".blocks", "--seed", "4"});

@@ -121,8 +121,9 @@ class bstar_search {
         ++rises;
       }
     }
-    // The stages start from the starting tree, its cost reckoned again: a cost normalised since is
-    // not comparable with the costs before.
+    // The stages start where the walk ended, or from the caller's tree, its cost reckoned again:
+    // a cost normalised since is not comparable with the costs before.
+    if (!seeded_) std::swap(current_, candidate_);
     current_cost_ = evaluate(current_);
     best_cost_ = current_cost_;
     best_area_ = area_;
