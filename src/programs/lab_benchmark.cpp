@@ -339,7 +339,11 @@ class compacting_observer : public run_observer {
         ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
     std::optional<placement> kept = compacted(layout, cost_, outline_);
     kept_ = kept.has_value();
-    compacted_ = kept ? std::move(*kept) : layout;
+    if (kept) {
+      compacted_ = std::move(*kept);
+    } else {
+      compacted_ = layout;
+    }
     const long double area = compacted_.outline.width * compacted_.outline.height;
     next_.finished({nullptr, &compacted_, ending.topology, kept_ ? area : ending.area});
   }

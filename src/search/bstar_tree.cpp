@@ -210,7 +210,7 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
                                                          shape(static_cast<std::size_t>(root)).y;
     if (nearer) root = static_cast<int>(k);
   }
-  if (root == NO_NODE) return bstar_tree(nodes, root);
+  if (root == NO_NODE) return {nodes, root};
   in_tree[static_cast<std::size_t>(root)] = true;
   std::vector<int> pending{root};
   std::vector<int> order;
@@ -256,18 +256,20 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
     link(parent, static_cast<int>(k), as_left);
     order.push_back(static_cast<int>(k));
   }
-  return bstar_tree(nodes, root);
+  return {nodes, root};
 }
 
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves) {
   placement layout;
-  layout.outline = {0, 0, packed.width(), packed.height()};
+  layout.outline = {0, 0, static_cast<long double>(packed.width()),
+                    static_cast<long double>(packed.height())};
   long double blocks_area = 0;
   for (const int node : packed.order()) {
     const packed_block& at = packed.at()[static_cast<std::size_t>(node)];
     placed_module module;
-    module.shape = {at.x, at.y, at.width, at.height};
+    module.shape = {static_cast<long double>(at.x), static_cast<long double>(at.y),
+                    static_cast<long double>(at.width), static_cast<long double>(at.height)};
     module.turned = sides_of(tree, node, leaves).turned;
     module.orientation = module.turned ? 1 : 0;
     module.block = static_cast<int>(tree[node].block);
