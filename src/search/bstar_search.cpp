@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "placed_nets.h"
@@ -113,14 +114,7 @@ class bstar_search {
       walked.push_back(evaluate(candidate_));
     }
     if (cost_ != nullptr) cost_->normalise(walked);
-    long double uphill = 0;
-    int rises = 0;
-    for (std::size_t k = 1; k < walked.size(); ++k) {
-      if (walked[k] > walked[k - 1]) {
-        uphill += walked[k] - walked[k - 1];
-        ++rises;
-      }
-    }
+    const std::optional<long double> rise = mean_rise(walked);
     // The stages start where the walk ended, or from the caller's tree, its cost reckoned again:
     // a cost normalised since is not comparable with the costs before.
     if (!seeded_) std::swap(current_, candidate_);
@@ -129,8 +123,8 @@ class bstar_search {
     best_area_ = area_;
     best_ = current_;
     if (seeded_) return BSTAR_SEEDED_SHARE * current_cost_;
-    if (rises == 0) return 0;
-    const long double hottest = -(uphill / rises) / std::log(BSTAR_START_ACCEPTANCE);
+    if (!rise) return 0;
+    const long double hottest = -*rise / std::log(BSTAR_START_ACCEPTANCE);
     // A random walk's rises are those of floorplans far from any good one: from the least of
     // its costs, a share of it is as hot as the stages need to start.
     const long double least = *std::min_element(walked.begin(), walked.end());
