@@ -62,7 +62,13 @@ placement pushed(const placement& layout, bool horizontal, bool toward_low, long
       const span other = along(before, horizontal);
       stop = toward_low ? std::max(stop, other.high) : std::min(stop, other.low);
     }
-    const long double place = toward_low ? stop : stop - side;
+    long double place = toward_low ? stop : stop - side;
+    // Its far side, reckoned again, must not pass the stop by a rounding: the block would overlap
+    // the one it stops against. Back from the stop by twice as much each time, as the rounding is
+    // of whatever width the arithmetic has.
+    for (long double back = place + side - stop; !toward_low && place + side > stop; back *= 2) {
+      place = stop - side - back;
+    }
     // A block never moves away from where it is pushed: rounding at the limit aside, it is there.
     long double& at = horizontal ? shape.x : shape.y;
     at = toward_low ? std::min(at, place) : std::max(at, place);
