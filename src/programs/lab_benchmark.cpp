@@ -324,50 +324,6 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
-// Hands the observers after it the ending floorplan compacted, where that costs no more by
-// `cost`; the rest of the run as it comes.
-class compacting_observer : public run_observer {
- public:
-  compacting_observer(run_observer& next, placement_cost cost,
-                      const std::optional<fixed_outline>& outline)
-      : next_(next), cost_(std::move(cost)), outline_(outline) {}
-
-  void started(const floorplan_view& initial) override { next_.started(initial); }
-  void stepped(const step_record& step) override { next_.stepped(step); }
-  void finished(const floorplan_view& ending) override {
-    const placement layout =
-        ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
-    std::optional<placement> kept = compacted(layout, cost_, outline_);
-    kept_ = kept.has_value();
-    if (kept) {
-      compacted_ = std::move(*kept);
-    } else {
-      compacted_ = layout;
-    }
-    const long double area = compacted_.outline.width * compacted_.outline.height;
-    next_.finished({nullptr, &compacted_, ending.topology, kept_ ? area : ending.area});
-  }
-  [[nodiscard]] bool reads_candidates() const override { return next_.reads_candidates(); }
-  [[nodiscard]] bool reads_topologies() const override { return next_.reads_topologies(); }
-
-  // The report's line on the compaction.
-  void write_report(std::ostream& out) const {
-    if (kept_) {
-      out << "Compacted: yes, area " << compacted_.outline.width * compacted_.outline.height
-          << std::endl;
-    } else {
-      out << "Compacted: no (no push costs less)" << std::endl;
-    }
-  }
-
- private:
-  run_observer& next_;
-  placement_cost cost_;
-  std::optional<fixed_outline> outline_;
-  placement compacted_;
-  bool kept_ = false;
-};
-
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::ostream& out, std::ostream& err) {

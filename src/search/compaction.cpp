@@ -122,3 +122,26 @@ std::optional<placement> compacted(const placement& layout, const placement_cost
   if (cost(trial) < best_cost) kept = std::move(trial);
   return kept;
 }
+
+void compacting_observer::finished(const floorplan_view& ending) {
+  const placement layout =
+      ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
+  std::optional<placement> kept = compacted(layout, cost_, outline_);
+  kept_ = kept.has_value();
+  if (kept) {
+    compacted_ = std::move(*kept);
+  } else {
+    compacted_ = layout;
+  }
+  const long double area = compacted_.outline.width * compacted_.outline.height;
+  next_.finished({nullptr, &compacted_, ending.topology, kept_ ? area : ending.area});
+}
+
+void compacting_observer::write_report(std::ostream& out) const {
+  if (kept_) {
+    out << "Compacted: yes, area " << compacted_.outline.width * compacted_.outline.height
+        << std::endl;
+  } else {
+    out << "Compacted: no (no push costs less)" << std::endl;
+  }
+}

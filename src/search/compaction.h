@@ -8,7 +8,10 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <utility>
 
+#include "anneal.h"
 #include "placement.h"
 #include "shape_curve.h"
 
@@ -31,5 +34,30 @@ using placement_cost = std::function<long double(const placement&)>;
 // kept if `cost` is lower still. None when no step is kept.
 std::optional<placement> compacted(const placement& layout, const placement_cost& cost,
                                    const std::optional<fixed_outline>& outline);
+
+// Hands the observers after it the ending floorplan compacted, where that costs no more by
+// `cost` (with its area as the ending area when a step is kept); the rest of the run as it comes.
+class compacting_observer : public run_observer {
+ public:
+  compacting_observer(run_observer& next, placement_cost cost,
+                      const std::optional<fixed_outline>& outline)
+      : next_(next), cost_(std::move(cost)), outline_(outline) {}
+
+  void started(const floorplan_view& initial) override { next_.started(initial); }
+  void stepped(const step_record& step) override { next_.stepped(step); }
+  void finished(const floorplan_view& ending) override;
+  [[nodiscard]] bool reads_candidates() const override { return next_.reads_candidates(); }
+  [[nodiscard]] bool reads_topologies() const override { return next_.reads_topologies(); }
+
+  // The report's line on the compaction of the ending floorplan.
+  void write_report(std::ostream& out) const;
+
+ private:
+  run_observer& next_;
+  placement_cost cost_;
+  std::optional<fixed_outline> outline_;
+  placement compacted_;
+  bool kept_ = false;
+};
 
 #endif  // FLOORPLAN_COMPACTION_H_
