@@ -614,6 +614,66 @@ BENCHMARK(bm_fixed_outline)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The two representations side by side on a set of bench/sets, seeds 1 to 5: area alone, or
+// with its nets and terminals in an outline of the whitespace given (ratio 1, the default
+// weight); with --compact or without. Counters: the median dead space ("dead_space_percent"),
+// with nets the median HPWL ("median_hpwl") and the runs that fit ("fits", of 5), and the median
+// time of one run ("seconds_per_run").
+void bm_representation(benchmark::State& state) {
+  const std::string set = "hard" + std::to_string(state.range(0));
+  const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set;
+  std::vector<double> dead_spaces;
+  std::vector<double> lengths;
+  std::vector<double> seconds;
+  int fits = 0;
+  for (auto _ : state) {
+    dead_spaces.clear();
+    lengths.clear();
+    seconds.clear();
+    fits = 0;
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+      lab_settings settings;
+      settings.blocks = base + ".blocks";
+      settings.seed = seed;
+      settings.bstar = state.range(1) == 1;
+      settings.compact = state.range(3) == 1;
+      if (state.range(2) > 0) {
+        settings.nets = base + ".nets";
+        settings.positions = base + ".pl";
+        settings.whitespace = static_cast<double>(state.range(2));
+      }
+      const std::string text = timed_benchmark_run(settings, seconds);
+      if (text.empty()) {
+        state.SkipWithError(("the run on " + set + " failed").c_str());
+        return;
+      }
+      dead_spaces.push_back(std::stod(text.substr(text.find("Dead space: ") + 12)));
+      if (state.range(2) > 0) {
+        const std::string hpwl = "Wirelength (HPWL): ";
+        lengths.push_back(std::stod(text.substr(text.find(hpwl) + hpwl.size())));
+        fits += text.find("Fits: yes") != std::string::npos ? 1 : 0;
+      }
+    }
+  }
+  std::sort(dead_spaces.begin(), dead_spaces.end());
+  std::sort(lengths.begin(), lengths.end());
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["dead_space_percent"] = dead_spaces[2];
+  if (!lengths.empty()) {
+    state.counters["median_hpwl"] = lengths[2];
+    state.counters["fits"] = fits;
+  }
+  state.counters["seconds_per_run"] = seconds[2];
+}
+// {blocks, 0: slicing, 1: bstar, whitespace percent (0: area alone, no nets), 1: --compact}
+BENCHMARK(bm_representation)
+    ->ArgNames({"blocks", "bstar", "whitespace", "compact"})
+    ->ArgsProduct({{49, 100, 300}, {0, 1}, {0, 5}, {0}})
+    ->Args({100, 0, 5, 1})
+    ->Args({100, 1, 5, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 // The multilevel search on a large set that `make bench` writes into build/bench/sets
 // (scripts/make-benchmark-sets --large): 1000, 3000 or 10000 blocks, seeds 1 to 3, area alone
 // (no outline, weight 0) or nets at the default weight in an outline of 10 % whitespace, on 1 or

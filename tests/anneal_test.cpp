@@ -383,3 +383,19 @@ TEST(AnnealTest, EmptyTableAcceptsNothing) {
 }
 
 }  // namespace
+
+// The mean rise counts only the steps that went uphill, each by how far.
+TEST(MeanRiseTest, AveragesTheRisesAlone) {
+  const struct {
+    std::vector<long double> walked;
+    std::optional<long double> mean;
+  } cases[] = {
+      {{5}, std::nullopt}, {{5, 4, 3}, std::nullopt}, {{5, 5}, std::nullopt},
+      {{1, 3, 2, 6}, 3},  // rises of 2 and 4; the fall between them left out
+      {{2, 3}, 1},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.walked.size());
+    EXPECT_EQ(mean_rise(each.walked), each.mean);
+  }
+}

@@ -20,6 +20,7 @@
 #include "benchmark_support.h"
 #include "bookshelf.h"
 #include "full_numbers.h"
+#include "geometry.h"
 #include "process.h"
 #include "svg.h"
 #include "test_support.h"
@@ -343,6 +344,14 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
       {{"--trace-topology", "--trace", "out.csv"}, "--trace-topology needs --blocks"},
       {{"--multilevel"}, "--multilevel needs --blocks"},
       {{"--blocks", blocks, "--jobs", "2"}, "--jobs requires --starts"},
+      {{"--blocks", blocks, "--representation", "sequence"}, "--representation"},
+      {{"--representation", "bstar"}, "--representation needs --blocks"},
+      {{"--blocks", blocks, "--representation", "bstar", "--topology", "cpu fpu V"},
+       "--topology does not go with --representation bstar"},
+      {{"--blocks", blocks, "--representation", "bstar", "--no-shuffle"},
+       "--no-shuffle does not go with --representation bstar"},
+      {{"--blocks", blocks, "--representation", "bstar", "--multilevel"},
+       "--multilevel does not go with --representation bstar"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -693,6 +702,81 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
   EXPECT_NE(first[1].find("reported the start seeded with"), std::string::npos);
   // The picture charts the starts and rings the one reported.
   EXPECT_NE(first[4].find("class=\"start reported-start\""), std::string::npos);
+}
+
+// B*-tree starts, as slicing ones, give the same bytes on any number of threads; the floorplan
+// reported is legal, inside its outline, and its report names its representation.
+TEST_F(LabBenchmarkTest, BstarStartsWriteTheSameFilesWhateverTheJobs) {
+  const std::vector<std::string> benchmark = {
+      "--blocks",    SMALL + ".blocks",  "--nets", SMALL + ".nets", "--pl",
+      SMALL + ".pl", "--representation", "bstar",  "--whitespace",  "15"};
+  std::vector<std::string> first;
+  for (const char* jobs : {"1", "2", "8"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> arguments = benchmark;
+    arguments.insert(arguments.end(), {"--placement", "out.csv", "--svg", "run.svg", "--seed", "4",
+                                       "--starts", "3", "--jobs", jobs});
+    const program_output result = lab(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> written = {result.out, result.err,
+                                              read_file(work_dir() / "out.csv"),
+                                              read_file(work_dir() / "run.svg")};
+    if (first.empty()) {
+      first = written;
+    } else {
+      for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], first[i]) << i;
+    }
+  }
+  EXPECT_NE(first[0].find("Representation: bstar\n"), std::string::npos) << first[0];
+  EXPECT_NE(first[0].find("Fits: yes\n"), std::string::npos) << first[0];
+  EXPECT_NE(first[3].find("--representation bstar"), std::string::npos);
+  const std::map<std::string, written_block> table = read_table(first[2]);
+  std::vector<rectangle> shapes;
+  long double reach = 0;
+  for (const auto& [name, at] : table) {
+    shapes.push_back({at.x, at.y, at.width, at.height});
+    reach = std::max({reach, at.x + at.width, at.y + at.height});
+  }
+  EXPECT_GE(shapes.size(), 2U);
+  // Touching blocks overlap by no more than the rounding of the table's digits.
+  const long double slack = 1e-5L * reach;
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      EXPECT_LE(overlap(shapes[k], shapes[j]), slack * reach) << k << " " << j;
+    }
+  }
+  // A slicing run's report names none.
+  const program_output slicing = lab({"--blocks", SMALL + ".blocks", "--seed", "4"});
+  EXPECT_EQ(slicing.out.find("Representation:"), std::string::npos);
+}
+
+// --compact ends with the floorplan pushed where that costs no more: in either representation
+// it still fits, and its area and wirelength do not both rise; without it nothing changes.
+TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
+  for (const char* representation : {"slicing", "bstar"}) {
+    SCOPED_TRACE(representation);
+    const std::vector<std::string> run = {
+        "--blocks",         SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
+        SMALL + ".pl",      "--whitespace",    "20",     "--seed",        "2",
+        "--representation", representation};
+    const program_output plain = lab(run);
+    std::vector<std::string> with = run;
+    with.emplace_back("--compact");
+    const program_output compacted = lab(with);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(compacted.status, 0) << compacted.err;
+    EXPECT_NE(compacted.out.find("Compacted: "), std::string::npos);
+    EXPECT_EQ(plain.out.find("Compacted: "), std::string::npos);
+    EXPECT_NE(compacted.out.find("Fits: yes"), std::string::npos) << compacted.out;
+    const auto number = [](const std::string& report, const std::string& head) {
+      return std::strtold(value_after(report, head).c_str(), nullptr);
+    };
+    const bool area_rose =
+        number(compacted.out, "Dead space: ") > number(plain.out, "Dead space: ");
+    const bool length_rose =
+        number(compacted.out, "Wirelength (HPWL): ") > number(plain.out, "Wirelength (HPWL): ");
+    EXPECT_FALSE(area_rose && length_rose) << plain.out << compacted.out;
+  }
 }
 
 // The picture's title is the command that repeats the run: its seed, its three files, quoted

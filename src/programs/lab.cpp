@@ -177,6 +177,8 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
   if (settings.topology) command += " --topology " + shell_word(*settings.topology);
   if (settings.all_modules) command += " --all-modules";
   if (settings.no_shuffle) command += " --no-shuffle";
+  if (settings.bstar) command += " --representation bstar";
+  if (settings.compact) command += " --compact";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
   if (settings.wirelength_weight) {
     command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);

@@ -15,6 +15,8 @@
 
 #include "bookshelf.h"
 #include "bookshelf_placement.h"
+#include "bstar_search.h"
+#include "compaction.h"
 #include "console.h"
 #include "floorplan_cost.h"
 #include "full_numbers.h"
@@ -508,17 +510,41 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+    // The compaction judges a floorplan as the search did: by the weighted cost of its measures,
+    // or by its area beyond the aspect bounds as the curves penalise it.
+    const placement_cost judged = [&](const placement& layout) {
+      const long double width = layout.outline.width;
+      const long double height = layout.outline.height;
+      if (!cost) return width * height * aspect_penalty(width / height, bounds);
+      floorplan_measures measured;
+      measured.area = width * height;
+      measured.width = width;
+      measured.height = height;
+      measured.fits = !outline || fits_outline(*outline, layout);
+      if (weight > 0) {
+        measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+        measured.wirelength_reckoned = true;
+      }
+      return cost->placed_cost(measured);
+    };
+    compacting_observer compacting(told, judged, outline);
+    run_observer* ending_observer =
+        settings.compact ? static_cast<run_observer*>(&compacting) : &told;
     if (settings.multilevel &&
         blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
       anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
-                        report, draw, &told);
+                        report, draw, ending_observer);
+    } else if (settings.bstar) {
+      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
     } else {
-      anneal_thorough(start, leaves, write, report, draw, &told, !settings.no_shuffle, cost.get(),
-                      bounds);
+      anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
+                      cost.get(), bounds);
     }
     if (weighing != nullptr && cost) {
       *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
     }
+    if (settings.bstar) report << "Representation: bstar" << std::endl;
+    if (settings.compact) compacting.write_report(report);
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
     if (outline) {
       write_outline_report(*outline, own_ending.layout(), report);

@@ -174,6 +174,8 @@ const option_form OPTION_FORMS[] = {
     {"--outline-ratio", "a ratio R", false},
     {"--aspect", "the bounds LOW,HIGH or none", false},
     {"--svg-nets", "the name of a block or a terminal", false},
+    {"--representation", "slicing or bstar", false},
+    {"--compact", nullptr, false},
     {"--all-modules", nullptr, false},
     {"--no-shuffle", nullptr, false},
     {"--trace-topology", nullptr, false},
@@ -391,6 +393,17 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
                "start from the topology as given (an earlier run's Ending Topology, say) instead "
                "of shuffling it first; every other draw of the run is the same")
       ->disable_flag_override();
+  std::string representation = "slicing";
+  app.add_option("--representation", representation,
+                 "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and "
+                 "down, which reach floorplans no cuts make")
+      ->type_name("REPR")
+      ->check(CLI::IsMember({"slicing", "bstar"}))
+      ->capture_default_str();
+  app.add_flag("--compact", settings.compact,
+               "with --blocks: end with the blocks pushed left and down, then right and up, "
+               "where that costs no more")
+      ->disable_flag_override();
   std::string search = "classic";
   auto* search_option =
       app.add_option("--search", search,
@@ -475,7 +488,8 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   if (settings.blocks.empty()) {
     for (const char* option :
          {"--nets", "--pl", "--trace-topology", "--multilevel", "--wirelength-weight", "--outline",
-          "--whitespace", "--outline-ratio", "--svg-nets", "--aspect", "--placement-format"}) {
+          "--whitespace", "--outline-ratio", "--svg-nets", "--aspect", "--placement-format",
+          "--representation", "--compact"}) {
       if (app.count(option) > 0)
         return usage_error(program, std::string(option) + " needs --blocks");
     }
@@ -501,6 +515,18 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
     }
     if (!settings.placement_format.empty() && settings.placement.empty()) {
       return usage_error(program, "--placement-format needs --placement");
+    }
+    settings.bstar = representation == "bstar";
+    if (settings.bstar && (settings.topology || settings.no_shuffle)) {
+      return usage_error(program,
+                         std::string(settings.topology ? "--topology" : "--no-shuffle") +
+                             " does not go with --representation bstar: a B*-tree search starts "
+                             "from a tree of its own");
+    }
+    if (settings.bstar && settings.multilevel) {
+      return usage_error(program,
+                         "--multilevel does not go with --representation bstar: its clusters are "
+                         "floorplanned by slicing");
     }
     if (settings.trace_topology && settings.trace.empty()) {
       return usage_error(program,

@@ -45,6 +45,10 @@ struct lab_settings {
   int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
   int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
   std::string summary;  // CSV of every start
+  // A benchmark's floorplans as B*-trees instead of slicing topologies, and whether the ending
+  // floorplan is compacted.
+  bool bstar = false;
+  bool compact = false;
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after

@@ -163,6 +163,19 @@ void write_initial_report(std::ostream& out, const std::string& topology, long d
   out << std::endl;
 }
 
+std::optional<long double> mean_rise(const std::vector<long double>& walked) {
+  long double rises = 0;
+  int uphill = 0;
+  for (std::size_t move = 1; move < walked.size(); ++move) {
+    if (walked[move] > walked[move - 1]) {
+      rises += walked[move] - walked[move - 1];
+      ++uphill;
+    }
+  }
+  if (uphill == 0) return std::nullopt;
+  return rises / uphill;
+}
+
 void write_ending_report(std::ostream& out, const std::string& topology, long double cost) {
   out << "Ending Topology: " << topology << std::endl;
   out << "Ending Cost: " << cost << std::endl;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "floorplan.h"
 #include "shape_limits.h"
@@ -139,6 +141,11 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
 // then the ending topology and cost and an empty line. Every line is flushed.
 void write_initial_report(std::ostream& out, const std::string& topology, long double cost);
 void write_ending_report(std::ostream& out, const std::string& topology, long double cost);
+
+// The mean of the rises between consecutive costs of a random walk, `walked` in the order the
+// walk met them: what a search's start temperature is set against. None when the walk never
+// went uphill.
+std::optional<long double> mean_rise(const std::vector<long double>& walked);
 
 // The whole run: start_run, the initial report, annealing steps while the temperature is above
 // FINAL_TEMPERATURE (20713 of them), and the final report of the last accepted floorplan.

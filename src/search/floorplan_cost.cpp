@@ -239,6 +239,14 @@ long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
   return total(measures_);
 }
 
+long double weighted_cost::placed_cost(const floorplan_measures& measured) {
+  gave_up_ = false;
+  gave_up_unplaced_ = false;
+  measures_ = measured;
+  if (!normalised_) walk_.push_back(measures_);
+  return total(measures_);
+}
+
 bool weighted_cost::fit_first() {
   if (!outline_) return false;
   fitting_first_ = true;

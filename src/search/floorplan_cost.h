@@ -124,6 +124,10 @@ class weighted_cost : public floorplan_cost {
   [[nodiscard]] bool plain() const override { return false; }
   using floorplan_cost::cost;
   long double cost(shape_curves& curves, const cost_limit& limit) override;
+  // The cost of a floorplan that a search placed without curves, by what it measured of it (its
+  // area, sides and fit as placed, and its wirelength when weighed): the same formula. Before
+  // normalise it is one of the first walk's; measures() is `measured` from then on.
+  long double placed_cost(const floorplan_measures& measured);
   [[nodiscard]] bool gave_up() const override { return gave_up_; }
   [[nodiscard]] bool gave_up_unplaced() const override { return gave_up_unplaced_; }
   // Every term of a cost is at least (1 - W) area / A0.

@@ -623,16 +623,8 @@ class thorough_search {
       given_cost_->normalise(given);
     }
     cost_->normalise(walked);
-    long double rises = 0;
-    int uphill = 0;
-    for (std::size_t move = 1; move < walked.size(); ++move) {
-      if (walked[move] > walked[move - 1]) {
-        rises += walked[move] - walked[move - 1];
-        ++uphill;
-      }
-    }
     // A walk that never went uphill has nothing to anneal against: start a little warm.
-    const long double mean = uphill > 0 ? rises / uphill : walked.front() * 1e-3L;
+    const long double mean = mean_rise(walked).value_or(walked.front() * 1e-3L);
     return -mean / std::log(THOROUGH_START_ACCEPTANCE);
   }
 

@@ -1,0 +1,235 @@
+#include "bstar_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "placed_nets.h"
+#include "placement.h"
+#include "shape_limits.h"
+
+namespace {
+
+// A node drawn from `count`, or from `count` less `other`.
+int drawn_node(const draw_function& draw, int count) { return draw() % count; }
+int drawn_other_node(const draw_function& draw, int count, int other) {
+  const int drawn = draw() % (count - 1);
+  return drawn >= other ? drawn + 1 : drawn;
+}
+
+void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std::string& text) {
+  if (node == NO_NODE) {
+    text += '-';
+    return;
+  }
+  const bstar_node& each = tree[node];
+  text += blocks[each.block].name;
+  if (each.left == NO_NODE && each.right == NO_NODE) return;
+  text += '[';
+  write_subtree(blocks, tree, each.left, text);
+  text += ' ';
+  write_subtree(blocks, tree, each.right, text);
+  text += ']';
+}
+
+class bstar_search {
+ public:
+  bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
+               const draw_function& draw, weighted_cost* cost, const bstar_tree* start)
+      : blocks_(blocks),
+        leaves_(leaves),
+        draw_(draw),
+        cost_(cost),
+        nets_(blocks),
+        spots_(blocks.size()),
+        current_(start != nullptr ? *start : bstar_tree(leaves)),
+        seeded_(start != nullptr),
+        candidate_(current_),
+        best_(current_) {}
+
+  void run(std::ostream& out, run_observer* observer) {
+    current_cost_ = evaluate(current_);
+    best_cost_ = current_cost_;
+    best_area_ = area_;
+    const std::string written = tree_text(blocks_, current_);
+    write_initial_report(out, written, area_);
+    if (observer != nullptr) {
+      const placement initial = placement_of(current_, packed_, leaves_);
+      observer->started({nullptr, &initial, written, area_});
+    }
+    int step = 0;
+    long double temperature = walk();
+    for (int stage = 0; stage < BSTAR_MAX_STAGES; ++stage) {
+      const int accepted = run_stage(temperature, step, observer);
+      if (accepted < BSTAR_FROZEN_ACCEPTANCE * moves_per_stage()) break;
+      temperature *= BSTAR_COOLING;
+    }
+    finish(out, observer);
+  }
+
+ private:
+  [[nodiscard]] int moves_per_stage() const {
+    return std::min(BSTAR_MOVES_PER_BLOCK * current_.size(), BSTAR_MOST_MOVES_PER_STAGE);
+  }
+
+  // Packs `tree` and returns its cost; area_, aspect_ and measured_ are of it.
+  long double evaluate(const bstar_tree& tree) {
+    packed_.pack(tree, leaves_);
+    const auto width = static_cast<long double>(packed_.width());
+    const auto height = static_cast<long double>(packed_.height());
+    area_ = width * height;
+    aspect_ = width / height;
+    if (cost_ == nullptr) return area_ * aspect_penalty(aspect_);
+    measured_ = floorplan_measures{};
+    measured_.area = area_;
+    measured_.width = width;
+    measured_.height = height;
+    if (const std::optional<fixed_outline> outline = cost_->outline()) {
+      measured_.fits = width <= outline->width && height <= outline->height;
+    }
+    if (cost_->weighs_wirelength()) {
+      for (int node = 0; node < tree.size(); ++node) {
+        const packed_block& at = packed_.at()[static_cast<std::size_t>(node)];
+        shape_curves::leaf_spot& spot = spots_[tree[node].block];
+        spot.corner = {at.x, at.y};
+        spot.sides = {at.width, at.height};
+        spot.turned = sides_of(tree, node, leaves_).turned;
+      }
+      measured_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
+      measured_.wirelength_reckoned = true;
+    }
+    return cost_->placed_cost(measured_);
+  }
+
+  // The random walk from the starting tree, every move taken: sets the cost's normalisation
+  // and returns the start temperature.
+  long double walk() {
+    std::vector<long double> walked{current_cost_};
+    const int moves = BSTAR_WALK_PER_BLOCK * current_.size();
+    candidate_ = current_;
+    for (int k = 0; k < moves; ++k) {
+      bstar_move(candidate_, leaves_, draw_);
+      walked.push_back(evaluate(candidate_));
+    }
+    if (cost_ != nullptr) cost_->normalise(walked);
+    const std::optional<long double> rise = mean_rise(walked);
+    // The stages start where the walk ended, or from the caller's tree, its cost reckoned again:
+    // a cost normalised since is not comparable with the costs before.
+    if (!seeded_) std::swap(current_, candidate_);
+    current_cost_ = evaluate(current_);
+    best_cost_ = current_cost_;
+    best_area_ = area_;
+    best_ = current_;
+    if (seeded_) return BSTAR_SEEDED_SHARE * current_cost_;
+    if (!rise) return 0;
+    const long double hottest = -*rise / std::log(BSTAR_START_ACCEPTANCE);
+    // A random walk's rises are those of floorplans far from any good one: from the least of
+    // its costs, a share of it is as hot as the stages need to start.
+    const long double least = *std::min_element(walked.begin(), walked.end());
+    return std::min(hottest, BSTAR_START_SHARE * least);
+  }
+
+  void keep_if_best() {
+    if (!(current_cost_ < best_cost_)) return;
+    best_cost_ = current_cost_;
+    best_area_ = area_;
+    best_ = current_;
+  }
+
+  // One stage of moves at `temperature`; returns how many it accepted that changed the cost.
+  int run_stage(long double temperature, int& step, run_observer* observer) {
+    int accepted = 0;
+    const int moves = moves_per_stage();
+    for (int k = 0; k < moves; ++k) {
+      candidate_ = current_;
+      bstar_move(candidate_, leaves_, draw_);
+      const long double cost = evaluate(candidate_);
+      const long double rise = cost - current_cost_;
+      const bool taken =
+          rise <= 0 || (temperature > 0 && static_cast<long double>(draw_()) / RAND_DIVISOR <
+                                               std::exp(-rise / temperature));
+      if (taken) {
+        accepted += rise != 0 ? 1 : 0;
+        std::swap(current_, candidate_);
+        current_cost_ = cost;
+        keep_if_best();
+      }
+      tell(temperature, cost, taken, step, observer);
+    }
+    return accepted;
+  }
+
+  void tell(long double temperature, long double cost, bool taken, int& step,
+            run_observer* observer) {
+    if (observer == nullptr) return;
+    const bool reads = observer->reads_candidates() && observer->reads_topologies();
+    const std::string written = reads ? tree_text(blocks_, taken ? current_ : candidate_) : "";
+    observer->stepped({temperature, cost, aspect_, current_cost_, best_cost_, written, ++step,
+                       taken, cost_ != nullptr ? &measured_ : nullptr, false});
+  }
+
+  void finish(std::ostream& out, run_observer* observer) {
+    evaluate(best_);
+    const std::string written = tree_text(blocks_, best_);
+    if (observer != nullptr) {
+      const placement ending = placement_of(best_, packed_, leaves_);
+      observer->finished({nullptr, &ending, written, best_area_});
+    }
+    write_ending_report(out, written, best_area_);
+  }
+
+  const netlist& blocks_;
+  const std::vector<leaf_shapes>& leaves_;
+  const draw_function& draw_;
+  weighted_cost* cost_;
+  placed_nets nets_;
+  std::vector<shape_curves::leaf_spot> spots_;  // by block number
+  bstar_packing packed_;
+  bstar_tree current_;
+  bool seeded_;  // the starting tree is the caller's
+  bstar_tree candidate_;
+  bstar_tree best_;
+  long double current_cost_ = 0;
+  long double best_cost_ = 0;
+  long double best_area_ = 0;
+  long double area_ = 0;    // of the tree evaluated last
+  long double aspect_ = 0;  // its width over its height
+  floorplan_measures measured_;
+};
+
+}  // namespace
+
+std::string tree_text(const netlist& blocks, const bstar_tree& tree) {
+  std::string text;
+  write_subtree(blocks, tree, tree.root(), text);
+  return text;
+}
+
+void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
+                const draw_function& draw) {
+  const int count = tree.size();
+  const int kind = draw() % 4;
+  if (kind == 0) {
+    const int node = drawn_node(draw, count);
+    const auto shapes = static_cast<int>(leaves[tree[node].block].sides.size());
+    if (shapes < 2) return;
+    const auto now = static_cast<int>(tree[node].sides);
+    tree.set_sides(node, static_cast<std::size_t>(drawn_other_node(draw, shapes, now)));
+  } else if (kind == 1) {
+    const int first = drawn_node(draw, count);
+    tree.swap_blocks(first, drawn_other_node(draw, count, first));
+  } else {
+    const int detached = tree.remove(drawn_node(draw, count), draw);
+    const int target = drawn_other_node(draw, count, detached);
+    tree.insert(detached, target, draw() % 2 == 0);
+  }
+}
+
+void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
+                  const draw_function& draw, run_observer* observer, weighted_cost* cost,
+                  const bstar_tree* start) {
+  bstar_search search(blocks, leaves, draw, cost, start);
+  search.run(out, observer);
+}

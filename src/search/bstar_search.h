@@ -1,0 +1,61 @@
+// The annealing over B*-trees: the same blocks, cost, draws, reports and observer seam as the
+// thorough search, with the tree's moves in place of a topology's. A move gives one block other
+// sides (a quarter turn, or another shape of a soft block), exchanges two blocks, or takes one
+// block out and puts it back elsewhere. The cost is the area alone (penalised beyond the aspect
+// bounds as the curves penalise it) or the weighted cost, asked of the measures of the packed
+// floorplan.
+//
+// The schedule: a random walk of BSTAR_WALK_PER_BLOCK moves per block from the starting tree
+// measures the mean uphill change of cost (and sets the weighted cost's normalisation): the
+// start temperature makes such a change accepted with probability BSTAR_START_ACCEPTANCE, but is
+// no hotter than BSTAR_START_SHARE of the least cost the walk met (most of a random walk's
+// rises are far from any good floorplan). A search from a tree of the caller's (a floorplan
+// read back as a tree, say) starts at BSTAR_SEEDED_SHARE of that tree's cost instead, from that
+// tree; any other from where the walk ended. Stages of
+// BSTAR_MOVES_PER_BLOCK moves per block (BSTAR_MOST_MOVES_PER_STAGE at most: each move packs the
+// whole tree) follow, the temperature falling by BSTAR_COOLING after each, until one accepts
+// less than BSTAR_FROZEN_ACCEPTANCE of its moves or after BSTAR_MAX_STAGES stages; the report
+// ends with the best floorplan seen.
+#ifndef FLOORPLAN_BSTAR_SEARCH_H_
+#define FLOORPLAN_BSTAR_SEARCH_H_
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "anneal.h"
+#include "benchmark.h"
+#include "bstar_tree.h"
+#include "floorplan_cost.h"
+#include "shape_curve.h"
+
+constexpr int BSTAR_WALK_PER_BLOCK = 10;
+constexpr long double BSTAR_START_ACCEPTANCE = 0.95L;
+constexpr long double BSTAR_START_SHARE = 0.003L;
+constexpr long double BSTAR_SEEDED_SHARE = 0.0002L;
+constexpr int BSTAR_MOVES_PER_BLOCK = 400;
+constexpr int BSTAR_MOST_MOVES_PER_STAGE = 40000;
+constexpr long double BSTAR_COOLING = 0.9L;
+constexpr long double BSTAR_FROZEN_ACCEPTANCE = 0.0001L;
+constexpr int BSTAR_MAX_STAGES = 120;
+
+// The tree as the report writes it: in pre-order, each block's name followed, when it has
+// children, by them in brackets, the left first, "-" for a child it lacks: "a[b c[- d]]".
+std::string tree_text(const netlist& blocks, const bstar_tree& tree);
+
+// One random move of `tree` over `leaves`, drawn from `draw`.
+// REQUIRES: two nodes or more.
+void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
+                const draw_function& draw);
+
+// The whole search over the blocks of `blocks` and their `leaves` (block_leaves): the initial
+// report of the starting tree (`start`, else a tree of the blocks in number order), the walk,
+// the stages, and the ending report of the best floorplan; `observer` is told of every move.
+// The search minimises `cost`, the area alone when null; the reports give the floorplans' areas.
+// REQUIRES: two blocks with shapes or more; `start`, when given, a tree over them all.
+void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
+                  std::ostream& out = std::cout, const draw_function& draw = std::rand,
+                  run_observer* observer = nullptr, weighted_cost* cost = nullptr,
+                  const bstar_tree* start = nullptr);
+
+#endif  // FLOORPLAN_BSTAR_SEARCH_H_

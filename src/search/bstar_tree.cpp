@@ -1,0 +1,281 @@
+#include "bstar_tree.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int NO_SEGMENT = -1;
+
+}  // namespace
+
+bstar_tree::bstar_tree(const std::vector<leaf_shapes>& leaves) {
+  for (block_number number = 0; number < leaves.size(); ++number) {
+    if (leaves[number].shapes.empty()) continue;
+    bstar_node each;
+    each.block = number;
+    nodes_.push_back(each);
+  }
+  for (std::size_t k = 0; k < nodes_.size(); ++k) {
+    const std::size_t left = 2 * k + 1;
+    const std::size_t right = 2 * k + 2;
+    if (left < nodes_.size()) {
+      nodes_[k].left = static_cast<int>(left);
+      nodes_[left].parent = static_cast<int>(k);
+    }
+    if (right < nodes_.size()) {
+      nodes_[k].right = static_cast<int>(right);
+      nodes_[right].parent = static_cast<int>(k);
+    }
+  }
+  root_ = nodes_.empty() ? NO_NODE : 0;
+}
+
+void bstar_tree::swap_blocks(int first, int second) {
+  bstar_node& one = nodes_[index(first)];
+  bstar_node& other = nodes_[index(second)];
+  std::swap(one.block, other.block);
+  std::swap(one.sides, other.sides);
+}
+
+void bstar_tree::replace_in_parent(int node, int replacement) {
+  const int parent = nodes_[index(node)].parent;
+  if (replacement != NO_NODE) nodes_[index(replacement)].parent = parent;
+  if (parent == NO_NODE) {
+    root_ = replacement;
+  } else if (nodes_[index(parent)].left == node) {
+    nodes_[index(parent)].left = replacement;
+  } else {
+    nodes_[index(parent)].right = replacement;
+  }
+}
+
+int bstar_tree::remove(int node, const draw_function& draw) {
+  assert(size() >= 2);
+  int at = node;
+  while (nodes_[index(at)].left != NO_NODE && nodes_[index(at)].right != NO_NODE) {
+    const int child = draw() % 2 == 0 ? nodes_[index(at)].left : nodes_[index(at)].right;
+    swap_blocks(at, child);
+    at = child;
+  }
+  bstar_node& leaving = nodes_[index(at)];
+  replace_in_parent(at, leaving.left != NO_NODE ? leaving.left : leaving.right);
+  leaving.parent = NO_NODE;
+  leaving.left = NO_NODE;
+  leaving.right = NO_NODE;
+  return at;
+}
+
+void bstar_tree::insert(int detached, int target, bool as_left) {
+  assert(detached != target);
+  bstar_node& below = nodes_[index(detached)];
+  bstar_node& above = nodes_[index(target)];
+  int& slot = as_left ? above.left : above.right;
+  const int child = slot;
+  slot = detached;
+  below.parent = target;
+  (as_left ? below.left : below.right) = child;
+  if (child != NO_NODE) nodes_[index(child)].parent = detached;
+}
+
+const leaf_sides& sides_of(const bstar_tree& tree, int node,
+                           const std::vector<leaf_shapes>& leaves) {
+  const bstar_node& each = tree[node];
+  return leaves[each.block].sides[each.sides];
+}
+
+double bstar_packing::lay(int first, double width, double height) {
+  segment& own = contour_[static_cast<std::size_t>(first)];
+  const double x0 = own.x0;
+  const double x1 = x0 + width;
+  double top = own.y;
+  // The stretches the block covers whole go; the one it covers in part keeps the rest.
+  int next = own.next;
+  while (next != NO_SEGMENT && contour_[static_cast<std::size_t>(next)].x0 < x1) {
+    segment& covered = contour_[static_cast<std::size_t>(next)];
+    top = std::max(top, covered.y);
+    if (covered.x1 > x1) {
+      covered.x0 = x1;
+      break;
+    }
+    next = covered.next;
+  }
+  if (own.x1 > x1) {
+    // The block is narrower than the stretch it starts on: the rest of it stays as it was.
+    contour_.push_back({x1, own.x1, own.y, next});
+    next = static_cast<int>(contour_.size()) - 1;
+  }
+  segment& mine = contour_[static_cast<std::size_t>(first)];  // push_back may have moved it
+  mine.x1 = x1;
+  mine.y = top + height;
+  mine.next = next;
+  return top;
+}
+
+void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>& leaves) {
+  const auto count = static_cast<std::size_t>(tree.size());
+  at_.assign(count, packed_block{});
+  segment_of_.assign(count, NO_SEGMENT);
+  order_.clear();
+  contour_.clear();
+  contour_.reserve(count + 1);
+  contour_.push_back({0, HUGE_VAL, 0, NO_SEGMENT});
+  width_ = 0;
+  height_ = 0;
+  pending_.clear();
+  if (tree.root() != NO_NODE) pending_.push_back(tree.root());
+  while (!pending_.empty()) {
+    const int node = pending_.back();
+    pending_.pop_back();
+    const bstar_node& each = tree[node];
+    // A left child starts where its parent's stretch ends, a right child where it starts: the
+    // parent's stretch is still whole then, as the blocks of a left subtree all lie right of it.
+    int first = 0;
+    if (each.parent != NO_NODE) {
+      const int parents = segment_of_[static_cast<std::size_t>(each.parent)];
+      first = tree[each.parent].left == node ? contour_[static_cast<std::size_t>(parents)].next
+                                             : parents;
+    }
+    const leaf_sides& sides = sides_of(tree, node, leaves);
+    packed_block& placed = at_[static_cast<std::size_t>(node)];
+    placed.x = contour_[static_cast<std::size_t>(first)].x0;
+    placed.width = static_cast<double>(sides.width);
+    placed.height = static_cast<double>(sides.height);
+    placed.y = lay(first, placed.width, placed.height);
+    segment_of_[static_cast<std::size_t>(node)] = first;
+    order_.push_back(node);
+    width_ = std::max(width_, placed.x + placed.width);
+    height_ = std::max(height_, placed.y + placed.height);
+    // The left subtree before the right one.
+    if (each.right != NO_NODE) pending_.push_back(each.right);
+    if (each.left != NO_NODE) pending_.push_back(each.left);
+  }
+}
+
+namespace {
+
+// The sides of `leaf` nearest `shape`'s, as they lie.
+std::size_t nearest_sides(const leaf_shapes& leaf, const rectangle& shape) {
+  std::size_t nearest = 0;
+  long double least = HUGE_VALL;
+  for (std::size_t k = 0; k < leaf.sides.size(); ++k) {
+    const long double apart = std::fabs(leaf.sides[k].width - shape.width) +
+                              std::fabs(leaf.sides[k].height - shape.height);
+    if (apart < least) {
+      least = apart;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace
+
+bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves) {
+  const std::size_t count = layout.modules.size();
+  std::vector<bstar_node> nodes(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const placed_module& module = layout.modules[k];
+    nodes[k].block = static_cast<block_number>(module.block);
+    nodes[k].sides = nearest_sides(leaves[nodes[k].block], module.shape);
+  }
+  // Sums of sides reckoned in another order differ in their last bits.
+  const long double slack = 1e-9L * (layout.outline.width + layout.outline.height);
+  const auto shape = [&](std::size_t k) -> const rectangle& { return layout.modules[k].shape; };
+  std::vector<bool> in_tree(count, false);
+  // The lowest block not in the tree at `x` whose bottom lies from `from` up to `to`.
+  const auto lowest_at = [&](long double x, long double from, long double to) {
+    int found = NO_NODE;
+    for (std::size_t k = 0; k < count; ++k) {
+      const rectangle& at = shape(k);
+      if (in_tree[k] || std::fabs(at.x - x) > slack || at.y < from - slack || at.y > to) continue;
+      if (found == NO_NODE || at.y < shape(static_cast<std::size_t>(found)).y) {
+        found = static_cast<int>(k);
+      }
+    }
+    return found;
+  };
+  const auto link = [&](int parent, int child, bool as_left) {
+    (as_left ? nodes[static_cast<std::size_t>(parent)].left
+             : nodes[static_cast<std::size_t>(parent)].right) = child;
+    nodes[static_cast<std::size_t>(child)].parent = parent;
+    in_tree[static_cast<std::size_t>(child)] = true;
+  };
+  int root = NO_NODE;
+  for (std::size_t k = 0; k < count; ++k) {
+    const bool nearer =
+        root == NO_NODE || shape(k).x + shape(k).y < shape(static_cast<std::size_t>(root)).x +
+                                                         shape(static_cast<std::size_t>(root)).y;
+    if (nearer) root = static_cast<int>(k);
+  }
+  if (root == NO_NODE) return {nodes, root};
+  in_tree[static_cast<std::size_t>(root)] = true;
+  std::vector<int> pending{root};
+  std::vector<int> order;
+  while (!pending.empty()) {
+    const int node = pending.back();
+    pending.pop_back();
+    order.push_back(node);
+    const rectangle& at = shape(static_cast<std::size_t>(node));
+    // Left before right, as the packing takes them: the left subtree claims its blocks first.
+    const int left = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack);
+    if (left != NO_NODE) link(node, left, true);
+    const int right = lowest_at(at.x, at.y + at.height, HUGE_VALL);
+    if (right != NO_NODE) link(node, right, false);
+    if (right != NO_NODE) pending.push_back(right);
+    if (left != NO_NODE) pending.push_back(left);
+  }
+  // The blocks no step reached, from the left: beside a node whose right side or x they share,
+  // else at the end of the root's row.
+  for (std::size_t k = 0; k < count; ++k) {
+    if (in_tree[k]) continue;
+    int parent = NO_NODE;
+    bool as_left = true;
+    for (const int node : order) {
+      const bstar_node& each = nodes[static_cast<std::size_t>(node)];
+      const rectangle& at = shape(static_cast<std::size_t>(node));
+      if (each.left == NO_NODE && std::fabs(at.x + at.width - shape(k).x) <= slack) {
+        parent = node;
+        as_left = true;
+        break;
+      }
+      if (each.right == NO_NODE && std::fabs(at.x - shape(k).x) <= slack) {
+        parent = node;
+        as_left = false;
+        break;
+      }
+    }
+    if (parent == NO_NODE) {
+      parent = root;
+      while (nodes[static_cast<std::size_t>(parent)].left != NO_NODE) {
+        parent = nodes[static_cast<std::size_t>(parent)].left;
+      }
+    }
+    link(parent, static_cast<int>(k), as_left);
+    order.push_back(static_cast<int>(k));
+  }
+  return {nodes, root};
+}
+
+placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
+                       const std::vector<leaf_shapes>& leaves) {
+  placement layout;
+  layout.outline = {0, 0, static_cast<long double>(packed.width()),
+                    static_cast<long double>(packed.height())};
+  long double blocks_area = 0;
+  for (const int node : packed.order()) {
+    const packed_block& at = packed.at()[static_cast<std::size_t>(node)];
+    placed_module module;
+    module.shape = {static_cast<long double>(at.x), static_cast<long double>(at.y),
+                    static_cast<long double>(at.width), static_cast<long double>(at.height)};
+    module.turned = sides_of(tree, node, leaves).turned;
+    module.orientation = module.turned ? 1 : 0;
+    module.block = static_cast<int>(tree[node].block);
+    layout.modules.push_back(module);
+    blocks_area += module.shape.width * module.shape.height;
+  }
+  layout.dead_area = layout.outline.width * layout.outline.height - blocks_area;
+  return layout;
+}

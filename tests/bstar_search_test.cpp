@@ -1,0 +1,179 @@
+#include "bstar_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anneal.h"
+#include "benchmark.h"
+#include "draw_source.h"
+#include "floorplan_cost.h"
+#include "geometry.h"
+#include "placement.h"
+#include "shape_curve.h"
+
+namespace {
+
+netlist six_blocks() {
+  netlist blocks;
+  blocks.add_block(hard_block("a", 4, 2));
+  blocks.add_block(hard_block("b", 6, 2));
+  blocks.add_block(hard_block("c", 3, 3));
+  blocks.add_block(soft_block("s", 9, 0.5L, 2));
+  blocks.add_block(hard_block("d", 1, 5));
+  blocks.add_block(terminal_block("p"));
+  blocks.add_block(hard_block("e", 2, 2));
+  net joined;
+  joined.pins = {{0}, {4}, {5}};
+  blocks.nets.push_back(joined);
+  joined.pins = {{1}, {3}};
+  blocks.nets.push_back(joined);
+  return blocks;
+}
+
+// Keeps what the run told: the least cost of a floorplan it stood on, and its ending placement.
+class run_watcher : public run_observer {
+ public:
+  void started(const floorplan_view& initial) override { initial_area = initial.area; }
+  void stepped(const step_record& step) override {
+    least_current = std::min(least_current, step.current_area);
+    if (step.best_area != least_current) best_behind = true;
+    ++steps;
+  }
+  void finished(const floorplan_view& ending) override {
+    ending_layout = *ending.layout;
+    ending_area = ending.area;
+  }
+  long double initial_area = 0;
+  long double least_current = HUGE_VALL;
+  bool best_behind = false;  // a step told a best that is not the least current so far
+  int steps = 0;
+  placement ending_layout;
+  long double ending_area = 0;
+};
+
+std::string search_report(const netlist& blocks, std::uint32_t seed, run_observer* observer,
+                          weighted_cost* cost = nullptr) {
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  std::ostringstream out;
+  draw_source draws(seed);
+  anneal_bstar(blocks, leaves, out, draws.draw(), observer, cost);
+  return out.str();
+}
+
+TEST(BstarSearchTest, ASeedGivesTheSameReportEveryTime) {
+  const netlist blocks = six_blocks();
+  const std::string first = search_report(blocks, 5, nullptr);
+  EXPECT_EQ(search_report(blocks, 5, nullptr), first);
+  EXPECT_NE(first.find("Ending Topology: "), std::string::npos);
+}
+
+// The report ends with the best floorplan the run stood on, placed whole and legally.
+TEST(BstarSearchTest, EndsWithTheBestFloorplanPlacedLegally) {
+  const netlist blocks = six_blocks();
+  for (const bool weighted : {false, true}) {
+    SCOPED_TRACE(weighted ? "weighted, in an outline" : "area alone");
+    run_watcher watcher;
+    weighted_cost cost(blocks, 0.5L, fixed_outline{9, 9});
+    search_report(blocks, 3, &watcher, weighted ? &cost : nullptr);
+    EXPECT_GT(watcher.steps, 0);
+    EXPECT_FALSE(watcher.best_behind);
+    const placement& ending = watcher.ending_layout;
+    EXPECT_EQ(ending.modules.size(), 6U);
+    const long double area = ending.outline.width * ending.outline.height;
+    EXPECT_EQ(watcher.ending_area, area);
+    // Area alone, the best cost is the least area told (all within the aspect bounds here).
+    if (!weighted) {
+      EXPECT_EQ(watcher.least_current, area);
+    } else {
+      EXPECT_LE(ending.outline.width, 9);
+      EXPECT_LE(ending.outline.height, 9);
+    }
+    // Blocks packed side by side touch to the rounding of their sums, in double.
+    const long double slack = 1e-12L * (ending.outline.width + ending.outline.height);
+    for (std::size_t k = 0; k < ending.modules.size(); ++k) {
+      EXPECT_TRUE(inside(ending.modules[k].shape, ending.outline, slack));
+      for (std::size_t j = 0; j < k; ++j) {
+        EXPECT_LE(overlap(ending.modules[k].shape, ending.modules[j].shape),
+                  slack * (ending.outline.width + ending.outline.height))
+            << k << " " << j;
+      }
+    }
+    // Six blocks of 54 in all: a search that keeps its best ends well under twice that.
+    EXPECT_LT(area, 70);
+  }
+}
+
+// A search from a tree of the caller's starts from it and ends no worse than it.
+TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
+  const netlist blocks = six_blocks();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  // Every block in one row, the soft one at its first shape: a poor but legal start.
+  std::vector<bstar_node> row;
+  int node = 0;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (leaves[number].shapes.empty()) continue;
+    row.push_back({number, 0, node - 1, NO_NODE, NO_NODE});
+    if (node > 0) row[static_cast<std::size_t>(node - 1)].left = node;
+    ++node;
+  }
+  const bstar_tree start(row, 0);
+  bstar_packing packed;
+  packed.pack(start, leaves);
+  const placement start_layout = placement_of(start, packed, leaves);
+  run_watcher watcher;
+  std::ostringstream out;
+  draw_source draws(8);
+  anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, &start);
+  EXPECT_EQ(watcher.initial_area, start_layout.outline.width * start_layout.outline.height);
+  EXPECT_LE(watcher.ending_area, watcher.initial_area);
+  EXPECT_NE(out.str().find("Initial Topology: a[b[c[s[d[e -] -] -] -] -]\n"), std::string::npos)
+      << out.str();
+}
+
+// Each move drawn does what its draws say: kind (of four: sides, exchange, two of moves), then
+// the nodes.
+TEST(BstarSearchTest, MovesDoWhatTheirDrawsSay) {
+  const netlist blocks = six_blocks();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const bstar_tree start(leaves);  // node k holds block k, but node 5 block 6 (past the terminal)
+  struct scripted_move {
+    const char* name;
+    std::vector<int> draws;
+    std::vector<block_number> blocks;  // by node, after
+    std::vector<std::size_t> sides;    // by node, after
+  };
+  const scripted_move cases[] = {
+      {"node 2 turned", {0, 2, 0}, {0, 1, 2, 3, 4, 6}, {0, 0, 1, 0, 0, 0}},
+      {"nodes 1 and 4 exchanged", {1, 1, 3}, {0, 4, 2, 3, 1, 6}, {0, 0, 0, 0, 0, 0}},
+      {"nodes 4 and 0 exchanged, the second drawn past the first",
+       {1, 4, 0},
+       {4, 1, 2, 3, 0, 6},
+       {0, 0, 0, 0, 0, 0}},
+  };
+  for (const scripted_move& each : cases) {
+    SCOPED_TRACE(each.name);
+    bstar_tree tree = start;
+    std::size_t next = 0;
+    bstar_move(tree, leaves, [&] { return each.draws.at(next++); });
+    EXPECT_EQ(next, each.draws.size());
+    for (int node = 0; node < tree.size(); ++node) {
+      EXPECT_EQ(tree[node].block, each.blocks[static_cast<std::size_t>(node)]) << node;
+      EXPECT_EQ(tree[node].sides, each.sides[static_cast<std::size_t>(node)]) << node;
+    }
+  }
+  // A block moved: node 4 (a leaf, right child of 1) put as the right child of node 5.
+  bstar_tree tree = start;
+  std::size_t next = 0;
+  const std::vector<int> draws = {2, 4, 4, 1};
+  bstar_move(tree, leaves, [&] { return draws.at(next++); });
+  EXPECT_EQ(tree[1].right, NO_NODE);
+  EXPECT_EQ(tree[1].left, 3);
+  EXPECT_EQ(tree[5].right, 4);
+  EXPECT_EQ(tree[4].parent, 5);
+}
+
+}  // namespace
