@@ -268,6 +268,10 @@ TEST(ParseLabOptionsTest, GivesTheHelpAndTheVersionWhateverElseTheLineHolds) {
       EXPECT_EQ(command.out.rfind("Anneals the slicing floorplan", 0), 0u) << command.out;
       EXPECT_NE(command.out.find("\n  --seed N "), std::string::npos);
       EXPECT_NE(command.out.find("\n  --summary FILE Needs: --starts"), std::string::npos);
+      // The defaults the help shows, a file name's and a choice's.
+      EXPECT_NE(command.out.find("\n  --input FILE=input_file.txt\n"), std::string::npos);
+      EXPECT_NE(command.out.find("\n  --search SEARCH:{classic,thorough}=classic\n"),
+                std::string::npos);
     }
   }
 }
