@@ -236,120 +236,117 @@ option_row flag(std::string name, bool lab_settings::*field, std::string help) {
 }
 
 // The lab's options in the order of the help.
-const std::vector<option_row>& option_rows() {
-  static const std::vector<option_row> rows = {
-      valued("--seed", "N", "a whole number N from 0 to 4294967295",
-             "seed the generator with N (0 to 4294967295) instead of the clock; the report is "
-             "then what floorplan prints when the clock reads N seconds"),
-      file_option("--input", &lab_settings::input,
-                  "read the modules from FILE; - reads standard input")
-          .defaulting_to("input_file.txt")
-          .for_module_files(),
-      file_option("--trace", &lab_settings::trace,
-                  "write one CSV row for each annealing step to FILE (default: none)"),
-      file_option("--placement", &lab_settings::placement,
-                  "write where the ending floorplan puts each module, as CSV, to FILE (default: "
-                  "none); with --blocks, a FILE ending in .pl is written as a Bookshelf "
-                  "placement and any other (.csv, /dev/null, a pipe) as CSV"),
-      valued("--placement-format", "FORMAT", "",
-             "with --blocks and --placement: write FILE as pl (a Bookshelf placement) or csv, "
-             "whatever its name")
-          .into(&lab_settings::placement_format)
-          .one_of({"pl", "csv"}, false, true)
-          .for_benchmarks(),
-      file_option("--svg", &lab_settings::svg,
-                  "draw the initial and the ending floorplan and the course of the run as an SVG "
-                  "picture in FILE (default: none)"),
-      file_option("--html", &lab_settings::html,
-                  "write a page to explore the floorplans, their nets and the course of the run "
-                  "(and the starts) to FILE, one HTML file that needs nothing else (default: "
-                  "none)"),
-      valued("--topology", "EXPR", "a postfix expression",
-             "start from the postfix expression EXPR over 3 to 35 distinct module names of the "
-             "input (default: the built-in topology of twenty names); with --blocks, every "
-             "block's name once, separated by spaces, H and V as cuts"),
-      flag("--all-modules", &lab_settings::all_modules,
-           "start from every module of the input in file order, side by side")
-          .excluding("--topology", "choose the starting topology", true)
-          .for_module_files(),
-      file_option("--blocks", &lab_settings::blocks,
-                  "floorplan the benchmark of the Bookshelf blocks file FILE with the thorough "
-                  "search, instead of a module file; - reads standard input (so may one of "
-                  "--blocks, --nets and --pl)"),
-      file_option("--nets", &lab_settings::nets,
-                  "with --blocks: the benchmark's nets file; the report adds their wirelength")
-          .for_benchmarks(),
-      file_option("--pl", &lab_settings::positions,
-                  "with --blocks: a placement file giving the terminals' positions")
-          .for_benchmarks(),
-      valued("--wirelength-weight", "W", "a number W from 0 to 1",
-             "with --blocks: minimise (1-W) area/A0 + W HPWL/L0, A0 and L0 the means of the first "
-             "random walk (default: 0.5 with --nets, else 0)")
-          .for_benchmarks(),
-      valued("--outline", "W,H", "the sides W,H",
-             "with --blocks: fit the floorplan in a W by H outline; the report says whether it "
-             "fits")
-          .for_benchmarks(),
-      valued("--whitespace", "P", "a percentage P",
-             "with --blocks: the outline's area is the blocks' (1 + P/100) times")
-          .excluding("--outline", "set the outline", false)
-          .for_benchmarks(),
-      valued("--outline-ratio", "R", "a ratio R",
-             "with --whitespace: the outline's height over its width (default: 1)")
-          .for_benchmarks(),
-      valued("--aspect", "LOW,HIGH", "the bounds LOW,HIGH or none",
-             "with --blocks: keep the floorplan's aspect ratio (width over height) from LOW to "
-             "HIGH, a floorplan beyond them costing its area times a penalty (default: 0.5,2); "
-             "none: no bounds")
-          .for_benchmarks(),
-      valued("--svg-nets", "NAME", "the name of a block or a terminal",
-             "with --blocks, --nets and --svg: draw the nets of the block NAME (or of the "
-             "terminal NAME, placed by --pl)")
-          .into(&lab_settings::svg_nets)
-          .never_empty("the block's name")
-          .for_benchmarks(),
-      flag("--trace-topology", &lab_settings::trace_topology,
-           "with --blocks and --trace: write each step's topology too (large)")
-          .for_benchmarks(),
-      flag("--multilevel", &lab_settings::multilevel,
-           "with --blocks: a benchmark of more than 300 blocks is clustered, its clusters "
-           "floorplanned as soft blocks, then each cluster's blocks inside its region")
-          .for_benchmarks(),
-      flag("--no-shuffle", &lab_settings::no_shuffle,
-           "start from the topology as given (an earlier run's Ending Topology, say) instead of "
-           "shuffling it first; every other draw of the run is the same"),
-      valued("--representation", "REPR", "",
-             "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and down, "
-             "which reach floorplans no cuts make")
-          .one_of({"slicing", "bstar"}, true, false)
-          .defaulting_to("slicing")
-          .for_benchmarks(),
-      flag("--compact", &lab_settings::compact,
-           "with --blocks: end with the blocks pushed left and down, then right and up, where "
-           "that costs no more")
-          .for_benchmarks(),
-      valued("--search", "SEARCH", "",
-             "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
-             "schedule set by the modules, and the best floorplan seen")
-          .one_of({"classic", "thorough"}, true, true)
-          .defaulting_to("classic"),
-      valued("--starts", "K", "a whole number K from 1 to 1000000",
-             "make K runs, from the seeds N to N+K-1, and report the one of least ending cost (a "
-             "benchmark's: fits first, then the cost its search minimised; ties: the lower "
-             "seed); every output file is of that run"),
-      valued("--jobs", "N", "a whole number N from 1 to 1000000",
-             "run the starts, or with --multilevel the clusters, on N threads (default: the "
-             "number of cores, at most K); the outcome is the same whatever N"),
-      file_option("--summary", &lab_settings::summary,
-                  "write one CSV row for each start to FILE (default: none)")
-          .needing("--starts"),
-  };
-  return rows;
-}
+const std::vector<option_row> OPTION_ROWS = {
+    valued("--seed", "N", "a whole number N from 0 to 4294967295",
+           "seed the generator with N (0 to 4294967295) instead of the clock; the report is "
+           "then what floorplan prints when the clock reads N seconds"),
+    file_option("--input", &lab_settings::input,
+                "read the modules from FILE; - reads standard input")
+        .defaulting_to("input_file.txt")
+        .for_module_files(),
+    file_option("--trace", &lab_settings::trace,
+                "write one CSV row for each annealing step to FILE (default: none)"),
+    file_option("--placement", &lab_settings::placement,
+                "write where the ending floorplan puts each module, as CSV, to FILE (default: "
+                "none); with --blocks, a FILE ending in .pl is written as a Bookshelf "
+                "placement and any other (.csv, /dev/null, a pipe) as CSV"),
+    valued("--placement-format", "FORMAT", "",
+           "with --blocks and --placement: write FILE as pl (a Bookshelf placement) or csv, "
+           "whatever its name")
+        .into(&lab_settings::placement_format)
+        .one_of({"pl", "csv"}, false, true)
+        .for_benchmarks(),
+    file_option("--svg", &lab_settings::svg,
+                "draw the initial and the ending floorplan and the course of the run as an SVG "
+                "picture in FILE (default: none)"),
+    file_option("--html", &lab_settings::html,
+                "write a page to explore the floorplans, their nets and the course of the run "
+                "(and the starts) to FILE, one HTML file that needs nothing else (default: "
+                "none)"),
+    valued("--topology", "EXPR", "a postfix expression",
+           "start from the postfix expression EXPR over 3 to 35 distinct module names of the "
+           "input (default: the built-in topology of twenty names); with --blocks, every "
+           "block's name once, separated by spaces, H and V as cuts"),
+    flag("--all-modules", &lab_settings::all_modules,
+         "start from every module of the input in file order, side by side")
+        .excluding("--topology", "choose the starting topology", true)
+        .for_module_files(),
+    file_option("--blocks", &lab_settings::blocks,
+                "floorplan the benchmark of the Bookshelf blocks file FILE with the thorough "
+                "search, instead of a module file; - reads standard input (so may one of "
+                "--blocks, --nets and --pl)"),
+    file_option("--nets", &lab_settings::nets,
+                "with --blocks: the benchmark's nets file; the report adds their wirelength")
+        .for_benchmarks(),
+    file_option("--pl", &lab_settings::positions,
+                "with --blocks: a placement file giving the terminals' positions")
+        .for_benchmarks(),
+    valued("--wirelength-weight", "W", "a number W from 0 to 1",
+           "with --blocks: minimise (1-W) area/A0 + W HPWL/L0, A0 and L0 the means of the first "
+           "random walk (default: 0.5 with --nets, else 0)")
+        .for_benchmarks(),
+    valued("--outline", "W,H", "the sides W,H",
+           "with --blocks: fit the floorplan in a W by H outline; the report says whether it "
+           "fits")
+        .for_benchmarks(),
+    valued("--whitespace", "P", "a percentage P",
+           "with --blocks: the outline's area is the blocks' (1 + P/100) times")
+        .excluding("--outline", "set the outline", false)
+        .for_benchmarks(),
+    valued("--outline-ratio", "R", "a ratio R",
+           "with --whitespace: the outline's height over its width (default: 1)")
+        .for_benchmarks(),
+    valued("--aspect", "LOW,HIGH", "the bounds LOW,HIGH or none",
+           "with --blocks: keep the floorplan's aspect ratio (width over height) from LOW to "
+           "HIGH, a floorplan beyond them costing its area times a penalty (default: 0.5,2); "
+           "none: no bounds")
+        .for_benchmarks(),
+    valued("--svg-nets", "NAME", "the name of a block or a terminal",
+           "with --blocks, --nets and --svg: draw the nets of the block NAME (or of the "
+           "terminal NAME, placed by --pl)")
+        .into(&lab_settings::svg_nets)
+        .never_empty("the block's name")
+        .for_benchmarks(),
+    flag("--trace-topology", &lab_settings::trace_topology,
+         "with --blocks and --trace: write each step's topology too (large)")
+        .for_benchmarks(),
+    flag("--multilevel", &lab_settings::multilevel,
+         "with --blocks: a benchmark of more than 300 blocks is clustered, its clusters "
+         "floorplanned as soft blocks, then each cluster's blocks inside its region")
+        .for_benchmarks(),
+    flag("--no-shuffle", &lab_settings::no_shuffle,
+         "start from the topology as given (an earlier run's Ending Topology, say) instead of "
+         "shuffling it first; every other draw of the run is the same"),
+    valued("--representation", "REPR", "",
+           "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and down, "
+           "which reach floorplans no cuts make")
+        .one_of({"slicing", "bstar"}, true, false)
+        .defaulting_to("slicing")
+        .for_benchmarks(),
+    flag("--compact", &lab_settings::compact,
+         "with --blocks: end with the blocks pushed left and down, then right and up, where "
+         "that costs no more")
+        .for_benchmarks(),
+    valued("--search", "SEARCH", "",
+           "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
+           "schedule set by the modules, and the best floorplan seen")
+        .one_of({"classic", "thorough"}, true, true)
+        .defaulting_to("classic"),
+    valued("--starts", "K", "a whole number K from 1 to 1000000",
+           "make K runs, from the seeds N to N+K-1, and report the one of least ending cost (a "
+           "benchmark's: fits first, then the cost its search minimised; ties: the lower "
+           "seed); every output file is of that run"),
+    valued("--jobs", "N", "a whole number N from 1 to 1000000",
+           "run the starts, or with --multilevel the clusters, on N threads (default: the "
+           "number of cores, at most K); the outcome is the same whatever N"),
+    file_option("--summary", &lab_settings::summary,
+                "write one CSV row for each start to FILE (default: none)")
+        .needing("--starts"),
+};
 
 // The row of the option `name` names, or null: CLI11's own --help and --version, both flags.
 const option_row* row_named(const std::string& name) {
-  for (const option_row& row : option_rows()) {
+  for (const option_row& row : OPTION_ROWS) {
     if (row.name == name) return &row;
   }
   return nullptr;
@@ -470,7 +467,7 @@ std::optional<std::string> command_line_fault(const CLI::App& app, int argc,
     std::string fault = value_fault(*row, value);
     if (!fault.empty()) return fault;
   }
-  for (const option_row& row : option_rows()) {
+  for (const option_row& row : OPTION_ROWS) {
     if (!row.excludes.empty() && given.count(row.excludes) > 0 && given.count(row.name) > 0) {
       return row.excludes + " and " + row.name + " each " + row.shared_role + "; give one of them";
     }
@@ -483,7 +480,7 @@ std::optional<std::string> command_line_fault(const CLI::App& app, int argc,
 void declare_options(CLI::App& app, lab_settings& settings,
                      std::map<std::string, std::string>& texts) {
   std::map<std::string, CLI::Option*> declared;
-  for (const option_row& row : option_rows()) {
+  for (const option_row& row : OPTION_ROWS) {
     CLI::Option* option = nullptr;
     if (row.flag != nullptr) {
       option = app.add_flag(row.name, settings.*row.flag, row.help)->disable_flag_override();
@@ -543,7 +540,7 @@ std::string benchmark_fault(const CLI::App& app, const std::map<std::string, std
     return "--search classic cannot run a benchmark: the classic run is defined on "
            "one-character module names; --blocks runs the thorough search";
   }
-  for (const option_row& row : option_rows()) {
+  for (const option_row& row : OPTION_ROWS) {
     if (row.module_file_only && app.count(row.name) > 0) {
       return row.name + " does not go with --blocks";
     }
@@ -594,7 +591,7 @@ lab_command checked_settings(const std::string& program, const CLI::App& app,
   if (app.count("--topology") > 0) settings.topology = texts.at("--topology");
   settings.thorough = texts.at("--search") == "thorough";
   if (settings.blocks.empty()) {
-    for (const option_row& row : option_rows()) {
+    for (const option_row& row : OPTION_ROWS) {
       if (row.benchmark_only && app.count(row.name) > 0) {
         return usage_error(program, row.name + " needs --blocks");
       }
