@@ -330,8 +330,11 @@ TEST(StartsRunnerTest, AnExceptionLeavesOnlyOnceTheRunningStartsEnded) {
         --running;
         throw std::runtime_error("start failed");
       }
-      // Each start lasts until the failure, so that one is still running then.
+      // Each start lasts until the failure, so that one is still running then, and a while
+      // after it, as a real start would: one begun after the failure shows, however quickly
+      // the exception leaves.
       while (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --running;
       start_outcome outcome;
       outcome.seed = seed;
