@@ -998,7 +998,10 @@ TEST_F(LabBenchmarkTest, SvgNetsDrawsOneLinePerPinWhateverTheDegree) {
           {std::stod((*at)[1]), std::stod((*at)[2]), std::stod((*at)[3]), std::stod((*at)[4])});
     }
     ASSERT_EQ(lines.size(), degree);
-    double low_x = lines[0][2], high_x = low_x, low_y = lines[0][3], high_y = low_y;
+    double low_x = lines[0][2];
+    double high_x = low_x;
+    double low_y = lines[0][3];
+    double high_y = low_y;
     for (const auto& each : lines) {
       EXPECT_EQ(each[0], lines[0][0]);
       EXPECT_EQ(each[1], lines[0][1]);
