@@ -818,6 +818,10 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
       {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "none"},
        "floorplan-lab --seed 7 --blocks small.blocks --aspect none",
        true},
+      // Found by a new user: a run by clusters was titled as the flat run.
+      {{"--blocks", "small.blocks", "--seed", "8", "--multilevel", "--jobs", "2"},
+       "floorplan-lab --seed 8 --blocks small.blocks --multilevel",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
