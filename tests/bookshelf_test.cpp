@@ -445,6 +445,7 @@ TEST(ReadNetsTest, WarnsAboutCountsAndPinsBeyondTheEdges) {
                                      blocks);
   EXPECT_EQ(lines_of(result.err),
             (std::vector<std::string>{
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each line spans two literals
                 "b.nets:5: warning: pin on 'a': its y offset %-50.5 lies beyond the block's "
                 "edges (at most 50 % of its side from its centre)",
                 "b.nets:7: warning: pin on 'b': its x offset -3.5 lies beyond the block's edges "

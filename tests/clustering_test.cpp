@@ -142,7 +142,7 @@ TEST(ClusteringTest, CoarseBenchmarkHoldsClustersNetsAndTerminals) {
   blocks.add_block(soft_block("s", 9, 0.5L, 2));  // 3, alone
   blocks.add_block(terminal_block("q"));          // 4, no position
   blocks.set_position(1, {100, 50});
-  blocks.nets.push_back({"inside", {{0}, {2, pin_direction::input, 50, 50}}});
+  blocks.nets.push_back({"inside", {{0}, {2, pin_direction::input, {50, 50}, {}}}});
   blocks.nets.push_back({"across", {{0}, {2}, {3}}});
   blocks.nets.push_back({"pad", {{3}, {1}}});
   blocks.nets.push_back({"pads", {{1}, {4}}});

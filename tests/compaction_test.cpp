@@ -138,4 +138,13 @@ TEST(CompactionTest, KeepsTheFloorplanWhereEveryPushCostsMore) {
   EXPECT_FALSE(compacted(before, spread, fixed_outline{10, 10}).has_value());
 }
 
+// Blocks already against the lower-left corner and each other: no push moves one, so no step is
+// kept (the report would otherwise claim a compaction that changed nothing).
+TEST(CompactionTest, KeepsNoStepWhereNoBlockMoves) {
+  const placement_cost by_area = [](const placement& layout) { return area(layout); };
+  const placement packed = layout_of({{0, 0, 2, 2}, {2, 0, 1, 1}, {0, 2, 3, 1}});
+  EXPECT_FALSE(compacted(packed, by_area, std::nullopt).has_value());
+  EXPECT_FALSE(compacted(packed, by_area, fixed_outline{3, 3}).has_value());
+}
+
 }  // namespace

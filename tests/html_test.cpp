@@ -127,7 +127,11 @@ std::map<std::string, shown_block> placement_of(const std::string& csv) {
   for (const std::string& line : lines_of(csv)) {
     if (line.rfind("name,", 0) == 0 || line.empty()) continue;
     std::istringstream fields(line);
-    std::string name, x, y, width, height;
+    std::string name;
+    std::string x;
+    std::string y;
+    std::string width;
+    std::string height;
     std::getline(fields, name, ',');
     std::getline(fields, x, ',');
     std::getline(fields, y, ',');
@@ -155,7 +159,8 @@ void expect_same_blocks(const std::map<std::string, shown_block>& shown,
 class PageTest : public ProcessTest {
  protected:
   // The page's DOM once its script ran, opened at `fragment` (after '#').
-  std::string dom_of(const std::string& page, const std::string& fragment = "") const {
+  [[nodiscard]] std::string dom_of(const std::string& page,
+                                   const std::string& fragment = "") const {
     const std::string profile = (root_ / "profile").string();
     const program_output shown =
         run(FLOORPLAN_CHROMIUM,

@@ -818,6 +818,10 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
       {{"--blocks", "small.blocks", "--seed", "7", "--aspect", "none"},
        "floorplan-lab --seed 7 --blocks small.blocks --aspect none",
        true},
+      // Found by a new user: a run by clusters was titled as the flat run.
+      {{"--blocks", "small.blocks", "--seed", "8", "--multilevel", "--jobs", "2"},
+       "floorplan-lab --seed 8 --blocks small.blocks --multilevel",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -994,7 +998,10 @@ TEST_F(LabBenchmarkTest, SvgNetsDrawsOneLinePerPinWhateverTheDegree) {
           {std::stod((*at)[1]), std::stod((*at)[2]), std::stod((*at)[3]), std::stod((*at)[4])});
     }
     ASSERT_EQ(lines.size(), degree);
-    double low_x = lines[0][2], high_x = low_x, low_y = lines[0][3], high_y = low_y;
+    double low_x = lines[0][2];
+    double high_x = low_x;
+    double low_y = lines[0][3];
+    double high_y = low_y;
     for (const auto& each : lines) {
       EXPECT_EQ(each[0], lines[0][0]);
       EXPECT_EQ(each[1], lines[0][1]);

@@ -71,7 +71,7 @@ int open_and_note(const char* path, int flags, mode_t mode) {
 class OutputFileTest : public ProcessTest {
  protected:
   // The names in the work folder.
-  std::set<std::string> names_in_work() const {
+  [[nodiscard]] std::set<std::string> names_in_work() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(work_dir())) {
       names.insert(entry.path().filename().string());

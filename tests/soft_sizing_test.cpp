@@ -117,7 +117,7 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
       blocks.add_block(soft_block("s" + std::to_string(k), c.areas[k], 0.1L, 10));
     }
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-    const sizing_goal goal{c.outline, false};
+    const sizing_goal goal{c.outline, false, {}};
     const placement sized =
         size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
     const long double area = c.outline.width * c.outline.height;
@@ -189,7 +189,7 @@ TEST(SoftSizingTest, SizesRandomMixedSetsLegallyAndNeverWorse) {
       outline = {side, side};
     }
     const placement given = curves_placement(leaves, topology, outline);
-    const sizing_goal goal{outline, false};
+    const sizing_goal goal{outline, false, {}};
     const placement sized = size_soft_blocks(leaves, topology, goal, given);
     EXPECT_FALSE(sized_better(goal, given.outline, sized.outline));
     const bool fits = outline.width > 0 && sized.outline.width <= outline.width &&

@@ -330,8 +330,11 @@ TEST(StartsRunnerTest, AnExceptionLeavesOnlyOnceTheRunningStartsEnded) {
         --running;
         throw std::runtime_error("start failed");
       }
-      // Each start lasts until the failure, so that one is still running then.
+      // Each start lasts until the failure, so that one is still running then, and a while
+      // after it, as a real start would: one begun after the failure shows, however quickly
+      // the exception leaves.
       while (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --running;
       start_outcome outcome;
       outcome.seed = seed;
@@ -350,6 +353,48 @@ TEST(StartsRunnerTest, AnExceptionLeavesOnlyOnceTheRunningStartsEnded) {
 
 // The columns of a benchmark's runs: the wirelength before the seconds, whether each start fits
 // its outline after them; without either, the header and rows of a module file.
+// Found by a new user: the progress line's best ending cost was the least of the starts done,
+// while the start reported is the one that fits, then of least weighted cost. What the watcher
+// is told is the ending cost of the start that would be reported of those done, and it is told
+// once the last start ended.
+TEST(StartsRunnerTest, TheWatcherSeesTheEndingCostOfTheStartReportedSoFar) {
+  struct made {
+    long double ending_cost;
+    bool fits;
+    long double wirelength;
+  };
+  const struct {
+    const char* label;
+    std::vector<made> starts;  // from seed 1
+    long double best;
+  } cases[] = {
+      {"a miss of less area loses to a fit", {{10, true, 1}, {5, false, 1}}, 10},
+      {"the least weighted cost, not the least area", {{10, true, 1}, {9, true, 100}}, 10},
+      {"the least area where all weigh alike", {{10, true, 1}, {9, true, 1}, {12, true, 1}}, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto run_one = [&](std::uint32_t seed) {
+      const made& each = c.starts[seed - 1];
+      start_outcome outcome;
+      outcome.seed = seed;
+      outcome.ending_cost = each.ending_cost;
+      outcome.fits = each.fits;
+      outcome.wirelength = each.wirelength;
+      outcome.weighing = start_weighing{0.5, 10, 10};
+      return outcome;
+    };
+    std::vector<starts_progress> told;
+    const int count = static_cast<int>(c.starts.size());
+    const std::vector<start_outcome> outcomes =
+        run_starts(1, count, 1, run_one, [&](const starts_progress& now) { told.push_back(now); });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().done, count);
+    EXPECT_EQ(told.back().best_cost, c.best);
+    EXPECT_EQ(outcomes[best_start(outcomes)].ending_cost, c.best);
+  }
+}
+
 TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
   std::vector<start_outcome> outcomes(2);
   const long double nan = std::numeric_limits<long double>::quiet_NaN();

@@ -179,6 +179,7 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
   if (settings.no_shuffle) command += " --no-shuffle";
   if (settings.bstar) command += " --representation bstar";
   if (settings.compact) command += " --compact";
+  if (settings.multilevel) command += " --multilevel";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
   if (settings.wirelength_weight) {
     command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);

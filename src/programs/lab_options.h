@@ -17,12 +17,12 @@ struct lab_settings {
   // A benchmark's placement format, "pl" or "csv"; empty: by the file's extension, .pl for
   // a Bookshelf placement and CSV for any other.
   std::string placement_format;
-  std::string svg;                       // picture of both floorplans and of the run
-  std::string html;                      // page to explore the floorplans and the run
-  std::optional<std::string> topology;   // the starting topology instead of the built-in one
-  bool all_modules = false;              // start from the chain of every module of the input
-  bool no_shuffle = false;               // start from the topology as given, unshuffled
-  bool thorough = false;                 // the thorough search instead of the classic run
+  std::string svg;                      // picture of both floorplans and of the run
+  std::string html;                     // page to explore the floorplans and the run
+  std::optional<std::string> topology;  // the starting topology instead of the built-in one
+  bool all_modules = false;             // start from the chain of every module of the input
+  bool no_shuffle = false;              // start from the topology as given, unshuffled
+  bool thorough = false;                // the thorough search instead of the classic run
   // A benchmark instead of a module file: its blocks file, and optionally its nets and the
   // positions of its terminals. Its topology names are separated by spaces.
   std::string blocks;

@@ -102,13 +102,16 @@ std::optional<placement> compacted(const placement& layout, const placement_cost
   std::optional<placement> kept;
   long double best_cost = cost(layout);
   placement trial = layout;
+  bool moved_any = false;
   for (int round = 0; round < MOST_ROUNDS; ++round) {
     placement next = pushed_down(pushed_left(trial));
     const bool moved = !same_places(next, trial);
     trial = std::move(next);
     if (!moved) break;
+    moved_any = true;
   }
-  if (const long double trial_cost = cost(trial); trial_cost <= best_cost) {
+  // A push that moves no block is no step: keeping it would call the floorplan compacted.
+  if (const long double trial_cost = cost(trial); moved_any && trial_cost <= best_cost) {
     kept = trial;
     best_cost = trial_cost;
   }

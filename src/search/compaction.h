@@ -31,7 +31,7 @@ using placement_cost = std::function<long double(const placement&)>;
 
 // `layout` compacted: pushed left and down until nothing moves, kept if `cost` is no higher;
 // then right and up inside `outline` where the floorplan fits it (else inside its own box),
-// kept if `cost` is lower still. None when no step is kept.
+// kept if `cost` is lower still. None when no step is kept (one that moves no block is none).
 std::optional<placement> compacted(const placement& layout, const placement_cost& cost,
                                    const std::optional<fixed_outline>& outline);
 

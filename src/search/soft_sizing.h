@@ -22,11 +22,11 @@ constexpr std::size_t MOST_SIZING_CURVE_POINTS = 1024;
 // least area, one beyond them at its penalty (aspect_penalty).
 struct sizing_goal {
   fixed_outline outline;
-  aspect_bounds bounds;  // of the aspect ratio, where there is no outline
   // Whether the root shape that `choose` picks stands: a cost that weighs wirelength picks its
   // own, and the sizing then only closes the dead space around it, unless that misses the
   // outline.
   bool keeps_root = false;
+  aspect_bounds bounds;  // of the aspect ratio, where there is no outline
 };
 
 // Whether `candidate` serves `goal` better than `incumbent`.

@@ -1,5 +1,6 @@
 #include "starts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -104,6 +105,7 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
   std::condition_variable start_ended;
   starts_progress progress{0, count, std::numeric_limits<long double>::quiet_NaN()};
   std::exception_ptr failure;
+  std::vector<start_outcome> ended;
 
   // Each thread takes the next start not yet taken until none is left; a start writes only its
   // own outcome.
@@ -116,9 +118,15 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
         outcome.seconds = seconds_since(began);
         const std::lock_guard<std::mutex> guard(lock);
         outcomes[index] = std::move(outcome);
-        if (costs_less(outcomes[index].ending_cost, progress.best_cost)) {
-          progress.best_cost = outcomes[index].ending_cost;
-        }
+        // The ended starts in seed order, without their reports, chosen among as the starts
+        // will be at the end.
+        start_outcome brief = outcomes[index];
+        brief.report.clear();
+        const auto after = std::upper_bound(
+            ended.begin(), ended.end(), brief.seed,
+            [](std::uint32_t seed, const start_outcome& each) { return seed < each.seed; });
+        ended.insert(after, std::move(brief));
+        progress.best_cost = ended[best_start(ended)].ending_cost;
         ++progress.done;
       } catch (...) {
         const std::lock_guard<std::mutex> guard(lock);
@@ -147,8 +155,11 @@ std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int j
     if (running.threads.empty()) throw;
   }
   std::unique_lock<std::mutex> guard(lock);
-  while (progress.done < count && !failure) {
-    start_ended.wait_for(guard, std::chrono::milliseconds(200));
+  int told_done = 0;
+  // The last start may end while the watcher is told of the one before: it is told once more.
+  while ((progress.done < count || told_done < count) && !failure) {
+    if (progress.done < count) start_ended.wait_for(guard, std::chrono::milliseconds(200));
+    told_done = progress.done;
     if (!watch) continue;
     // Told outside the lock, so that a slow watcher holds up no start.
     const starts_progress now = progress;

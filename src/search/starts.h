@@ -86,7 +86,9 @@ start_outcome run_start(const start_plan& plan, std::uint32_t seed);
 struct starts_progress {
   int done = 0;
   int count = 0;
-  long double best_cost = 0;  // the least ending cost so far; meaningful once one is done
+  // The ending cost of the start that best_start would pick of those done; meaningful once one
+  // is done.
+  long double best_cost = 0;
 };
 
 // Runs `run_one` for the seeds first_seed to first_seed + count - 1 on `jobs` threads, and

@@ -288,18 +288,18 @@ class thorough_search {
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
                   const draw_function& draw, floorplan_cost& cost, const aspect_bounds& bounds)
       : leaves_(leaves),
-        sized_(std::any_of(leaves.begin(), leaves.end(),
-                           [](const leaf_shapes& each) { return each.soft(); })),
-        mostly_soft_(2 * std::count_if(leaves.begin(), leaves.end(),
-                                       [](const leaf_shapes& each) { return each.soft(); }) >=
-                     std::count_if(leaves.begin(), leaves.end(),
-                                   [](const leaf_shapes& each) { return !each.shapes.empty(); })),
         curves_(leaves),
         either_curves_(leaves, cut_ways::either),
         write_(write),
         draw_(draw),
         cost_(&cost),
-        given_cost_(&cost) {
+        given_cost_(&cost),
+        sized_(std::any_of(leaves.begin(), leaves.end(),
+                           [](const leaf_shapes& each) { return each.soft(); })),
+        mostly_soft_(2 * std::count_if(leaves.begin(), leaves.end(),
+                                       [](const leaf_shapes& each) { return each.soft(); }) >=
+                     std::count_if(leaves.begin(), leaves.end(),
+                                   [](const leaf_shapes& each) { return !each.shapes.empty(); })) {
     curves_.bound_aspect(bounds);
     either_curves_.bound_aspect(bounds);
   }
@@ -921,19 +921,25 @@ class thorough_search {
     stand_on(best_);
   }
 
+  // The members lie by alignment, the widest first, so that the search's state is not padded.
   const std::vector<leaf_shapes>& leaves_;
-  const bool sized_;            // some leaf is a soft block's: see finish
-  const bool mostly_soft_;      // half the leaves or more are: see polish
+  shape_curves* active_ = &curves_;
   shape_curves curves_;         // cuts as written
   shape_curves either_curves_;  // cuts either way, for the last stage
-  shape_curves* active_ = &curves_;
-  fixed_outline aim_;  // what the curves aim at; of no sides while they do not
-  // The best floorplan as last placed for an observer, on curves of its own, after how many
-  // changes of the best.
-  std::unique_ptr<shape_curves> best_curves_;
+  fixed_outline aim_;           // what the curves aim at; of no sides while they do not
+  // The best floorplan as last placed for an observer (on best_curves_, of its own), its cost
+  // and topology, and after how many changes of the best.
   std::optional<placement> placed_best_;
-  std::string placed_best_topology_;
   long double placed_best_cost_ = 0;
+  long double current_cost_ = 0;
+  long double best_cost_ = 0;
+  long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
+  long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
+  // How far the best lies past the outline while the cost measures it (0: it fits); without
+  // end until it is known.
+  long double best_excess_ = HUGE_VALL;
+  std::unique_ptr<shape_curves> best_curves_;
+  std::string placed_best_topology_;
   long best_changes_ = 0;
   long placed_best_changes_ = 0;
   const topology_writer& write_;
@@ -942,29 +948,24 @@ class thorough_search {
   floorplan_cost* const given_cost_;  // the cost the search was given
   floorplan_cost area_alone_;         // the cost while packing into the outline
   symbols current_;
-  int current_repeats_ = 0;  // repeated cuts of current_
+  symbols candidate_;  // the move being tried; its storage serves every move
+  symbols best_;
+  std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
+  int current_repeats_ = 0;      // repeated cuts of current_
   // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
   int with_floor_ = 0;
-  symbols candidate_;  // the move being tried; its storage serves every move
-  long double current_cost_ = 0;
-  symbols best_;
-  long double best_cost_ = 0;
-  // Whether the last stage cools once it takes its cuts as written, and after how many moves at
-  // most it takes them so.
-  bool cools_as_written_ = false;
+  int on_floor_ = 0;
+  // After how many moves at most the last stage takes its cuts as written, and whether it then
+  // cools.
   int either_way_moves_ = std::numeric_limits<int>::max();
   // While packing with cuts as written: after how many moves the current floorplan takes the
   // best directions of its cuts each time (none: never).
   int directions_every_ = 0;
-  int on_floor_ = 0;                               // see with_floor_
-  long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
-  long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
-  // How far the best lies past the outline while the cost measures it (0: it fits); without
-  // end until it is known.
-  long double best_excess_ = HUGE_VALL;
-  std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
-  int taken_ = 0;                // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;           // none yet: the first stage evaluates every move in place
+  int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
+  bool cools_as_written_ = false;
+  const bool sized_;        // some leaf is a soft block's: see finish
+  const bool mostly_soft_;  // half the leaves or more are: see polish
 };
 
 }  // namespace
