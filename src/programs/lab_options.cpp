@@ -181,6 +181,7 @@ struct option_row {
     empty_name = std::move(what);
     return *this;
   }
+  // REQUIRES: two names.
   option_row& one_of(std::vector<std::string> names, bool in_help, bool in_words) {
     choices = std::move(names);
     value = choices[0] + " or " + choices[1];
@@ -212,6 +213,7 @@ struct option_row {
   }
 };
 
+// An option that takes a value, written TYPE_NAME in the help.
 option_row valued(std::string name, std::string type_name, std::string value, std::string help) {
   option_row row;
   row.name = std::move(name);
@@ -221,12 +223,14 @@ option_row valued(std::string name, std::string type_name, std::string value, st
   return row;
 }
 
+// An option whose value names a file, never an empty one.
 option_row file_option(std::string name, std::string lab_settings::*field, std::string help) {
   return valued(std::move(name), "FILE", "a file name", std::move(help))
       .into(field)
       .naming_a_file();
 }
 
+// An option that takes no value and sets `field`.
 option_row flag(std::string name, bool lab_settings::*field, std::string help) {
   option_row row;
   row.name = std::move(name);
