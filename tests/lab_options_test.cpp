@@ -170,6 +170,24 @@ TEST(ParseLabOptionsTest, RefusesAFaultyLineWithItsMessage) {
       {{"--seed="}, "--seed: 1 required N missing"},
       {{"--topology="}, "--topology: 1 required EXPR missing"},
       {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+      {{"--search", "thorough", "--search", "classic"}, "--search is given more than once"},
+      {{"--trace=t", "--trace", "u"}, "--trace is given more than once"},
+      {{"--all-modules", "--all-modules"}, "--all-modules is given more than once"},
+      {{"--version=1"}, "--version takes no value"},
+      {{"--compact=true"}, "--compact takes no value"},
+      {{"--seed", "--trace"},
+       "--seed needs a whole number N from 0 to 4294967295, but '--trace' is an option"},
+      {{"--trace", "--seed"},
+       "--trace needs a file name, but '--seed' is an option; for a file of that name, write "
+       "./--seed"},
+      {{"--svg-nets", ""}, "--svg-nets: the block's name is empty"},
+      {{"--placement-format", "PL"}, "--placement-format: 'PL' is neither pl nor csv"},
+      {{"--summary", "s.csv"}, "--summary requires --starts"},
+      // The suggestions come from every option the line knows, CLI11's own among them.
+      {{"--sumary", "s.csv"}, "unknown option '--sumary'; did you mean --summary?"},
+      {{"--hlep"}, "unknown option '--hlep'; did you mean --help?"},
+      {{"--verison"}, "unknown option '--verison'; did you mean --version?"},
+      {{"--outline-rat", "2"}, "unknown option '--outline-rat'; did you mean --outline-ratio?"},
       {{"--sed", "3"}, "unknown option '--sed'; did you mean --seed?"},
       {{"-x"}, "unknown option '-x'"},
       {{"--svg", "x.svg", "extra"}, "'extra' is not an option; each option begins with --"},
@@ -196,7 +214,10 @@ TEST(ParseLabOptionsTest, RefusesAFaultyLineWithItsMessage) {
        "--outline: '10' is not W,H: it takes two values, the width and the height"},
       {{"--blocks", "b", "--outline", "10,20", "--whitespace", "5"},
        "--outline and --whitespace each set the outline; give one of them"},
+      {{"--whitespace", "5", "--outline", "10,20"},
+       "--outline and --whitespace each set the outline; give one of them"},
       {{"--blocks", "b", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--blocks", "b", "--representation", "x"}, "--representation: x not in {slicing,bstar}"},
       {{"--blocks", "b", "--nets", "n", "--svg-nets", "x"}, "--svg-nets needs --nets and --svg"},
       {{"--starts", "0"}, "--starts: '0' is not a whole number from 1 to 1000000"},
       {{"--starts", "1000001"}, "--starts: '1000001' is not a whole number from 1 to 1000000"},
@@ -228,6 +249,11 @@ TEST(ParseLabOptionsTest, GivesTheHelpAndTheVersionWhateverElseTheLineHolds) {
       {{"stray", "-h"}, "the help"},
       {{"--version"}, "the version"},
       {{"stray", "--version"}, "the version"},
+      // A fault that CLI11 itself would refuse, an option given twice, does not hide them.
+      {{"--seed", "1", "--seed", "2", "--version"}, "the version"},
+      {{"--seed", "1", "--seed", "2", "--help"}, "the help"},
+      {{"--seed", "--help"}, "the help"},
+      {{"--help", "--version"}, "the version"},
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(arguments_of(c.arguments));
@@ -242,6 +268,10 @@ TEST(ParseLabOptionsTest, GivesTheHelpAndTheVersionWhateverElseTheLineHolds) {
       EXPECT_EQ(command.out.rfind("Anneals the slicing floorplan", 0), 0u) << command.out;
       EXPECT_NE(command.out.find("\n  --seed N "), std::string::npos);
       EXPECT_NE(command.out.find("\n  --summary FILE Needs: --starts"), std::string::npos);
+      // The defaults the help shows, a file name's and a choice's.
+      EXPECT_NE(command.out.find("\n  --input FILE=input_file.txt\n"), std::string::npos);
+      EXPECT_NE(command.out.find("\n  --search SEARCH:{classic,thorough}=classic\n"),
+                std::string::npos);
     }
   }
 }
