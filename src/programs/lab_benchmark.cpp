@@ -414,6 +414,29 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
+// What the compaction judges a floorplan by, as the search did: the weighted cost `cost` of its
+// measures, or without one its area beyond the aspect `bounds` as the curves penalise it.
+// REQUIRES: `blocks` and `cost` (where not null) outlive the cost returned.
+placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long double weight,
+                               const std::optional<fixed_outline>& outline,
+                               const aspect_bounds& bounds) {
+  return [&blocks, cost, weight, outline, bounds](const placement& layout) {
+    const long double width = layout.outline.width;
+    const long double height = layout.outline.height;
+    if (cost == nullptr) return width * height * aspect_penalty(width / height, bounds);
+    floorplan_measures measured;
+    measured.area = width * height;
+    measured.width = width;
+    measured.height = height;
+    measured.fits = !outline || fits_outline(*outline, layout);
+    if (weight > 0) {
+      measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+      measured.wirelength_reckoned = true;
+    }
+    return cost->placed_cost(measured);
+  };
+}
+
 // The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
 // (the cores when not given).
 multilevel_plan multilevel_settings(const lab_settings& settings, long double weight,
@@ -510,24 +533,8 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     // A weighted cost keeps its normalisation and measures: each start has its own.
     std::unique_ptr<weighted_cost> cost;
     if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    // The compaction judges a floorplan as the search did: by the weighted cost of its measures,
-    // or by its area beyond the aspect bounds as the curves penalise it.
-    const placement_cost judged = [&](const placement& layout) {
-      const long double width = layout.outline.width;
-      const long double height = layout.outline.height;
-      if (!cost) return width * height * aspect_penalty(width / height, bounds);
-      floorplan_measures measured;
-      measured.area = width * height;
-      measured.width = width;
-      measured.height = height;
-      measured.fits = !outline || fits_outline(*outline, layout);
-      if (weight > 0) {
-        measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
-        measured.wirelength_reckoned = true;
-      }
-      return cost->placed_cost(measured);
-    };
-    compacting_observer compacting(told, judged, outline);
+    compacting_observer compacting(
+        told, compaction_cost(blocks, cost.get(), weight, outline, bounds), outline);
     run_observer* ending_observer =
         settings.compact ? static_cast<run_observer*>(&compacting) : &told;
     if (settings.multilevel &&
