@@ -9,7 +9,8 @@ CMAKE_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=OFF
 CHECK_FLAGS := -DFLOORPLAN_WARNINGS_AS_ERRORS=ON
 SOURCES := $(wildcard src/*/*.h src/*/*.cpp tests/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp)
 # The test builds keep assertions but are optimised: every end-to-end run anneals 20713 steps,
-# and one of them runs under valgrind.
+# and one of them runs under valgrind. The checking build compiles the benchmarks too (without
+# running them), so that a change to what they call cannot leave `make bench` broken.
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DFLOORPLAN_REQUIRE_TESTS=ON \
   $(CHECK_FLAGS)
 
@@ -44,7 +45,8 @@ test-debug:
 	scripts/require libxml2-utils command xmllint
 	scripts/require libxml2-dev command xml2-config
 	scripts/require valgrind command valgrind
-	cmake -S . -B build/debug $(TEST_FLAGS)
+	scripts/require libbenchmark-dev header benchmark/benchmark.h
+	cmake -S . -B build/debug $(TEST_FLAGS) -DFLOORPLAN_BUILD_BENCHMARKS=ON
 	cmake --build build/debug -j $(NPROC)
 	ctest --test-dir build/debug --output-on-failure -j $(NPROC)
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -363,7 +364,7 @@ std::string timed_benchmark_run(const lab_settings& settings, std::vector<double
   std::ostringstream report;
   std::ostringstream diagnostics;
   const auto start = std::chrono::steady_clock::now();
-  if (run_benchmark(settings, report, diagnostics) != 0) return "";
+  if (run_benchmark(settings, std::cin, report, diagnostics) != 0) return "";
   seconds.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return report.str();
@@ -417,7 +418,7 @@ std::string measured_benchmark_run(const lab_settings& settings, std::vector<dou
     close(pipe_ends[0]);
     std::ostringstream report;
     std::ostringstream diagnostics;
-    const int status = run_benchmark(settings, report, diagnostics);
+    const int status = run_benchmark(settings, std::cin, report, diagnostics);
     const std::string text = report.str();
     std::size_t written = 0;
     while (status == 0 && written < text.size()) {
