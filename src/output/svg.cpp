@@ -557,7 +557,19 @@ void write_packing_legend(bool shaded, std::ostream& out) {
 constexpr double CHART_BOTTOM = CHART_TOP + CHART_HEIGHT;
 constexpr double CHART_WIDTH = CHART_RIGHT - CHART_LEFT;
 
-// Where the run's chart puts a step and a value of one of its axes on the page.
+// Where the run's chart puts `value` of `axis` on the page, from its foot.
+double chart_y(long double value, const range& axis) {
+  const long double rise = value - axis.low;
+  const long double span = axis.high - axis.low;
+  // Areas near the largest long double overflow when multiplied first; others keep the order
+  // of the plain formula, and so their digits.
+  const auto chart_height = static_cast<long double>(CHART_HEIGHT);
+  const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
+                                                                : chart_height * (rise / span);
+  return static_cast<double>(static_cast<long double>(CHART_BOTTOM) - height);
+}
+
+// The run's chart's axes, and where it puts a step on the page.
 struct run_chart {
   chart_axes axes;
   range areas;
@@ -571,21 +583,10 @@ struct run_chart {
         temperatures{axes.temperature_low, axes.temperature_high},
         steps(static_cast<double>(curve.back().step)) {}
 
-  double x_of(double step) const { return CHART_LEFT + CHART_WIDTH * (step / steps); }
-
-  double y_of(long double value, const range& axis) const {
-    const long double rise = value - axis.low;
-    const long double span = axis.high - axis.low;
-    // Areas near the largest long double overflow when multiplied first; others keep the
-    // order of the plain formula, and so their digits.
-    const auto chart_height = static_cast<long double>(CHART_HEIGHT);
-    const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
-                                                                  : chart_height * (rise / span);
-    return static_cast<double>(static_cast<long double>(CHART_BOTTOM) - height);
-  }
+  [[nodiscard]] double x_of(double step) const { return CHART_LEFT + CHART_WIDTH * (step / steps); }
 
   // A cost where the axis puts it: its decade on a logarithmic axis.
-  long double on_axis(long double cost) const {
+  [[nodiscard]] long double on_axis(long double cost) const {
     return axes.logarithmic_cost ? decade_of(cost) : cost;
   }
 };
@@ -616,8 +617,8 @@ void write_curves(const std::vector<step_point>& curve, const run_chart& chart, 
   std::string area_points;
   std::string best_points;
   std::string temperature_points;
-  const auto point_at = [&chart](double x, long double value, const range& axis) {
-    return number(x) + "," + number(chart.y_of(value, axis)) + " ";
+  const auto point_at = [](double x, long double value, const range& axis) {
+    return number(x) + "," + number(chart_y(value, axis)) + " ";
   };
   for (std::size_t start = 0; start < curve.size(); start += per_bucket) {
     range bucket;
@@ -642,15 +643,15 @@ void write_curves(const std::vector<step_point>& curve, const run_chart& chart, 
 
 // Labels and ticks at whole powers of ten of the logarithmic `axis`: at most about six, the
 // labels at `x`, the ticks from `tick_from`.
-void write_decades(const run_chart& chart, const range& axis, double x, double tick_from,
-                   const char* style, std::ostream& out) {
+void write_decades(const range& axis, double x, double tick_from, const char* style,
+                   std::ostream& out) {
   const int lowest = static_cast<int>(std::ceil(axis.low));
   const int highest = static_cast<int>(std::floor(axis.high));
   const int decade_step = std::max(1, (highest - lowest + 5) / 6);
   for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
     char label[32];
     std::snprintf(label, sizeof label, "1e%+d", exponent);
-    const double y = chart.y_of(exponent, axis);
+    const double y = chart_y(exponent, axis);
     text_element(out, x, y + 4, style, label);
     tick_element(out, tick_from, tick_from + 4, y);
   }
@@ -660,19 +661,18 @@ void write_decades(const run_chart& chart, const range& axis, double x, double t
 // and for a logarithmic area.
 void write_run_axes(const run_chart& chart, std::ostream& out) {
   if (chart.axes.logarithmic_cost) {
-    write_decades(chart, chart.areas, CHART_LEFT - 6, CHART_LEFT, "axis area-axis", out);
+    write_decades(chart.areas, CHART_LEFT - 6, CHART_LEFT, "axis area-axis", out);
   } else {
     const std::vector<long double> area_ticks =
         round_ticks<long double>(chart.areas.low, chart.areas.high);
     const std::vector<std::string> area_labels = tick_labels(area_ticks);
     for (std::size_t i = 0; i < area_ticks.size(); ++i) {
-      const double y = chart.y_of(area_ticks[i], chart.areas);
+      const double y = chart_y(area_ticks[i], chart.areas);
       text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
       tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
     }
   }
-  write_decades(chart, chart.temperatures, CHART_RIGHT + 6, CHART_RIGHT - 4,
-                "axis temperature-axis", out);
+  write_decades(chart.temperatures, CHART_RIGHT + 6, CHART_RIGHT - 4, "axis temperature-axis", out);
   for (const long double step :
        round_ticks<long double>(0, static_cast<long double>(chart.steps))) {
     text_element(out, chart.x_of(static_cast<double>(step)), CHART_BOTTOM + 16, "axis step-axis",
@@ -706,24 +706,49 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   write_run_legend(weighted, packed, out);
 }
 
-void write_starts_chart(const starts_chart& starts, std::ostream& out) {
-  const double bottom = STARTS_TOP + STARTS_HEIGHT;
-  const double width = CHART_RIGHT - CHART_LEFT;
-  // The look of this chart's own elements; a picture of one run goes without.
+constexpr double STARTS_BOTTOM = STARTS_TOP + STARTS_HEIGHT;
+
+// Where the chart of the starts puts a start and a cost on the page: the starts side by side in
+// seed order, the costs with a margin above and below, so that no dot sits on the frame.
+struct starts_frame {
+  basic_range<double> costs;
+  std::size_t count = 0;
+
+  explicit starts_frame(const starts_chart& starts) : count(starts.ending_costs.size()) {
+    for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
+    costs.settle();
+    const double margin = (costs.high - costs.low) * 0.08;
+    costs.low -= margin;
+    costs.high += margin;
+  }
+
+  [[nodiscard]] double x_of(double index) const {
+    return CHART_LEFT + CHART_WIDTH * (index + 0.5) / static_cast<double>(count);
+  }
+
+  [[nodiscard]] double y_of(double cost) const {
+    return STARTS_BOTTOM - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
+  }
+};
+
+// The look of the chart's own elements, which a picture of one run goes without. Starts that
+// missed their outline are drawn hollow, in the outline's red.
+void write_starts_styles(bool some_missed, std::ostream& out) {
   out << "<style>\n"
          ".start{fill:#1d4ed8;fill-opacity:0.7}\n"
          ".reported-start{fill:#15803d;fill-opacity:1;stroke:#000;stroke-width:1}\n"
          ".reported-legend{fill:#15803d;text-anchor:start}\n"
          "</style>\n";
-  const bool some_missed =
-      std::find(starts.missed.begin(), starts.missed.end(), true) != starts.missed.end();
-  // Starts that missed their outline are drawn hollow, in the outline's red.
   if (some_missed) {
     out << "<style>\n"
            ".missed-start{fill:#fff;fill-opacity:1;stroke:#c1121f;stroke-width:1.5}\n"
            ".missed-legend{fill:#c1121f;text-anchor:end}\n"
            "</style>\n";
   }
+}
+
+// The chart's heading: what its costs are, and the seeds of the starts.
+void write_starts_heading(const starts_chart& starts, std::ostream& out) {
   const std::size_t count = starts.ending_costs.size();
   const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
   const std::string seeds = count == 1 ? "seed " + std::to_string(starts.first_seed)
@@ -735,44 +760,43 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
                                    "their shared A0 and L0), "
                                  : "The starts: the ending cost of each, ") +
           seeds);
-  rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
-  basic_range<double> costs;
-  for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
-  costs.settle();
-  // A margin above and below, so that no dot sits on the frame.
-  const double margin = (costs.high - costs.low) * 0.08;
-  costs.low -= margin;
-  costs.high += margin;
-  const auto x_of = [&](double index) {
-    return CHART_LEFT + width * (index + 0.5) / static_cast<double>(count);
-  };
-  const auto y_of = [&](double cost) {
-    return bottom - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
-  };
-  const double radius = std::clamp(width / static_cast<double>(count) * 0.3, 1.5, 4.0);
-  for (std::size_t i = 0; i < count; ++i) {
+}
+
+// A dot for each start of a finite cost, the reported one larger, those that missed hollow.
+void write_start_dots(const starts_chart& starts, const starts_frame& frame, std::ostream& out) {
+  const double radius = std::clamp(CHART_WIDTH / static_cast<double>(frame.count) * 0.3, 1.5, 4.0);
+  for (std::size_t i = 0; i < frame.count; ++i) {
     const auto cost = static_cast<double>(starts.ending_costs[i]);
     if (!std::isfinite(cost)) continue;
     const bool missed = i < starts.missed.size() && starts.missed[i];
     element(out, "circle",
-            {{"cx", number(x_of(static_cast<double>(i)))},
-             {"cy", number(y_of(cost))},
+            {{"cx", number(frame.x_of(static_cast<double>(i)))},
+             {"cy", number(frame.y_of(cost))},
              {"r", number(i == starts.reported ? radius + 2.5 : radius)},
              {"class", std::string(i == starts.reported ? "start reported-start" : "start") +
                            (missed ? " missed-start" : "")}});
   }
-  const std::vector<double> cost_ticks = round_ticks<double>(costs.low, costs.high);
+}
+
+// Round costs on the left axis; the seeds below, at most a tick for each.
+void write_starts_axes(const starts_chart& starts, const starts_frame& frame, std::ostream& out) {
+  const std::vector<double> cost_ticks = round_ticks<double>(frame.costs.low, frame.costs.high);
   const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
   for (const double cost : cost_ticks) {
-    text_element(out, CHART_LEFT - 6, y_of(cost) + 4, "axis area-axis", number(cost, decimals));
-    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
+    text_element(out, CHART_LEFT - 6, frame.y_of(cost) + 4, "axis area-axis",
+                 number(cost, decimals));
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, frame.y_of(cost));
   }
-  for (const double index : round_ticks<double>(0, static_cast<double>(count - 1))) {
+  for (const double index : round_ticks<double>(0, static_cast<double>(frame.count - 1))) {
     if (index != std::floor(index)) continue;  // between two seeds: a few starts' ticks
     const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
-    text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
+    text_element(out, frame.x_of(index), STARTS_BOTTOM + 16, "axis step-axis",
+                 std::to_string(seed));
   }
-  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "seed");
+  text_element(out, CHART_LEFT + CHART_WIDTH / 2, STARTS_BOTTOM + 34, "axis step-axis", "seed");
+}
+
+void write_starts_legend(const starts_chart& starts, bool some_missed, std::ostream& out) {
   text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend",
                starts.weighed ? "● weighted cost" : "● ending cost");
   const std::uint32_t reported_seed =
@@ -782,6 +806,20 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
   if (some_missed) {
     text_element(out, CHART_RIGHT, STARTS_TOP - 6, "legend missed-legend", "○ misses the outline");
   }
+}
+
+// The chart of many starts' costs, under the run's.
+// REQUIRES: `starts` holds at least one cost.
+void write_starts_chart(const starts_chart& starts, std::ostream& out) {
+  const bool some_missed =
+      std::find(starts.missed.begin(), starts.missed.end(), true) != starts.missed.end();
+  write_starts_styles(some_missed, out);
+  write_starts_heading(starts, out);
+  rect_element(out, CHART_LEFT, STARTS_TOP, CHART_WIDTH, STARTS_HEIGHT, "frame");
+  const starts_frame frame(starts);
+  write_start_dots(starts, frame, out);
+  write_starts_axes(starts, frame, out);
+  write_starts_legend(starts, some_missed, out);
 }
 
 }  // namespace
@@ -1015,13 +1053,10 @@ panel_view view_holding(long double width, long double height,
   return view;
 }
 
-}  // namespace
-
-void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
-               const starts_chart& starts, const std::vector<std::string>* block_names,
-               const picture_extras& extras) {
-  // One scale for both floorplans: the larger of them fills its panel.
-  // Taken in long double, as the outlines are: their sides may lie beyond any double.
+// One scale for both floorplans: the larger of them fills its panel. Taken in long double, as
+// the outlines are: their sides may lie beyond any double. Infinite where neither has a
+// positive finite outline.
+long double shared_scale(const run_recorder& run) {
   long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
     const rectangle& outline = floorplan->layout.outline;
@@ -1030,22 +1065,46 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                         static_cast<long double>(PANEL_HEIGHT) / outline.height});
     }
   }
-  // A benchmark's heading of more lines than one moves the rest of the page down.
-  std::vector<std::string> heading_lines;
-  if (block_names != nullptr) {
-    heading_lines = block_heading_lines(
-        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+  return scale;
+}
+
+// The scale of a panel of `floorplan`: the shared one, but for hundreds of blocks shuffled,
+// which spread far: each floorplan of them fills its own panel, with the fixed outline, where
+// there is one.
+long double own_scale(const recorded_floorplan& floorplan, long double shared,
+                      const std::vector<std::string>* block_names, const picture_extras& extras) {
+  const rectangle& outline = floorplan.layout.outline;
+  if (block_names == nullptr || !finite_positive(outline.width) ||
+      !finite_positive(outline.height)) {
+    return shared;
   }
-  const double lowered =
-      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
-  const std::string width = number(PAGE_WIDTH, 0);
-  const std::string height =
-      number((starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered, 0);
+  const rectangle held = panel_box(outline, extras.fixed_outline);
+  return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
+                  static_cast<long double>(PANEL_HEIGHT) / held.height);
+}
+
+// The ending floorplan's view, which also holds the pins its net lines reach, where they are
+// near.
+panel_view ending_view(const recorded_floorplan& floorplan, long double shared,
+                       const std::vector<std::string>* block_names, const picture_extras& extras) {
+  const long double own = own_scale(floorplan, shared, block_names, extras);
+  if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
+    return panel_view{own};
+  }
+  const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
+  return view_holding(held.width, held.height, extras.ending_net_lines);
+}
+
+// The document's opening, `height` tall: its title, the definitions and the styles of the
+// extras.
+void write_document_start(const std::string& escaped_title, double height,
+                          const picture_extras& extras, std::ostream& out) {
+  const std::string width_text = number(PAGE_WIDTH, 0);
+  const std::string height_text = number(height, 0);
   out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
-      << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
-      << R"(" viewBox="0 0 )" << width << ' ' << height
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width_text << R"(" height=")"
+      << height_text << R"(" viewBox="0 0 )" << width_text << ' ' << height_text
       << R"(" font-family="DejaVu Sans, Arial, sans-serif">)" << '\n';
-  const std::string escaped_title = xml_escaped(title);
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
@@ -1056,6 +1115,26 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
            ".net-end{fill:#222;opacity:0.75}\n"
            "</style>\n";
   }
+}
+
+}  // namespace
+
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const starts_chart& starts, const std::vector<std::string>* block_names,
+               const picture_extras& extras) {
+  const long double scale = shared_scale(run);
+  // A benchmark's heading of more lines than one moves the rest of the page down.
+  std::vector<std::string> heading_lines;
+  if (block_names != nullptr) {
+    heading_lines = block_heading_lines(
+        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+  }
+  const double lowered =
+      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
+  const std::string escaped_title = xml_escaped(title);
+  write_document_start(escaped_title,
+                       (starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered,
+                       extras, out);
   if (block_names != nullptr) {
     write_block_heading(out, heading_lines);
     if (lowered > 0) out << "<g transform=\"translate(0 " << number(lowered, 0) << ")\">\n";
@@ -1064,31 +1143,12 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                  escaped_title +
                      " — hatched: dead space; a black corner: a module turned by a quarter turn");
   }
-  // Hundreds of blocks shuffled spread far: each floorplan of them fills its own panel.
-  // The fixed outline, where there is one, fits on the panel too.
-  const auto own_scale = [&scale, block_names, &extras](const recorded_floorplan& floorplan) {
-    const rectangle& outline = floorplan.layout.outline;
-    if (block_names == nullptr || !finite_positive(outline.width) ||
-        !finite_positive(outline.height)) {
-      return scale;
-    }
-    const rectangle held = panel_box(outline, extras.fixed_outline);
-    return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
-                    static_cast<long double>(PANEL_HEIGHT) / held.height);
-  };
-  // The ending floorplan's view holds the pins its net lines reach, where they are near.
-  const auto ending_view = [&](const recorded_floorplan& floorplan) {
-    const long double own = own_scale(floorplan);
-    if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
-      return panel_view{own};
-    }
-    const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
-    return view_holding(held.width, held.height, extras.ending_net_lines);
-  };
-  write_floorplan(run.initial(), MARGIN, panel_view{own_scale(run.initial())}, "Initial floorplan",
-                  out, block_names, extras);
-  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, ending_view(run.ending()),
-                  "Ending floorplan", out, block_names, extras, true);
+  write_floorplan(run.initial(), MARGIN,
+                  panel_view{own_scale(run.initial(), scale, block_names, extras)},
+                  "Initial floorplan", out, block_names, extras);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP,
+                  ending_view(run.ending(), scale, block_names, extras), "Ending floorplan", out,
+                  block_names, extras, true);
   write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
   if (lowered > 0) out << "</g>\n";
