@@ -323,6 +323,48 @@ TEST(BstarTreeTest, APackedFloorplanReadsBackToATreeThatPacksTheSame) {
   EXPECT_EQ(same, trials);
 }
 
+// Which block a floorplan read as a tree gives each node as its left and its right child. A
+// block two nodes could claim goes to the one the packing reaches first, the left subtree before
+// the right; a block whose bottom lies at a node's top, at its right side, is the left child of
+// the node above, not of that one. Both trees would pack the same: only their shape tells.
+TEST(BstarTreeTest, ReadsEachBlockAsTheChildThePackingReachesItBy) {
+  struct reading_case {
+    const char* name;
+    std::vector<rectangle> shapes;              // block k's, as placed
+    std::vector<std::pair<int, int>> children;  // node k's left and right
+  };
+  const reading_case cases[] = {
+      {"a block above the root's left child and right of its right one",
+       {{0, 0, 2, 1}, {2, 0, 1, 1}, {0, 1, 2, 1}, {2, 1, 1, 1}},
+       {{1, 2}, {NO_NODE, 3}, {NO_NODE, NO_NODE}, {NO_NODE, NO_NODE}}},
+      {"a block at the root's upper right corner",
+       {{0, 0, 1, 1}, {1, 1, 1, 1}, {0, 1, 1, 1}},
+       {{NO_NODE, 2}, {NO_NODE, NO_NODE}, {1, NO_NODE}}},
+  };
+  for (const reading_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<long double, long double>> sides;
+    placement layout;
+    for (std::size_t k = 0; k < c.shapes.size(); ++k) {
+      const rectangle& shape = c.shapes[k];
+      sides.emplace_back(shape.width, shape.height);
+      layout.modules.push_back({EMPTY_MARK, shape, 0, false, static_cast<int>(k)});
+      layout.outline.width = std::max(layout.outline.width, shape.x + shape.width);
+      layout.outline.height = std::max(layout.outline.height, shape.y + shape.height);
+    }
+    const std::vector<leaf_shapes> leaves = hard_leaves(sides);
+    const bstar_tree tree = tree_of_placement(layout, leaves);
+    ASSERT_EQ(tree_fault(tree, leaves), "");
+    EXPECT_EQ(tree.root(), 0);
+    for (int k = 0; k < tree.size(); ++k) {
+      SCOPED_TRACE("node " + std::to_string(k));
+      EXPECT_EQ(tree[k].block, static_cast<block_number>(k));
+      EXPECT_EQ(std::make_pair(tree[k].left, tree[k].right),
+                c.children[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
 // Each move on its own, on a tree where it cannot pass unnoticed.
 TEST(BstarTreeTest, EachMoveDoesWhatItSays) {
   const std::vector<leaf_shapes> leaves = hard_leaves({{1, 2}, {2, 1}, {3, 1}, {1, 1}});

@@ -166,16 +166,25 @@ void write_net_end(const page_point& back, const page_point& tip, std::ostream& 
            {"class", "net-end"}});
 }
 
-// The lines of the chosen block's nets, clipped to the panel at `panel_left`: an end beyond the
-// panel (a terminal far outside the floorplan) is marked by an arrowhead on the panel's edge.
-void write_net_lines(const picture_extras& extras, double panel_left, double corner_left,
-                     double bottom, long double scale, std::ostream& out) {
-  const page_point low{static_cast<long double>(panel_left), static_cast<long double>(PANEL_TOP)};
-  const page_point high{static_cast<long double>(panel_left + PANEL_WIDTH),
+// Where a panel draws its floorplan: the panel's left edge on the page, the floorplan's
+// lower-left corner (`corner_left`, `bottom`), and the scale of its lengths.
+struct panel_frame {
+  double left = 0;
+  double corner_left = 0;
+  double bottom = 0;
+  long double scale = 0;
+};
+
+// The lines of the chosen block's nets, clipped to the panel: an end beyond the panel (a
+// terminal far outside the floorplan) is marked by an arrowhead on the panel's edge.
+void write_net_lines(const picture_extras& extras, const panel_frame& frame, std::ostream& out) {
+  const long double scale = frame.scale;
+  const page_point low{static_cast<long double>(frame.left), static_cast<long double>(PANEL_TOP)};
+  const page_point high{static_cast<long double>(frame.left + PANEL_WIDTH),
                         static_cast<long double>(PANEL_TOP + PANEL_HEIGHT)};
   const auto on_panel = [&](const point& at) {
-    return page_point{static_cast<long double>(corner_left) + at.x * scale,
-                      static_cast<long double>(bottom) - at.y * scale};
+    return page_point{static_cast<long double>(frame.corner_left) + at.x * scale,
+                      static_cast<long double>(frame.bottom) - at.y * scale};
   };
   // A pin so far out that its place on the page might overflow (a million panels out) stands in
   // on its line from the other pin, as far from that one; a line between two such pins, or to
@@ -210,18 +219,20 @@ void write_net_lines(const picture_extras& extras, double panel_left, double cor
 }
 
 // The fixed outline and, on the ending floorplan, the lines of the chosen block's nets, over the
-// floorplan whose lower-left corner is at `corner_left`, `bottom` on the page, on the panel at
-// `panel_left`.
-void write_extras(const picture_extras& extras, bool ending, double panel_left, double corner_left,
-                  double bottom, long double scale, std::ostream& out) {
-  if (ending) write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
+// floorplan of the panel `frame`.
+void write_extras(const picture_extras& extras, bool ending, const panel_frame& frame,
+                  std::ostream& out) {
+  if (ending) write_net_lines(extras, frame, out);
   if (!extras.fixed_outline) return;
+  const double corner_left = frame.corner_left;
+  const double bottom = frame.bottom;
+  const long double scale = frame.scale;
   // Taken in long double: an outline far larger than the floorplan lies beyond any double on
   // the page. Half a unit of the page spares an outline that fills the panel its rounding.
   const long double right =
       static_cast<long double>(corner_left) + extras.fixed_outline->width * scale;
   const long double top = static_cast<long double>(bottom) - extras.fixed_outline->height * scale;
-  const auto edge_right = static_cast<long double>(panel_left + PANEL_WIDTH);
+  const auto edge_right = static_cast<long double>(frame.left + PANEL_WIDTH);
   const auto edge_top = static_cast<long double>(PANEL_TOP);
   const bool right_shows = right <= edge_right + 0.5L;
   const bool top_shows = top >= edge_top - 0.5L;
@@ -250,109 +261,164 @@ struct panel_view {
   double up = 0;
 };
 
-void write_floorplan(const recorded_floorplan& floorplan, double left, const panel_view& view,
-                     const char* heading, std::ostream& out,
-                     const std::vector<std::string>* block_names, const picture_extras& extras = {},
-                     bool ending = false) {
-  const placement& layout = floorplan.layout;
-  const long double scale = view.scale;
-  const double bottom = PANEL_TOP + PANEL_HEIGHT - view.up;
-  text_element(out, left, PANEL_TOP - 10, "heading", heading);
-  const long double outline_area = layout.outline.width * layout.outline.height;
-  if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
-      !finite_positive(scale)) {
-    rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
-    text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
-                 "no placement: " + (layout.unplaced.empty()
-                                         ? "its outline, " + readable(layout.outline.width) +
-                                               " × " + readable(layout.outline.height) +
-                                               ", is no positive finite rectangle"
-                                         : "no shape for " + xml_escaped(layout.unplaced)));
-  } else {
-    const double corner_left = left + view.right;
-    const double width = on_page(layout.outline.width, scale);
-    const double height = on_page(layout.outline.height, scale);
-    // The outline is hatched: whatever the modules leave uncovered shows as dead space.
-    rect_element(out, corner_left, bottom - height, width, height, "dead");
-    std::size_t colour = 0;
-    for (const placed_module& module : layout.modules) {
-      const double x = corner_left + on_page(module.shape.x, scale);
-      const double w = on_page(module.shape.width, scale);
-      const double h = on_page(module.shape.height, scale);
-      const double y = bottom - on_page(module.shape.y, scale) - h;
-      const char* fill = FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])];
-      const std::string name = block_names != nullptr
-                                   ? (*block_names)[static_cast<std::size_t>(module.block)]
-                                   : std::string(1, module.name);
-      // Named blocks, maybe hundreds: the name shows on hovering, and as a label only where
-      // it fits.
-      const std::string tooltip = "<title>" + xml_escaped(name) + "</title>";
-      element(out, "rect",
-              {{"x", number(x)},
-               {"y", number(y)},
-               {"width", number(w)},
-               {"height", number(h)},
-               {"fill", fill},
-               {"class", "module"}},
-              block_names != nullptr ? &tooltip : nullptr);
-      if (module.turned) {
-        const double mark = std::min({10.0, w / 3, h / 3});
-        element(out, "path",
-                {{"d", "M" + number(x + w - mark) + " " + number(y) + "H" + number(x + w) + "V" +
-                           number(y + mark) + "Z"},
-                 {"class", "turned"}});
-      }
-      const double font = std::clamp(std::min(w, h) * 0.55, 7.0, 18.0);
-      const std::string label = xml_escaped(name);
-      const double label_width = 0.6 * font * static_cast<double>(name.size());
-      if (block_names != nullptr && (label_width > w * 0.9 || font > h * 0.9)) continue;
-      element(out, "text",
-              {{"x", number(x + w / 2)},
-               {"y", number(y + h / 2 + font * 0.35)},
-               {"font-size", number(font, 1)},
-               {"class", "label"}},
-              &label);
-    }
-    rect_element(out, corner_left, bottom - height, width, height, "outline");
-    write_extras(extras, ending, left, corner_left, bottom, scale, out);
-  }
+// A module's rectangle on the page, from its upper-left corner.
+struct page_box {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
 
-  // The caption: topology, size, area and dead space. Only the topology comes from the user;
-  // the rest is the program's own text.
-  double dead_share =
+page_box module_box(const placed_module& module, const panel_frame& frame) {
+  const double x = frame.corner_left + on_page(module.shape.x, frame.scale);
+  const double width = on_page(module.shape.width, frame.scale);
+  const double height = on_page(module.shape.height, frame.scale);
+  return {x, frame.bottom - on_page(module.shape.y, frame.scale) - height, width, height};
+}
+
+// The panel of a floorplan with nothing to draw: its outline is no positive finite rectangle,
+// or a module has no shape.
+void write_no_placement(const placement& layout, double left, std::ostream& out) {
+  rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
+  text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
+               "no placement: " +
+                   (layout.unplaced.empty()
+                        ? "its outline, " + readable(layout.outline.width) + " × " +
+                              readable(layout.outline.height) + ", is no positive finite rectangle"
+                        : "no shape for " + xml_escaped(layout.unplaced)));
+}
+
+// The black corner of a module turned by a quarter turn, at the upper right of `box`.
+void write_turned_mark(const page_box& box, std::ostream& out) {
+  const double mark = std::min({10.0, box.width / 3, box.height / 3});
+  element(out, "path",
+          {{"d", "M" + number(box.x + box.width - mark) + " " + number(box.y) + "H" +
+                     number(box.x + box.width) + "V" + number(box.y + mark) + "Z"},
+           {"class", "turned"}});
+}
+
+// The label `name` amid `box`; with `where_it_fits`, only where it fits in the box.
+void write_module_label(const std::string& name, const page_box& box, bool where_it_fits,
+                        std::ostream& out) {
+  const double font = std::clamp(std::min(box.width, box.height) * 0.55, 7.0, 18.0);
+  const double label_width = 0.6 * font * static_cast<double>(name.size());
+  if (where_it_fits && (label_width > box.width * 0.9 || font > box.height * 0.9)) return;
+  const std::string label = xml_escaped(name);
+  element(out, "text",
+          {{"x", number(box.x + box.width / 2)},
+           {"y", number(box.y + box.height / 2 + font * 0.35)},
+           {"font-size", number(font, 1)},
+           {"class", "label"}},
+          &label);
+}
+
+// One module in its colour `fill`, marked where turned, and labelled. Named blocks, maybe
+// hundreds: the name shows on hovering, and as a label only where it fits.
+void write_module(const placed_module& module, const page_box& box, const char* fill,
+                  const std::vector<std::string>* block_names, std::ostream& out) {
+  const std::string name = block_names != nullptr
+                               ? (*block_names)[static_cast<std::size_t>(module.block)]
+                               : std::string(1, module.name);
+  const std::string tooltip = "<title>" + xml_escaped(name) + "</title>";
+  element(out, "rect",
+          {{"x", number(box.x)},
+           {"y", number(box.y)},
+           {"width", number(box.width)},
+           {"height", number(box.height)},
+           {"fill", fill},
+           {"class", "module"}},
+          block_names != nullptr ? &tooltip : nullptr);
+  if (module.turned) write_turned_mark(box, out);
+  write_module_label(name, box, block_names != nullptr, out);
+}
+
+// A floorplan that has a placement: its outline hatched, so that whatever the modules leave
+// uncovered shows as dead space; the modules over it; the outline's frame; then the extras.
+void write_placed_floorplan(const placement& layout, const panel_frame& frame,
+                            const std::vector<std::string>* block_names,
+                            const picture_extras& extras, bool ending, std::ostream& out) {
+  const double width = on_page(layout.outline.width, frame.scale);
+  const double height = on_page(layout.outline.height, frame.scale);
+  rect_element(out, frame.corner_left, frame.bottom - height, width, height, "dead");
+  std::size_t colour = 0;
+  for (const placed_module& module : layout.modules) {
+    const char* fill = FILLS[colour++ % (sizeof FILLS / sizeof FILLS[0])];
+    write_module(module, module_box(module, frame), fill, block_names, out);
+  }
+  rect_element(out, frame.corner_left, frame.bottom - height, width, height, "outline");
+  write_extras(extras, ending, frame, out);
+}
+
+// The share of the floorplan's outline that no module covers, in percent. Where the areas are
+// too large for their difference, the share that the modules leave of the outline on the page.
+double dead_share_of(const placement& layout, long double scale) {
+  const long double outline_area = layout.outline.width * layout.outline.height;
+  const double dead_share =
       outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+  if (std::isfinite(dead_share) || !finite_positive(scale)) return dead_share;
+  long double covered = 0;
+  for (const placed_module& module : layout.modules) {
+    covered += (module.shape.width * scale) * (module.shape.height * scale);
+  }
+  const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
+  // Rounded lengths may cover a hair more than the outline: that is no dead space.
+  return std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
+}
+
+// What the caption adds to the area where the floorplan's cost is not its area: the cost with
+// the penalty. A benchmark's cost within a hair of its area, by rounding, is its area.
+std::string penalty_note(const recorded_floorplan& floorplan, bool named_blocks) {
+  const placement& layout = floorplan.layout;
+  const long double outline_area = layout.outline.width * layout.outline.height;
+  const bool area_alone =
+      floorplan.area == outline_area || std::isnan(floorplan.area) ||
+      (named_blocks && std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area);
+  return area_alone ? std::string()
+                    : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty";
+}
+
+// The caption under the panel at `left`: topology, size, area and dead space. Only the topology
+// comes from the user; the rest is the program's own text.
+void write_caption(const recorded_floorplan& floorplan, double left, long double scale,
+                   bool named_blocks, std::ostream& out) {
+  const placement& layout = floorplan.layout;
+  const double dead_share = dead_share_of(layout, scale);
   // A topology of hundreds of names would run far off the page: its start stands for it.
   constexpr std::size_t LONGEST_TOPOLOGY = 56;
-  const std::string shown = block_names != nullptr && floorplan.topology.size() > LONGEST_TOPOLOGY
+  const std::string shown = named_blocks && floorplan.topology.size() > LONGEST_TOPOLOGY
                                 ? floorplan.topology.substr(0, LONGEST_TOPOLOGY) + " …"
                                 : floorplan.topology;
-  if (!std::isfinite(dead_share) && finite_positive(scale)) {
-    // Areas too large for their difference: the share of the modules' area on the page.
-    long double covered = 0;
-    for (const placed_module& module : layout.modules) {
-      covered += (module.shape.width * scale) * (module.shape.height * scale);
-    }
-    const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
-    // Rounded lengths may cover a hair more than the outline: that is no dead space.
-    dead_share = std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
-  }
   const std::string dead_text = std::isfinite(dead_share)
                                     ? "dead space " + number(dead_share, 1) + " %"
                                     : std::string("dead space unknown");
   const std::string lines[] = {
       "Topology: " + xml_escaped(shown),
       "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(outline_area) + ", of which " + dead_text +
-          (floorplan.area == outline_area || std::isnan(floorplan.area) ||
-                   (block_names != nullptr &&
-                    std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area)
-               ? std::string()
-               : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty")};
+      "Area: " + readable(layout.outline.width * layout.outline.height) + ", of which " +
+          dead_text + penalty_note(floorplan, named_blocks)};
   double y = CAPTION_TOP;
   for (const std::string& line : lines) {
     text_element(out, left, y, &line == &lines[0] ? "topology" : "caption", line);
     y += CAPTION_LINE;
   }
+}
+
+// The panel at `left` of `floorplan` as `view` shows it, under `heading` and over its caption.
+void write_floorplan(const recorded_floorplan& floorplan, double left, const panel_view& view,
+                     const char* heading, std::ostream& out,
+                     const std::vector<std::string>* block_names, const picture_extras& extras = {},
+                     bool ending = false) {
+  const placement& layout = floorplan.layout;
+  text_element(out, left, PANEL_TOP - 10, "heading", heading);
+  if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
+      !finite_positive(view.scale)) {
+    write_no_placement(layout, left, out);
+  } else {
+    const panel_frame frame{left, left + view.right, PANEL_TOP + PANEL_HEIGHT - view.up,
+                            view.scale};
+    write_placed_floorplan(layout, frame, block_names, extras, ending, out);
+  }
+  write_caption(floorplan, left, view.scale, block_names != nullptr, out);
 }
 
 // Ticks at round numbers (1, 2 or 5 times a power of ten apart) from `low` to `high`, in long
@@ -488,10 +554,46 @@ void write_packing_legend(bool shaded, std::ostream& out) {
                       : "the box holds floorplan and outline; A0: the first walk's mean area");
 }
 
+constexpr double CHART_BOTTOM = CHART_TOP + CHART_HEIGHT;
+constexpr double CHART_WIDTH = CHART_RIGHT - CHART_LEFT;
+
+// Where the run's chart puts `value` of `axis` on the page, from its foot.
+double chart_y(long double value, const range& axis) {
+  const long double rise = value - axis.low;
+  const long double span = axis.high - axis.low;
+  // Areas near the largest long double overflow when multiplied first; others keep the order
+  // of the plain formula, and so their digits.
+  const auto chart_height = static_cast<long double>(CHART_HEIGHT);
+  const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
+                                                                : chart_height * (rise / span);
+  return static_cast<double>(static_cast<long double>(CHART_BOTTOM) - height);
+}
+
+// The run's chart's axes, and where it puts a step on the page.
+struct run_chart {
+  chart_axes axes;
+  range areas;
+  range temperatures;
+  double steps = 0;  // the last step, at the chart's right edge
+
+  // REQUIRES: `curve` is not empty.
+  explicit run_chart(const std::vector<step_point>& curve)
+      : axes(axes_of(curve)),
+        areas{axes.cost_low, axes.cost_high},
+        temperatures{axes.temperature_low, axes.temperature_high},
+        steps(static_cast<double>(curve.back().step)) {}
+
+  [[nodiscard]] double x_of(double step) const { return CHART_LEFT + CHART_WIDTH * (step / steps); }
+
+  // A cost where the axis puts it: its decade on a logarithmic axis.
+  [[nodiscard]] long double on_axis(long double cost) const {
+    return axes.logarithmic_cost ? decade_of(cost) : cost;
+  }
+};
+
 // Shades the steps of `curve` that packed the floorplan into an outline, one band for each run
-// of them. `x_of` places a step.
-template <typename placing>
-void write_packing_bands(const std::vector<step_point>& curve, const placing& x_of,
+// of them.
+void write_packing_bands(const std::vector<step_point>& curve, const run_chart& chart,
                          std::ostream& out) {
   for (std::size_t first = 0; first < curve.size();) {
     if (!curve[first].packing) {
@@ -501,104 +603,86 @@ void write_packing_bands(const std::vector<step_point>& curve, const placing& x_
     std::size_t last = first;
     while (last + 1 < curve.size() && curve[last + 1].packing) ++last;
     // From the step before the band's first, so that a band of one step still shows.
-    const double left = x_of(static_cast<double>(curve[first].step - 1));
-    rect_element(out, left, CHART_TOP, x_of(static_cast<double>(curve[last].step)) - left,
+    const double left = chart.x_of(static_cast<double>(curve[first].step - 1));
+    rect_element(out, left, CHART_TOP, chart.x_of(static_cast<double>(curve[last].step)) - left,
                  CHART_HEIGHT, "packing");
     first = last + 1;
   }
 }
 
-void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool weighted) {
-  const double bottom = CHART_TOP + CHART_HEIGHT;
-  const double width = CHART_RIGHT - CHART_LEFT;
-  const packed_steps packed = packed_steps_of(curve);
-  text_element(out, CHART_LEFT, CHART_TOP - 26, "heading", chart_heading(weighted, packed));
-  rect_element(out, CHART_LEFT, CHART_TOP, width, CHART_HEIGHT, "frame");
-  if (curve.empty()) return;
-
-  const chart_axes axes = axes_of(curve);
-  const range areas{axes.cost_low, axes.cost_high};
-  const range temperatures{axes.temperature_low, axes.temperature_high};
-  // A cost where the axis puts it: its decade on a logarithmic axis.
-  const auto on_axis = [&axes](long double cost) {
-    return axes.logarithmic_cost ? decade_of(cost) : cost;
-  };
-  const auto steps = static_cast<double>(curve.back().step);
-  const auto x_of = [&](double step) { return CHART_LEFT + width * (step / steps); };
-  const auto y_of = [&](long double value, const range& axis) {
-    const long double rise = value - axis.low;
-    const long double span = axis.high - axis.low;
-    // Areas near the largest long double overflow when multiplied first; others keep the
-    // order of the plain formula, and so their digits.
-    const auto chart_height = static_cast<long double>(CHART_HEIGHT);
-    const long double height = std::isfinite(chart_height * rise) ? chart_height * rise / span
-                                                                  : chart_height * (rise / span);
-    return static_cast<double>(static_cast<long double>(bottom) - height);
-  };
-
-  if (packed != packed_steps::none) write_packing_legend(packed == packed_steps::some, out);
-  if (packed == packed_steps::some) write_packing_bands(curve, x_of, out);
-
-  // The area curve, one bucket of steps per column: its least and its largest area.
+// The current area (one bucket of steps per column: its least and its largest area), the best
+// area and the temperature over the steps.
+void write_curves(const std::vector<step_point>& curve, const run_chart& chart, std::ostream& out) {
   const std::size_t per_bucket = std::max<std::size_t>(1, curve.size() / CURVE_BUCKETS);
   std::string area_points;
   std::string best_points;
   std::string temperature_points;
+  const auto point_at = [](double x, long double value, const range& axis) {
+    return number(x) + "," + number(chart_y(value, axis)) + " ";
+  };
   for (std::size_t start = 0; start < curve.size(); start += per_bucket) {
     range bucket;
     const std::size_t end = std::min(curve.size(), start + per_bucket);
     for (std::size_t i = start; i < end; ++i) {
       bucket.add(curve[i].current_area);
     }
-    const double x = x_of(static_cast<double>(curve[start].step));
-    const long double best = curve[end - 1].best_area;
-    if (std::isfinite(on_axis(best))) {
-      best_points += number(x) + "," + number(y_of(on_axis(best), areas)) + " ";
-    }
+    const double x = chart.x_of(static_cast<double>(curve[start].step));
+    const long double best = chart.on_axis(curve[end - 1].best_area);
+    if (std::isfinite(best)) best_points += point_at(x, best, chart.areas);
     if (std::isfinite(bucket.low)) {
-      area_points += number(x) + "," + number(y_of(on_axis(bucket.high), areas)) + " " + number(x) +
-                     "," + number(y_of(on_axis(bucket.low), areas)) + " ";
+      area_points += point_at(x, chart.on_axis(bucket.high), chart.areas) +
+                     point_at(x, chart.on_axis(bucket.low), chart.areas);
     }
     const long double exponent = decade_of(curve[start].temperature);
-    if (std::isfinite(exponent)) {
-      temperature_points += number(x) + "," + number(y_of(exponent, temperatures)) + " ";
-    }
+    if (std::isfinite(exponent)) temperature_points += point_at(x, exponent, chart.temperatures);
   }
   element(out, "polyline", {{"points", area_points}, {"class", "area"}});
   element(out, "polyline", {{"points", best_points}, {"class", "best"}});
   element(out, "polyline", {{"points", temperature_points}, {"class", "temperature"}});
+}
 
-  // Axes: round numbers for the area and the steps, whole powers of ten for the temperature
-  // and for a logarithmic area.
-  const auto write_decades = [&](const range& axis, double x, double tick_from, const char* style) {
-    const int lowest = static_cast<int>(std::ceil(axis.low));
-    const int highest = static_cast<int>(std::floor(axis.high));
-    const int decade_step = std::max(1, (highest - lowest + 5) / 6);
-    for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
-      char label[32];
-      std::snprintf(label, sizeof label, "1e%+d", exponent);
-      const double y = y_of(exponent, axis);
-      text_element(out, x, y + 4, style, label);
-      tick_element(out, tick_from, tick_from + 4, y);
-    }
-  };
-  if (axes.logarithmic_cost) {
-    write_decades(areas, CHART_LEFT - 6, CHART_LEFT, "axis area-axis");
+// Labels and ticks at whole powers of ten of the logarithmic `axis`: at most about six, the
+// labels at `x`, the ticks from `tick_from`.
+void write_decades(const range& axis, double x, double tick_from, const char* style,
+                   std::ostream& out) {
+  const int lowest = static_cast<int>(std::ceil(axis.low));
+  const int highest = static_cast<int>(std::floor(axis.high));
+  const int decade_step = std::max(1, (highest - lowest + 5) / 6);
+  for (int exponent = lowest; exponent <= highest; exponent += decade_step) {
+    char label[32];
+    std::snprintf(label, sizeof label, "1e%+d", exponent);
+    const double y = chart_y(exponent, axis);
+    text_element(out, x, y + 4, style, label);
+    tick_element(out, tick_from, tick_from + 4, y);
+  }
+}
+
+// The axes: round numbers for the area and the steps, whole powers of ten for the temperature
+// and for a logarithmic area.
+void write_run_axes(const run_chart& chart, std::ostream& out) {
+  if (chart.axes.logarithmic_cost) {
+    write_decades(chart.areas, CHART_LEFT - 6, CHART_LEFT, "axis area-axis", out);
   } else {
-    const std::vector<long double> area_ticks = round_ticks<long double>(areas.low, areas.high);
+    const std::vector<long double> area_ticks =
+        round_ticks<long double>(chart.areas.low, chart.areas.high);
     const std::vector<std::string> area_labels = tick_labels(area_ticks);
     for (std::size_t i = 0; i < area_ticks.size(); ++i) {
-      const double y = y_of(area_ticks[i], areas);
+      const double y = chart_y(area_ticks[i], chart.areas);
       text_element(out, CHART_LEFT - 6, y + 4, "axis area-axis", area_labels[i]);
       tick_element(out, CHART_LEFT, CHART_LEFT + 4, y);
     }
   }
-  write_decades(temperatures, CHART_RIGHT + 6, CHART_RIGHT - 4, "axis temperature-axis");
-  for (const long double step : round_ticks<long double>(0, static_cast<long double>(steps))) {
-    text_element(out, x_of(static_cast<double>(step)), bottom + 16, "axis step-axis",
+  write_decades(chart.temperatures, CHART_RIGHT + 6, CHART_RIGHT - 4, "axis temperature-axis", out);
+  for (const long double step :
+       round_ticks<long double>(0, static_cast<long double>(chart.steps))) {
+    text_element(out, chart.x_of(static_cast<double>(step)), CHART_BOTTOM + 16, "axis step-axis",
                  number(static_cast<double>(step), 0));
   }
-  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "step");
+  text_element(out, CHART_LEFT + CHART_WIDTH / 2, CHART_BOTTOM + 34, "axis step-axis", "step");
+}
+
+// The legend of the curves, which names what the left axis measures.
+void write_run_legend(bool weighted, packed_steps packed, std::ostream& out) {
   const char* measured = packed == packed_steps::all ? "box area" : weighted ? "cost" : "area";
   text_element(out, CHART_LEFT, CHART_TOP - 6, "legend area-legend",
                std::string("— current ") + measured);
@@ -607,24 +691,64 @@ void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool w
   text_element(out, CHART_RIGHT, CHART_TOP - 6, "legend temperature-legend", "- - temperature");
 }
 
-void write_starts_chart(const starts_chart& starts, std::ostream& out) {
-  const double bottom = STARTS_TOP + STARTS_HEIGHT;
-  const double width = CHART_RIGHT - CHART_LEFT;
-  // The look of this chart's own elements; a picture of one run goes without.
+// The chart of the run under the panels: its heading and frame, the shading of the steps that
+// packed into an outline, the curves, the axes and the legend.
+void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool weighted) {
+  const packed_steps packed = packed_steps_of(curve);
+  text_element(out, CHART_LEFT, CHART_TOP - 26, "heading", chart_heading(weighted, packed));
+  rect_element(out, CHART_LEFT, CHART_TOP, CHART_WIDTH, CHART_HEIGHT, "frame");
+  if (curve.empty()) return;
+  const run_chart chart(curve);
+  if (packed != packed_steps::none) write_packing_legend(packed == packed_steps::some, out);
+  if (packed == packed_steps::some) write_packing_bands(curve, chart, out);
+  write_curves(curve, chart, out);
+  write_run_axes(chart, out);
+  write_run_legend(weighted, packed, out);
+}
+
+constexpr double STARTS_BOTTOM = STARTS_TOP + STARTS_HEIGHT;
+
+// Where the chart of the starts puts a start and a cost on the page: the starts side by side in
+// seed order, the costs with a margin above and below, so that no dot sits on the frame.
+struct starts_frame {
+  basic_range<double> costs;
+  std::size_t count = 0;
+
+  explicit starts_frame(const starts_chart& starts) : count(starts.ending_costs.size()) {
+    for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
+    costs.settle();
+    const double margin = (costs.high - costs.low) * 0.08;
+    costs.low -= margin;
+    costs.high += margin;
+  }
+
+  [[nodiscard]] double x_of(double index) const {
+    return CHART_LEFT + CHART_WIDTH * (index + 0.5) / static_cast<double>(count);
+  }
+
+  [[nodiscard]] double y_of(double cost) const {
+    return STARTS_BOTTOM - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
+  }
+};
+
+// The look of the chart's own elements, which a picture of one run goes without. Starts that
+// missed their outline are drawn hollow, in the outline's red.
+void write_starts_styles(bool some_missed, std::ostream& out) {
   out << "<style>\n"
          ".start{fill:#1d4ed8;fill-opacity:0.7}\n"
          ".reported-start{fill:#15803d;fill-opacity:1;stroke:#000;stroke-width:1}\n"
          ".reported-legend{fill:#15803d;text-anchor:start}\n"
          "</style>\n";
-  const bool some_missed =
-      std::find(starts.missed.begin(), starts.missed.end(), true) != starts.missed.end();
-  // Starts that missed their outline are drawn hollow, in the outline's red.
   if (some_missed) {
     out << "<style>\n"
            ".missed-start{fill:#fff;fill-opacity:1;stroke:#c1121f;stroke-width:1.5}\n"
            ".missed-legend{fill:#c1121f;text-anchor:end}\n"
            "</style>\n";
   }
+}
+
+// The chart's heading: what its costs are, and the seeds of the starts.
+void write_starts_heading(const starts_chart& starts, std::ostream& out) {
   const std::size_t count = starts.ending_costs.size();
   const std::uint32_t last_seed = starts.first_seed + static_cast<std::uint32_t>(count - 1);
   const std::string seeds = count == 1 ? "seed " + std::to_string(starts.first_seed)
@@ -636,44 +760,43 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
                                    "their shared A0 and L0), "
                                  : "The starts: the ending cost of each, ") +
           seeds);
-  rect_element(out, CHART_LEFT, STARTS_TOP, width, STARTS_HEIGHT, "frame");
-  basic_range<double> costs;
-  for (const long double cost : starts.ending_costs) costs.add(static_cast<double>(cost));
-  costs.settle();
-  // A margin above and below, so that no dot sits on the frame.
-  const double margin = (costs.high - costs.low) * 0.08;
-  costs.low -= margin;
-  costs.high += margin;
-  const auto x_of = [&](double index) {
-    return CHART_LEFT + width * (index + 0.5) / static_cast<double>(count);
-  };
-  const auto y_of = [&](double cost) {
-    return bottom - STARTS_HEIGHT * (cost - costs.low) / (costs.high - costs.low);
-  };
-  const double radius = std::clamp(width / static_cast<double>(count) * 0.3, 1.5, 4.0);
-  for (std::size_t i = 0; i < count; ++i) {
+}
+
+// A dot for each start of a finite cost, the reported one larger, those that missed hollow.
+void write_start_dots(const starts_chart& starts, const starts_frame& frame, std::ostream& out) {
+  const double radius = std::clamp(CHART_WIDTH / static_cast<double>(frame.count) * 0.3, 1.5, 4.0);
+  for (std::size_t i = 0; i < frame.count; ++i) {
     const auto cost = static_cast<double>(starts.ending_costs[i]);
     if (!std::isfinite(cost)) continue;
     const bool missed = i < starts.missed.size() && starts.missed[i];
     element(out, "circle",
-            {{"cx", number(x_of(static_cast<double>(i)))},
-             {"cy", number(y_of(cost))},
+            {{"cx", number(frame.x_of(static_cast<double>(i)))},
+             {"cy", number(frame.y_of(cost))},
              {"r", number(i == starts.reported ? radius + 2.5 : radius)},
              {"class", std::string(i == starts.reported ? "start reported-start" : "start") +
                            (missed ? " missed-start" : "")}});
   }
-  const std::vector<double> cost_ticks = round_ticks<double>(costs.low, costs.high);
+}
+
+// Round costs on the left axis; the seeds below, at most a tick for each.
+void write_starts_axes(const starts_chart& starts, const starts_frame& frame, std::ostream& out) {
+  const std::vector<double> cost_ticks = round_ticks<double>(frame.costs.low, frame.costs.high);
   const int decimals = decimals_for(cost_ticks.size() > 1 ? cost_ticks[1] - cost_ticks[0] : 0);
   for (const double cost : cost_ticks) {
-    text_element(out, CHART_LEFT - 6, y_of(cost) + 4, "axis area-axis", number(cost, decimals));
-    tick_element(out, CHART_LEFT, CHART_LEFT + 4, y_of(cost));
+    text_element(out, CHART_LEFT - 6, frame.y_of(cost) + 4, "axis area-axis",
+                 number(cost, decimals));
+    tick_element(out, CHART_LEFT, CHART_LEFT + 4, frame.y_of(cost));
   }
-  for (const double index : round_ticks<double>(0, static_cast<double>(count - 1))) {
+  for (const double index : round_ticks<double>(0, static_cast<double>(frame.count - 1))) {
     if (index != std::floor(index)) continue;  // between two seeds: a few starts' ticks
     const auto seed = starts.first_seed + static_cast<std::uint32_t>(index);
-    text_element(out, x_of(index), bottom + 16, "axis step-axis", std::to_string(seed));
+    text_element(out, frame.x_of(index), STARTS_BOTTOM + 16, "axis step-axis",
+                 std::to_string(seed));
   }
-  text_element(out, CHART_LEFT + width / 2, bottom + 34, "axis step-axis", "seed");
+  text_element(out, CHART_LEFT + CHART_WIDTH / 2, STARTS_BOTTOM + 34, "axis step-axis", "seed");
+}
+
+void write_starts_legend(const starts_chart& starts, bool some_missed, std::ostream& out) {
   text_element(out, CHART_LEFT, STARTS_TOP - 6, "legend area-legend",
                starts.weighed ? "● weighted cost" : "● ending cost");
   const std::uint32_t reported_seed =
@@ -683,6 +806,20 @@ void write_starts_chart(const starts_chart& starts, std::ostream& out) {
   if (some_missed) {
     text_element(out, CHART_RIGHT, STARTS_TOP - 6, "legend missed-legend", "○ misses the outline");
   }
+}
+
+// The chart of many starts' costs, under the run's.
+// REQUIRES: `starts` holds at least one cost.
+void write_starts_chart(const starts_chart& starts, std::ostream& out) {
+  const bool some_missed =
+      std::find(starts.missed.begin(), starts.missed.end(), true) != starts.missed.end();
+  write_starts_styles(some_missed, out);
+  write_starts_heading(starts, out);
+  rect_element(out, CHART_LEFT, STARTS_TOP, CHART_WIDTH, STARTS_HEIGHT, "frame");
+  const starts_frame frame(starts);
+  write_start_dots(starts, frame, out);
+  write_starts_axes(starts, frame, out);
+  write_starts_legend(starts, some_missed, out);
 }
 
 }  // namespace
@@ -916,13 +1053,10 @@ panel_view view_holding(long double width, long double height,
   return view;
 }
 
-}  // namespace
-
-void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
-               const starts_chart& starts, const std::vector<std::string>* block_names,
-               const picture_extras& extras) {
-  // One scale for both floorplans: the larger of them fills its panel.
-  // Taken in long double, as the outlines are: their sides may lie beyond any double.
+// One scale for both floorplans: the larger of them fills its panel. Taken in long double, as
+// the outlines are: their sides may lie beyond any double. Infinite where neither has a
+// positive finite outline.
+long double shared_scale(const run_recorder& run) {
   long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
     const rectangle& outline = floorplan->layout.outline;
@@ -931,22 +1065,46 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                         static_cast<long double>(PANEL_HEIGHT) / outline.height});
     }
   }
-  // A benchmark's heading of more lines than one moves the rest of the page down.
-  std::vector<std::string> heading_lines;
-  if (block_names != nullptr) {
-    heading_lines = block_heading_lines(
-        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+  return scale;
+}
+
+// The scale of a panel of `floorplan`: the shared one, but for hundreds of blocks shuffled,
+// which spread far: each floorplan of them fills its own panel, with the fixed outline, where
+// there is one.
+long double own_scale(const recorded_floorplan& floorplan, long double shared,
+                      const std::vector<std::string>* block_names, const picture_extras& extras) {
+  const rectangle& outline = floorplan.layout.outline;
+  if (block_names == nullptr || !finite_positive(outline.width) ||
+      !finite_positive(outline.height)) {
+    return shared;
   }
-  const double lowered =
-      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
-  const std::string width = number(PAGE_WIDTH, 0);
-  const std::string height =
-      number((starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered, 0);
+  const rectangle held = panel_box(outline, extras.fixed_outline);
+  return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
+                  static_cast<long double>(PANEL_HEIGHT) / held.height);
+}
+
+// The ending floorplan's view, which also holds the pins its net lines reach, where they are
+// near.
+panel_view ending_view(const recorded_floorplan& floorplan, long double shared,
+                       const std::vector<std::string>* block_names, const picture_extras& extras) {
+  const long double own = own_scale(floorplan, shared, block_names, extras);
+  if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
+    return panel_view{own};
+  }
+  const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
+  return view_holding(held.width, held.height, extras.ending_net_lines);
+}
+
+// The document's opening, `height` tall: its title, the definitions and the styles of the
+// extras.
+void write_document_start(const std::string& escaped_title, double height,
+                          const picture_extras& extras, std::ostream& out) {
+  const std::string width_text = number(PAGE_WIDTH, 0);
+  const std::string height_text = number(height, 0);
   out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
-      << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")" << height
-      << R"(" viewBox="0 0 )" << width << ' ' << height
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width_text << R"(" height=")"
+      << height_text << R"(" viewBox="0 0 )" << width_text << ' ' << height_text
       << R"(" font-family="DejaVu Sans, Arial, sans-serif">)" << '\n';
-  const std::string escaped_title = xml_escaped(title);
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
@@ -957,6 +1115,26 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
            ".net-end{fill:#222;opacity:0.75}\n"
            "</style>\n";
   }
+}
+
+}  // namespace
+
+void write_svg(const run_recorder& run, const std::string& title, std::ostream& out,
+               const starts_chart& starts, const std::vector<std::string>* block_names,
+               const picture_extras& extras) {
+  const long double scale = shared_scale(run);
+  // A benchmark's heading of more lines than one moves the rest of the page down.
+  std::vector<std::string> heading_lines;
+  if (block_names != nullptr) {
+    heading_lines = block_heading_lines(
+        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+  }
+  const double lowered =
+      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
+  const std::string escaped_title = xml_escaped(title);
+  write_document_start(escaped_title,
+                       (starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered,
+                       extras, out);
   if (block_names != nullptr) {
     write_block_heading(out, heading_lines);
     if (lowered > 0) out << "<g transform=\"translate(0 " << number(lowered, 0) << ")\">\n";
@@ -965,31 +1143,12 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                  escaped_title +
                      " — hatched: dead space; a black corner: a module turned by a quarter turn");
   }
-  // Hundreds of blocks shuffled spread far: each floorplan of them fills its own panel.
-  // The fixed outline, where there is one, fits on the panel too.
-  const auto own_scale = [&scale, block_names, &extras](const recorded_floorplan& floorplan) {
-    const rectangle& outline = floorplan.layout.outline;
-    if (block_names == nullptr || !finite_positive(outline.width) ||
-        !finite_positive(outline.height)) {
-      return scale;
-    }
-    const rectangle held = panel_box(outline, extras.fixed_outline);
-    return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
-                    static_cast<long double>(PANEL_HEIGHT) / held.height);
-  };
-  // The ending floorplan's view holds the pins its net lines reach, where they are near.
-  const auto ending_view = [&](const recorded_floorplan& floorplan) {
-    const long double own = own_scale(floorplan);
-    if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
-      return panel_view{own};
-    }
-    const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
-    return view_holding(held.width, held.height, extras.ending_net_lines);
-  };
-  write_floorplan(run.initial(), MARGIN, panel_view{own_scale(run.initial())}, "Initial floorplan",
-                  out, block_names, extras);
-  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP, ending_view(run.ending()),
-                  "Ending floorplan", out, block_names, extras, true);
+  write_floorplan(run.initial(), MARGIN,
+                  panel_view{own_scale(run.initial(), scale, block_names, extras)},
+                  "Initial floorplan", out, block_names, extras);
+  write_floorplan(run.ending(), MARGIN + PANEL_WIDTH + PANEL_GAP,
+                  ending_view(run.ending(), scale, block_names, extras), "Ending floorplan", out,
+                  block_names, extras, true);
   write_chart(run.curve(), out, extras.weighted);
   if (!starts.ending_costs.empty()) write_starts_chart(starts, out);
   if (lowered > 0) out << "</g>\n";

@@ -171,92 +171,119 @@ std::size_t nearest_sides(const leaf_shapes& leaf, const rectangle& shape) {
   return nearest;
 }
 
-}  // namespace
-
-bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves) {
-  const std::size_t count = layout.modules.size();
-  std::vector<bstar_node> nodes(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const placed_module& module = layout.modules[k];
-    nodes[k].block = static_cast<block_number>(module.block);
-    nodes[k].sides = nearest_sides(leaves[nodes[k].block], module.shape);
-  }
+// A tree being read off a placement: a node for each module, in the placement's order, and
+// which of them the tree holds so far.
+struct tree_reading {
+  const placement& layout;
+  std::vector<bstar_node> nodes;
+  std::vector<bool> in_tree;
   // Sums of sides reckoned in another order differ in their last bits.
-  const long double slack = 1e-9L * (layout.outline.width + layout.outline.height);
-  const auto shape = [&](std::size_t k) -> const rectangle& { return layout.modules[k].shape; };
-  std::vector<bool> in_tree(count, false);
-  // The lowest block not in the tree at `x` whose bottom lies from `from` up to `to`.
-  const auto lowest_at = [&](long double x, long double from, long double to) {
+  long double slack = 0;
+
+  tree_reading(const placement& placed, const std::vector<leaf_shapes>& leaves)
+      : layout(placed),
+        nodes(placed.modules.size()),
+        in_tree(placed.modules.size(), false),
+        slack(1e-9L * (placed.outline.width + placed.outline.height)) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const placed_module& module = layout.modules[k];
+      nodes[k].block = static_cast<block_number>(module.block);
+      nodes[k].sides = nearest_sides(leaves[nodes[k].block], module.shape);
+    }
+  }
+
+  [[nodiscard]] const rectangle& shape(std::size_t k) const { return layout.modules[k].shape; }
+  [[nodiscard]] const rectangle& shape_of(int node) const {
+    return shape(static_cast<std::size_t>(node));
+  }
+
+  // The node nearest the origin (the first of them), or none where there are none.
+  [[nodiscard]] int nearest_origin() const {
+    int root = NO_NODE;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const bool nearer =
+          root == NO_NODE || shape(k).x + shape(k).y < shape_of(root).x + shape_of(root).y;
+      if (nearer) root = static_cast<int>(k);
+    }
+    return root;
+  }
+
+  // The lowest node not in the tree at `x` whose bottom lies from `from` up to `to`.
+  [[nodiscard]] int lowest_at(long double x, long double from, long double to) const {
     int found = NO_NODE;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
       const rectangle& at = shape(k);
       if (in_tree[k] || std::fabs(at.x - x) > slack || at.y < from - slack || at.y > to) continue;
-      if (found == NO_NODE || at.y < shape(static_cast<std::size_t>(found)).y) {
-        found = static_cast<int>(k);
-      }
+      if (found == NO_NODE || at.y < shape_of(found).y) found = static_cast<int>(k);
     }
     return found;
-  };
-  const auto link = [&](int parent, int child, bool as_left) {
+  }
+
+  void link(int parent, int child, bool as_left) {
     (as_left ? nodes[static_cast<std::size_t>(parent)].left
              : nodes[static_cast<std::size_t>(parent)].right) = child;
     nodes[static_cast<std::size_t>(child)].parent = parent;
     in_tree[static_cast<std::size_t>(child)] = true;
-  };
-  int root = NO_NODE;
-  for (std::size_t k = 0; k < count; ++k) {
-    const bool nearer =
-        root == NO_NODE || shape(k).x + shape(k).y < shape(static_cast<std::size_t>(root)).x +
-                                                         shape(static_cast<std::size_t>(root)).y;
-    if (nearer) root = static_cast<int>(k);
   }
-  if (root == NO_NODE) return {nodes, root};
-  in_tree[static_cast<std::size_t>(root)] = true;
-  std::vector<int> pending{root};
-  std::vector<int> order;
-  while (!pending.empty()) {
-    const int node = pending.back();
-    pending.pop_back();
-    order.push_back(node);
-    const rectangle& at = shape(static_cast<std::size_t>(node));
-    // Left before right, as the packing takes them: the left subtree claims its blocks first.
-    const int left = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack);
-    if (left != NO_NODE) link(node, left, true);
-    const int right = lowest_at(at.x, at.y + at.height, HUGE_VALL);
-    if (right != NO_NODE) link(node, right, false);
-    if (right != NO_NODE) pending.push_back(right);
-    if (left != NO_NODE) pending.push_back(left);
+
+  // Grows the tree from `root` as the packing would place it; the nodes in the order reached.
+  std::vector<int> grow(int root) {
+    in_tree[static_cast<std::size_t>(root)] = true;
+    std::vector<int> pending{root};
+    std::vector<int> order;
+    while (!pending.empty()) {
+      const int node = pending.back();
+      pending.pop_back();
+      order.push_back(node);
+      const rectangle& at = shape_of(node);
+      // Left before right, as the packing takes them: the left subtree claims its blocks first.
+      const int left = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack);
+      if (left != NO_NODE) link(node, left, true);
+      const int right = lowest_at(at.x, at.y + at.height, HUGE_VALL);
+      if (right != NO_NODE) link(node, right, false);
+      if (right != NO_NODE) pending.push_back(right);
+      if (left != NO_NODE) pending.push_back(left);
+    }
+    return order;
   }
-  // The blocks no step reached, from the left: beside a node whose right side or x they share,
-  // else at the end of the root's row.
-  for (std::size_t k = 0; k < count; ++k) {
-    if (in_tree[k]) continue;
-    int parent = NO_NODE;
-    bool as_left = true;
+
+  // Links the node `k`, which no step reached: beside the first node of `order` whose right
+  // side or x it shares, else at the end of the root's row.
+  void attach(std::size_t k, int root, const std::vector<int>& order) {
     for (const int node : order) {
       const bstar_node& each = nodes[static_cast<std::size_t>(node)];
-      const rectangle& at = shape(static_cast<std::size_t>(node));
+      const rectangle& at = shape_of(node);
       if (each.left == NO_NODE && std::fabs(at.x + at.width - shape(k).x) <= slack) {
-        parent = node;
-        as_left = true;
-        break;
+        link(node, static_cast<int>(k), true);
+        return;
       }
       if (each.right == NO_NODE && std::fabs(at.x - shape(k).x) <= slack) {
-        parent = node;
-        as_left = false;
-        break;
+        link(node, static_cast<int>(k), false);
+        return;
       }
     }
-    if (parent == NO_NODE) {
-      parent = root;
-      while (nodes[static_cast<std::size_t>(parent)].left != NO_NODE) {
-        parent = nodes[static_cast<std::size_t>(parent)].left;
-      }
+    int parent = root;
+    while (nodes[static_cast<std::size_t>(parent)].left != NO_NODE) {
+      parent = nodes[static_cast<std::size_t>(parent)].left;
     }
-    link(parent, static_cast<int>(k), as_left);
+    link(parent, static_cast<int>(k), true);
+  }
+};
+
+}  // namespace
+
+bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves) {
+  tree_reading reading(layout, leaves);
+  const int root = reading.nearest_origin();
+  if (root == NO_NODE) return {std::move(reading.nodes), root};
+  std::vector<int> order = reading.grow(root);
+  // The blocks no step reached, from the left.
+  for (std::size_t k = 0; k < reading.nodes.size(); ++k) {
+    if (reading.in_tree[k]) continue;
+    reading.attach(k, root, order);
     order.push_back(static_cast<int>(k));
   }
-  return {nodes, root};
+  return {std::move(reading.nodes), root};
 }
 
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
