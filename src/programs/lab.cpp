@@ -15,7 +15,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -265,7 +264,7 @@ class acceptance_tally : public run_observer {
   void stepped(const step_record& step) override {
     ++steps_;
     if (step.accepted) ++accepted_;
-    if (!(MIN_ASPECT_RATIO <= step.aspect_ratio && step.aspect_ratio <= MAX_ASPECT_RATIO)) {
+    if (!within_aspect_bounds(step.aspect_ratio)) {
       ++out_of_bounds_;
     }
   }
@@ -440,10 +439,9 @@ void report_start(const start_search& search, const std::vector<start_outcome>& 
 
 }  // namespace
 
-std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
-                                const start_search& search, const ending_measure& measure,
-                                run_observer* observer, runs_made& made, std::ostream& out,
-                                std::ostream& err) {
+void run_as_asked(const lab_settings& settings, std::uint32_t seed, const start_search& search,
+                  const ending_measure& measure, run_observer* observer, runs_made& made,
+                  std::ostream& out, std::ostream& err) {
   if (settings.starts == 0) {
     // The sequence of std::srand(seed), drawn without the lock that std::rand takes.
     draw_source source(seed);
@@ -457,19 +455,13 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
     told.add(&shown);
     search(out, source.draw(), on_terminal ? &told : observer, nullptr);
     progress.erase();
-    return std::nullopt;
-  }
-  if (std::numeric_limits<std::uint32_t>::max() - seed <
-      static_cast<std::uint32_t>(settings.starts - 1)) {
-    return usage_failure(
-        err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
+    return;
   }
   made.outcomes = run_many_starts(
       [&search, &measure](std::uint32_t each) { return run_start(search, each, measure); }, seed,
       settings, err);
   made.reported = best_start(made.outcomes);
   report_start(search, made.outcomes, made.outcomes[made.reported], observer, out, err);
-  return std::nullopt;
 }
 
 report_copy::int_type report_copy::overflow(int_type character) {
@@ -566,10 +558,8 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   runs_made made;
   // The page shows the report: it is kept as it goes to `out`.
   report_copy report(out);
-  if (auto failure = run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made,
-                                  settings.html.empty() ? out : report.stream(), err)) {
-    return *failure;
-  }
+  run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made,
+               settings.html.empty() ? out : report.stream(), err);
   if (!settings.thorough) outputs.warn_of_run(err);
 
   outputs.write(seed, repeat_command(settings, seed), made, report.text(), err);

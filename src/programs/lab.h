@@ -28,44 +28,6 @@ constexpr const char* LAB_NAME = "floorplan-lab";
 // cannot stand in a topology.
 std::string chain_of_all_modules(node* const* modules, std::string& fault);
 
-// Tells every output of the run, in order: it reads what any of them reads.
-class observer_list : public run_observer {
- public:
-  void add(run_observer* observer) { list_.push_back(observer); }
-  [[nodiscard]] bool empty() const { return list_.empty(); }
-  void started(const floorplan_view& initial) override {
-    for (auto* observer : list_) observer->started(initial);
-  }
-  void stepped(const step_record& step) override {
-    for (auto* observer : list_) observer->stepped(step);
-  }
-  void finished(const floorplan_view& ending) override {
-    for (auto* observer : list_) observer->finished(ending);
-  }
-  [[nodiscard]] bool wants_reported(int step) const override {
-    return std::any_of(list_.begin(), list_.end(), [step](const run_observer* observer) {
-      return observer->wants_reported(step);
-    });
-  }
-  void reported_so_far(int step, const floorplan_view& floorplan) override {
-    for (auto* observer : list_) {
-      if (observer->wants_reported(step)) observer->reported_so_far(step, floorplan);
-    }
-  }
-  [[nodiscard]] bool reads_candidates() const override {
-    return std::any_of(list_.begin(), list_.end(),
-                       [](const run_observer* observer) { return observer->reads_candidates(); });
-  }
-  [[nodiscard]] bool reads_topologies() const override {
-    return std::any_of(list_.begin(), list_.end(), [](const run_observer* observer) {
-      return observer->reads_candidates() && observer->reads_topologies();
-    });
-  }
-
- private:
-  std::vector<run_observer*> list_;
-};
-
 // A file that cannot be read or written, told on `err` with the system's reason: status 1.
 int file_failure(std::ostream& err, const std::string& path, const std::string& why);
 
@@ -97,11 +59,11 @@ struct runs_made {
 // Runs `search` as `settings` asks: once, on the draws of std::srand(seed) and told to
 // `observer`; or as many starts from `seed` on threads, measured by `measure` when given,
 // the report of the best one on `out`, its seed named on `err`, and that start made once more
-// for `observer`, when given. Returns the exit status of seeds that would run past the last.
-std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
-                                const start_search& search, const ending_measure& measure,
-                                run_observer* observer, runs_made& made, std::ostream& out,
-                                std::ostream& err);
+// for `observer`, when given. REQUIRES: the seeds from `seed` on, one for each start, run
+// not past the last (the options refuse a seed given so; the clock's seconds are far below).
+void run_as_asked(const lab_settings& settings, std::uint32_t seed, const start_search& search,
+                  const ending_measure& measure, run_observer* observer, runs_made& made,
+                  std::ostream& out, std::ostream& err);
 
 // Writes the picture of the run `record` told, headed by `command`, with `extras` drawn; after
 // many starts from `seed`, of the one reported, with the chart of them all.

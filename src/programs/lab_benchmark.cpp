@@ -201,17 +201,6 @@ bool writes_bookshelf_placement(const lab_settings& settings) {
   return ends_with(settings.placement, ".pl");
 }
 
-// Keeps the placement of the floorplan that the ending report names.
-class ending_keeper : public run_observer {
- public:
-  void finished(const floorplan_view& ending) override { layout_ = *ending.layout; }
-  [[nodiscard]] bool reads_candidates() const override { return false; }
-  [[nodiscard]] const placement& layout() const { return layout_; }
-
- private:
-  placement layout_;
-};
-
 // The blocks where a placement of the curves puts them.
 std::vector<placed_block> placed_blocks(const placement& layout) {
   std::vector<placed_block> placed;
@@ -552,11 +541,11 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     }
     if (settings.bstar) report << "Representation: bstar" << std::endl;
     if (settings.compact) compacting.write_report(report);
-    write_benchmark_report(blocks, settings, own_ending.layout(), report);
+    write_benchmark_report(blocks, settings, own_ending.ending().layout, report);
     if (outline) {
-      write_outline_report(*outline, own_ending.layout(), report);
+      write_outline_report(*outline, own_ending.ending().layout, report);
     } else {
-      write_aspect_report(bounds, own_ending.layout(), report);
+      write_aspect_report(bounds, own_ending.ending().layout, report);
     }
   };
   ending_measure measure;
@@ -575,23 +564,21 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   runs_made made;
   // The page shows the report: it is kept as it goes to `out`.
   report_copy report(out);
-  if (auto failure =
-          run_as_asked(settings, seed, search, measure, observers.empty() ? nullptr : &observers,
-                       made, html_file == nullptr ? out : report.stream(), err)) {
-    return *failure;
-  }
+  run_as_asked(settings, seed, search, measure, observers.empty() ? nullptr : &observers, made,
+               html_file == nullptr ? out : report.stream(), err);
   note_terminals_left_out(blocks, settings, err);
 
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);
   if (placement_file != nullptr) {
     if (writes_bookshelf_placement(settings)) {
-      write_bookshelf_placement(blocks, placed_blocks(ending.layout()), placement_file->stream());
+      write_bookshelf_placement(blocks, placed_blocks(ending.ending().layout),
+                                placement_file->stream());
     } else {
-      write_placement_table(ending.layout(), placement_file->stream(), &names);
+      write_placement_table(ending.ending().layout, placement_file->stream(), &names);
     }
   }
-  const std::vector<placed_block> placed = placed_blocks(ending.layout());
+  const std::vector<placed_block> placed = placed_blocks(ending.ending().layout);
   if (svg_file != nullptr) {
     write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
                   benchmark_extras(blocks, settings, outline, weighted, placed));
