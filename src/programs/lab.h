@@ -14,7 +14,7 @@
 #include "anneal.h"
 #include "floorplan.h"
 #include "html.h"
-#include "run_record.h"
+#include "run_outputs.h"
 #include "starts.h"
 #include "svg.h"
 #include "topology.h"
@@ -49,13 +49,6 @@ std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err);
 // what the picture's title shows. Outputs are left out; they change nothing in the run.
 std::string repeat_command(const lab_settings& settings, std::uint32_t seed);
 
-// What the runs of `run_as_asked` yielded: nothing for one run; for many starts, each start's
-// outcome in seed order and the one reported.
-struct runs_made {
-  std::vector<start_outcome> outcomes;
-  std::size_t reported = 0;
-};
-
 // Runs `search` as `settings` asks: once, on the draws of std::srand(seed) and told to
 // `observer`; or as many starts from `seed` on threads, measured by `measure` when given,
 // the report of the best one on `out`, its seed named on `err`, and that start made once more
@@ -64,39 +57,6 @@ struct runs_made {
 void run_as_asked(const lab_settings& settings, std::uint32_t seed, const start_search& search,
                   const ending_measure& measure, run_observer* observer, runs_made& made,
                   std::ostream& out, std::ostream& err);
-
-// Writes the picture of the run `record` told, headed by `command`, with `extras` drawn; after
-// many starts from `seed`, of the one reported, with the chart of them all.
-void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
-                   std::uint32_t seed, std::ostream& out,
-                   const std::vector<std::string>* block_names = nullptr,
-                   const picture_extras& extras = {});
-
-// Writes the page of the run `record` and `replay` were told, headed by `command`, with the
-// report `report` and what `contents` holds beside; after many starts, with the table and the
-// chart of them all.
-void write_page(const run_recorder& record, const replay_recorder& replay,
-                const std::string& command, const runs_made& made, const std::string& report,
-                std::ostream& out, page_contents contents = {});
-
-// What the run writes to `target`, written there as it comes and kept: the report, for a page
-// that shows it. A write that `target` refuses sets its state, as a write to it would.
-class report_copy : public std::streambuf {
- public:
-  explicit report_copy(std::ostream& target) : target_(target), stream_(this) {}
-  std::ostream& stream() { return stream_; }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- protected:
-  int_type overflow(int_type character) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
-  int sync() override;
-
- private:
-  std::ostream& target_;
-  std::ostream stream_;
-  std::string text_;
-};
 
 // The whole lab: parses `argv`, reads the input (`in` for "-"), runs, writes the report on
 // `out` and every diagnostic on `err`. Returns the exit status: 0 done, 1 a file could not be
