@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -26,6 +25,7 @@
 #include "placement_table.h"
 #include "printable.h"
 #include "run_record.h"
+#include "run_report.h"
 #include "shape_curve.h"
 #include "shape_limits.h"
 #include "starts.h"
@@ -213,22 +213,17 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
   return placed;
 }
 
+// The half-perimeter wirelength of the nets of `blocks` on the floorplan of `layout`.
+long double placed_wirelength(const netlist& blocks, const placement& layout) {
+  return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+}
+
 // The bounds on the aspect ratio that `settings` asks for.
 aspect_bounds asked_aspect_bounds(const lab_settings& settings) {
   if (settings.aspect_unbounded) return {0, HUGE_VALL};
   if (!settings.aspect) return {};
   return {static_cast<long double>(settings.aspect->first),
           static_cast<long double>(settings.aspect->second)};
-}
-
-// The report's line on an ending floorplan beyond the aspect bounds, whose Ending Cost is then
-// its area times the penalty. Aimed at an outline, the cost holds no such penalty.
-void write_aspect_report(const aspect_bounds& bounds, const placement& layout, std::ostream& out) {
-  const long double ratio = layout.outline.width / layout.outline.height;
-  if (bounds.within(ratio)) return;
-  out << "Aspect ratio: " << ratio << ", beyond the bounds " << bounds.low << " to " << bounds.high
-      << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)
-      << " (see --aspect)" << std::endl;
 }
 
 // The outline that `settings` asks for: its sides, or the area of the blocks with the
@@ -244,36 +239,6 @@ std::optional<fixed_outline> asked_outline(const lab_settings& settings, const n
       (1 + static_cast<long double>(*settings.whitespace) / 100) * blocks.block_area();
   const long double width = std::sqrt(area / ratio);
   return fixed_outline{width, width * ratio};
-}
-
-// Whether the floorplan of `layout` lies inside `outline`.
-bool fits_outline(const fixed_outline& outline, const placement& layout) {
-  return layout.outline.width <= outline.width && layout.outline.height <= outline.height;
-}
-
-// The report's lines on the outline: its sides, and whether the ending floorplan fits, or how
-// large it is when it does not.
-void write_outline_report(const fixed_outline& outline, const placement& layout,
-                          std::ostream& out) {
-  out << "Outline: " << outline.width << " x " << outline.height << std::endl;
-  const rectangle& extent = layout.outline;
-  if (fits_outline(outline, layout)) {
-    out << "Fits: yes" << std::endl;
-  } else {
-    out << "Fits: no (" << extent.width << " x " << extent.height << ")" << std::endl;
-  }
-}
-
-// The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
-void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
-                            const placement& layout, std::ostream& out) {
-  const long double outline = layout.outline.width * layout.outline.height;
-  const long double dead = outline > 0 ? 100 * (outline - blocks.block_area()) / outline : 0;
-  out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
-      << std::setprecision(6) << std::endl;
-  if (settings.nets.empty()) return;
-  out << "Wirelength (HPWL): " << half_perimeter_wirelength(blocks, placed_blocks(layout)).total
-      << std::endl;
 }
 
 // The terminals a note on those left out names; it counts the rest.
@@ -419,7 +384,7 @@ placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long 
     measured.height = height;
     measured.fits = !outline || fits_outline(*outline, layout);
     if (weight > 0) {
-      measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+      measured.wirelength = placed_wirelength(blocks, layout);
       measured.wirelength_reckoned = true;
     }
     return cost->placed_cost(measured);
@@ -504,7 +469,11 @@ void write_run_report(const benchmark_run& run, const compacting_observer& compa
                       const placement& layout, std::ostream& report) {
   if (run.settings.bstar) report << "Representation: bstar" << std::endl;
   if (run.settings.compact) compacting.write_report(report);
-  write_benchmark_report(run.blocks, run.settings, layout, report);
+  std::optional<long double> wirelength;
+  if (!run.settings.nets.empty()) {
+    wirelength = placed_wirelength(run.blocks, layout);
+  }
+  write_dead_space_report(run.blocks.block_area(), layout, wirelength, report);
   if (run.goal.outline) {
     write_outline_report(*run.goal.outline, layout, report);
   } else {
@@ -544,7 +513,7 @@ ending_measure benchmark_measure(const benchmark_run& run) {
   if (run.settings.nets.empty() && !run.goal.outline) return {};
   return [&run](const placement& layout, start_outcome& outcome) {
     if (!run.settings.nets.empty()) {
-      outcome.wirelength = half_perimeter_wirelength(run.blocks, placed_blocks(layout)).total;
+      outcome.wirelength = placed_wirelength(run.blocks, layout);
     }
     const std::optional<fixed_outline>& outline = run.goal.outline;
     if (outline) outcome.fits = fits_outline(*outline, layout);

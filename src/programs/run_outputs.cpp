@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "console.h"
 #include "lab.h"
 #include "placement_table.h"
 #include "printable.h"
+#include "run_report.h"
 
 namespace {
 

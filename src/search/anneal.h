@@ -16,6 +16,7 @@
 
 #include "floorplan.h"
 #include "run_observer.h"
+#include "run_report.h"
 #include "shape_limits.h"
 #include "topology.h"
 
@@ -80,11 +81,6 @@ void start_run(annealing_run& run, node* const* modules, const draw_function& dr
 // ratio lies within the bounds, and cools the temperature. Returns whether it was accepted.
 // REQUIRES: start_run has been called on `run`.
 bool anneal_step(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
-
-// The report's two halves: an empty line, the initial topology and cost and an empty line;
-// then the ending topology and cost and an empty line. Every line is flushed.
-void write_initial_report(std::ostream& out, const std::string& topology, long double cost);
-void write_ending_report(std::ostream& out, const std::string& topology, long double cost);
 
 // The mean of the rises between consecutive costs of a random walk, `walked` in the order the
 // walk met them: what a search's start temperature is set against. None when the walk never
