@@ -5,7 +5,6 @@
 #include "run_outputs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,28 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "failing_calls.h"
 #include "process.h"
 
 namespace {
-
-int open_fails(const char* /*path*/, int /*flags*/, mode_t /*mode*/) {
-  errno = EACCES;
-  return -1;
-}
-int fsync_fails(int /*descriptor*/) {
-  errno = EIO;
-  return -1;
-}
-// Closes it still, as close() does on Linux even when it reports an error.
-int close_fails(int descriptor) {
-  ::close(descriptor);
-  errno = EIO;
-  return -1;
-}
-int rename_fails(const char* /*from*/, const char* /*to*/) {
-  errno = EXDEV;
-  return -1;
-}
 
 // The system's calls with one of them replaced.
 file_calls with_open(int (*open)(const char*, int, mode_t)) {
@@ -78,6 +59,19 @@ class RunOutputsTest : public ProcessTest {
   [[nodiscard]] std::string in_work(const std::string& name) const {
     return (work_dir() / name).string();
   }
+
+  // The outputs of a module file's run that `settings` asks for, opened with `calls`.
+  run_outputs& opened(const lab_settings& settings, const file_calls& calls = system_file_calls()) {
+    outputs_ = std::make_unique<run_outputs>(none_, out_, calls);
+    const std::optional<int> failure = outputs_->open(settings, err_);
+    EXPECT_EQ(failure, std::nullopt) << err_.str();
+    return *outputs_;
+  }
+
+  const run_additions none_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+  std::unique_ptr<run_outputs> outputs_;
 };
 
 TEST(OutputsOfTest, NamesEveryOutputAskedForInTheOrderTheyAreOpened) {
@@ -103,14 +97,11 @@ TEST_F(RunOutputsTest, AFileThatCannotBeOpenedStopsTheRunNamingTheFirstInOrder) 
   lab_settings settings;
   settings.svg = in_work("run.svg");
   settings.trace = in_work("trace.csv");
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
   const file_calls calls = with_open(open_fails);
-  run_outputs outputs(none, out, calls);
-  EXPECT_EQ(outputs.open(settings, err), 1);
-  EXPECT_EQ(err.str(), "floorplan-lab: " + settings.trace +
-                           ": cannot open it for writing: " + std::strerror(EACCES) + "\n");
+  run_outputs outputs(none_, out_, calls);
+  EXPECT_EQ(outputs.open(settings, err_), 1);
+  EXPECT_EQ(err_.str(), "floorplan-lab: " + settings.trace +
+                            ": cannot open it for writing: " + std::strerror(EACCES) + "\n");
 }
 
 // Each of the last calls of a file lost: the status is 1, the file and the reason are named,
@@ -132,96 +123,73 @@ TEST_F(RunOutputsTest, AFileLostAtTheEndFailsTheRunAndKeepsTheOldFile) {
     lab_settings settings;
     settings.placement = in_work("placement.csv");
     write_file(settings.placement, "old\n");
-    const run_additions none;
-    std::ostringstream out;
-    std::ostringstream err;
-    run_outputs outputs(none, out, each.calls);
-    ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+    err_.str("");
+    run_outputs& outputs = opened(settings, each.calls);
     ASSERT_NE(outputs.observer(), nullptr);
     tell_ending(*outputs.observer(), two_modules());
-    outputs.write({}, err);
-    EXPECT_EQ(outputs.close(err), 1);
-    EXPECT_EQ(err.str(), "floorplan-lab: " + settings.placement + ": " + each.why + "\n");
+    outputs.write({}, err_);
+    EXPECT_EQ(outputs.close(err_), 1);
+    EXPECT_EQ(err_.str(), "floorplan-lab: " + settings.placement + ": " + each.why + "\n");
     EXPECT_EQ(read_file(settings.placement), "old\n");
   }
 }
 
 TEST_F(RunOutputsTest, AReportThatDidNotReachItsStreamFailsTheRun) {
   const lab_settings settings;
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
-  run_outputs outputs(none, out);
-  ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+  run_outputs& outputs = opened(settings);
   outputs.report() << "Ending Cost: 8\n";
-  EXPECT_EQ(outputs.close(err), 0);
-  EXPECT_EQ(err.str(), "");
-  out.setstate(std::ios::badbit);
-  EXPECT_EQ(outputs.close(err), 1);
-  EXPECT_EQ(err.str(), "floorplan-lab: the report could not be written to standard output\n");
+  EXPECT_EQ(outputs.close(err_), 0);
+  EXPECT_EQ(err_.str(), "");
+  out_.setstate(std::ios::badbit);
+  EXPECT_EQ(outputs.close(err_), 1);
+  EXPECT_EQ(err_.str(), "floorplan-lab: the report could not be written to standard output\n");
 }
 
 // Without any file, the run is told to no observer, so that a search keeps its shortcuts.
 TEST_F(RunOutputsTest, ARunWithoutFilesHasNoObserver) {
   const lab_settings settings;
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
-  run_outputs outputs(none, out);
-  ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+  run_outputs& outputs = opened(settings);
   EXPECT_EQ(outputs.observer(), nullptr);
-  EXPECT_EQ(&outputs.report(), &out);
+  EXPECT_EQ(&outputs.report(), &out_);
 }
 
 TEST_F(RunOutputsTest, ThePlacementIsThatOfTheEndingFloorplanTold) {
   lab_settings settings;
   settings.placement = in_work("placement.csv");
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
-  run_outputs outputs(none, out);
-  ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+  run_outputs& outputs = opened(settings);
   tell_ending(*outputs.observer(), two_modules());
   EXPECT_EQ(outputs.ending().outline.width, 4);
-  outputs.write({}, err);
-  EXPECT_EQ(outputs.close(err), 0);
+  outputs.write({}, err_);
+  EXPECT_EQ(outputs.close(err_), 0);
   EXPECT_EQ(read_file(settings.placement),
             "name,x,y,width,height,turned\na,0,0,1,2,0\nb,1,0,3,2,0\n");
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(RunOutputsTest, AnEndingFloorplanWithoutShapeIsWarnedOfBesideItsPlacement) {
   lab_settings settings;
   settings.placement = in_work("placement.csv");
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
-  run_outputs outputs(none, out);
-  ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+  run_outputs& outputs = opened(settings);
   placement shapeless;
   shapeless.unplaced = "ab";
   tell_ending(*outputs.observer(), shapeless);
-  outputs.write({}, err);
-  EXPECT_EQ(outputs.close(err), 0);
-  EXPECT_EQ(err.str(), "floorplan-lab: " + settings.placement +
-                           ": warning: the ending floorplan has no shape, so no module is placed "
-                           "(no shape for ab)\n");
+  outputs.write({}, err_);
+  EXPECT_EQ(outputs.close(err_), 0);
+  EXPECT_EQ(err_.str(), "floorplan-lab: " + settings.placement +
+                            ": warning: the ending floorplan has no shape, so no module is placed "
+                            "(no shape for ab)\n");
 }
 
 // With a page, the report goes to `out` as it comes and is kept for the page to show.
 TEST_F(RunOutputsTest, APageShowsTheReportAsItWentOut) {
   lab_settings settings;
   settings.html = in_work("run.html");
-  const run_additions none;
-  std::ostringstream out;
-  std::ostringstream err;
-  run_outputs outputs(none, out);
-  ASSERT_EQ(outputs.open(settings, err), std::nullopt);
+  run_outputs& outputs = opened(settings);
   tell_ending(*outputs.observer(), two_modules());
   outputs.report() << "Ending Topology: abV" << std::endl;
-  EXPECT_EQ(out.str(), "Ending Topology: abV\n");
-  outputs.write({}, err);
-  EXPECT_EQ(outputs.close(err), 0);
+  EXPECT_EQ(out_.str(), "Ending Topology: abV\n");
+  outputs.write({}, err_);
+  EXPECT_EQ(outputs.close(err_), 0);
   EXPECT_NE(read_file(settings.html).find("Ending Topology: abV"), std::string::npos);
 }
 
