@@ -27,19 +27,11 @@
 #include "draw_source.h"
 #include "lab_benchmark.h"
 #include "lab_options.h"
-#include "output_file.h"
 #include "output_paths.h"
-#include "placement_table.h"
 #include "progress_line.h"
-#include "run_record.h"
 #include "standard_descriptors.h"
 #include "starts.h"
-#include "summary.h"
-#include "svg.h"
 #include "thorough.h"
-#include "trace.h"
-
-namespace {}  // namespace
 
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
   err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;

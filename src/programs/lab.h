@@ -13,10 +13,8 @@
 
 #include "anneal.h"
 #include "floorplan.h"
-#include "html.h"
 #include "run_outputs.h"
 #include "starts.h"
-#include "svg.h"
 #include "topology.h"
 
 // The program's name in its messages.
