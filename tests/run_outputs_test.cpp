@@ -68,7 +68,7 @@ class RunOutputsTest : public ProcessTest {
     return *outputs_;
   }
 
-  const run_additions none_;
+  const run_additions none_{};
   std::ostringstream out_;
   std::ostringstream err_;
   std::unique_ptr<run_outputs> outputs_;
