@@ -17,36 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "failing_calls.h"
 #include "process.h"
 
 namespace {
-
-ssize_t write_fails(int /*descriptor*/, const void* /*data*/, std::size_t /*size*/) {
-  errno = ENOSPC;
-  return -1;
-}
-int fsync_fails(int /*descriptor*/) {
-  errno = EIO;
-  return -1;
-}
-// Closes it still, as close() does on Linux even when it reports an error.
-int close_fails(int descriptor) {
-  ::close(descriptor);
-  errno = EIO;
-  return -1;
-}
-int rename_fails(const char* /*from*/, const char* /*to*/) {
-  errno = EXDEV;
-  return -1;
-}
-int open_fails(const char* /*path*/, int /*flags*/, mode_t /*mode*/) {
-  errno = EACCES;
-  return -1;
-}
-int fchmod_fails(int /*descriptor*/, mode_t /*mode*/) {
-  errno = EPERM;
-  return -1;
-}
 
 // The names another process took first: the first two temporaries drawn exist already.
 int taken_names_left = 0;

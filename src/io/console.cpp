@@ -221,13 +221,6 @@ void report_missing_modules(node* const* modules, const std::string& topology, s
       << " of the starting topology; every floorplan then has area 0" << std::endl;
 }
 
-bool report_written(std::ostream& out, const std::string& program, std::ostream& err) {
-  out.flush();
-  if (out) return true;
-  err << program << ": the report could not be written to standard output" << std::endl;
-  return false;
-}
-
 void print_node_list(node* const* modules, std::ostream& out) {
   for (node* const* slot = modules; *slot != nullptr; ++slot) {
     const node& record = **slot;

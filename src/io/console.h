@@ -44,10 +44,6 @@ void report_missing_modules(node* const* modules, const std::string& topology,
                             std::ostream& err = std::cerr,
                             const std::string& file_name = INPUT_FILE_NAME);
 
-// Flushes the report on `out`. When any of it could not be written (a closed or full standard
-// output), says so in one line on `err`, headed by `program`, and returns false.
-bool report_written(std::ostream& out, const std::string& program, std::ostream& err = std::cerr);
-
 // Writes six lines for each record of `modules` up to its null slot: "(Node n)", its ratio,
 // its area, the width and height of slot 0, and an empty line.
 void print_node_list(node* const* modules, std::ostream& out = std::cout);

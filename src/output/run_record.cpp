@@ -1,14 +1,5 @@
 #include "run_record.h"
 
-namespace {
-
-recorded_floorplan record_of(const floorplan_view& floorplan) {
-  return {floorplan.layout != nullptr ? *floorplan.layout : place_floorplan(*floorplan.root),
-          floorplan.topology, floorplan.area};
-}
-
-}  // namespace
-
 void run_recorder::started(const floorplan_view& initial) { initial_ = record_of(initial); }
 
 void run_recorder::stepped(const step_record& step) {

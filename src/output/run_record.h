@@ -8,14 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "anneal.h"
-#include "placement.h"
-
-struct recorded_floorplan {
-  placement layout;
-  std::string topology;
-  long double area = 0;
-};
+#include "run_observer.h"
 
 struct step_point {
   int step = 0;

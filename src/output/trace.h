@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "anneal.h"
+#include "run_observer.h"
 
 // The columns a run's trace adds where its search weighs more than area: the cost columns then
 // hold the weighted cost, and the candidate's area follows, with its wirelength when the run

@@ -15,7 +15,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -28,19 +27,11 @@
 #include "draw_source.h"
 #include "lab_benchmark.h"
 #include "lab_options.h"
-#include "output_file.h"
 #include "output_paths.h"
-#include "placement_table.h"
 #include "progress_line.h"
-#include "run_record.h"
 #include "standard_descriptors.h"
 #include "starts.h"
-#include "summary.h"
-#include "svg.h"
 #include "thorough.h"
-#include "trace.h"
-
-namespace {}  // namespace
 
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
   err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;
@@ -85,17 +76,6 @@ std::optional<std::string> standard_input_fault(const std::istream& in) {
 }
 
 namespace {
-
-// Every output the settings ask for, with its option.
-std::vector<named_output> outputs_of(const lab_settings& settings) {
-  std::vector<named_output> outputs;
-  if (!settings.trace.empty()) outputs.push_back({"--trace", settings.trace});
-  if (!settings.placement.empty()) outputs.push_back({"--placement", settings.placement});
-  if (!settings.svg.empty()) outputs.push_back({"--svg", settings.svg});
-  if (!settings.html.empty()) outputs.push_back({"--html", settings.html});
-  if (!settings.summary.empty()) outputs.push_back({"--summary", settings.summary});
-  return outputs;
-}
 
 // Every file the settings read, with what it holds.
 std::vector<named_input> inputs_of(const lab_settings& settings) {
@@ -265,7 +245,7 @@ class acceptance_tally : public run_observer {
   void stepped(const step_record& step) override {
     ++steps_;
     if (step.accepted) ++accepted_;
-    if (!(MIN_ASPECT_RATIO <= step.aspect_ratio && step.aspect_ratio <= MAX_ASPECT_RATIO)) {
+    if (!within_aspect_bounds(step.aspect_ratio)) {
       ++out_of_bounds_;
     }
   }
@@ -290,88 +270,6 @@ class acceptance_tally : public run_observer {
   long steps_ = 0;
   long accepted_ = 0;
   long out_of_bounds_ = 0;
-};
-
-// The files that the run writes and the observers that fill them. Every file is opened before
-// the run, so that one that cannot be written stops it.
-class lab_outputs {
- public:
-  // Opens the files that `settings` names. Returns the exit status when one cannot be opened.
-  std::optional<int> open(const lab_settings& settings, std::ostream& err) {
-    trace_file_ = open_output(settings.trace);
-    placement_file_ = open_output(settings.placement);
-    svg_file_ = open_output(settings.svg);
-    html_file_ = open_output(settings.html);
-    summary_file_ = open_output(settings.summary);
-    for (const auto& output : files_) {
-      if (!output->error().empty()) return file_failure(err, output->path(), output->error());
-    }
-    if (trace_file_ != nullptr) {
-      trace_ = std::make_unique<trace_writer>(trace_file_->stream());
-      observers_.add(trace_.get());
-    }
-    if (placement_file_ != nullptr || svg_file_ != nullptr || html_file_ != nullptr) {
-      observers_.add(&record_);
-    }
-    if (html_file_ != nullptr) observers_.add(&replay_);
-    if (!settings.thorough) observers_.add(&tally_);
-    return std::nullopt;
-  }
-
-  // Warns on `err` when the classic run accepted no step.
-  void warn_of_run(std::ostream& err) const { tally_.report(err); }
-
-  // What the run tells of itself; null when no output reads it, so that the thorough search
-  // need not evaluate the moves it turns down.
-  run_observer* observer() { return observers_.empty() ? nullptr : &observers_; }
-
-  // Writes the placement table and the picture of the run that was told, seeded with `seed`
-  // and headed by `command`, the command line that repeats it; after many starts from `seed`,
-  // of the one at `reported`, with the chart and the summary of them all.
-  void write(std::uint32_t seed, const std::string& command, const runs_made& made,
-             const std::string& report, std::ostream& err) {
-    if (placement_file_ != nullptr) {
-      write_placement_table(record_.ending().layout, placement_file_->stream());
-      if (!record_.ending().layout.unplaced.empty()) {
-        err << LAB_NAME << ": " << printable(placement_file_->path())
-            << ": warning: the ending floorplan has no shape, so no module is placed (no shape "
-               "for "
-            << printable(record_.ending().layout.unplaced) << ")" << std::endl;
-      }
-    }
-    if (svg_file_ != nullptr) write_picture(record_, command, made, seed, svg_file_->stream());
-    if (html_file_ != nullptr) {
-      write_page(record_, replay_, command, made, report, html_file_->stream());
-    }
-    if (summary_file_ != nullptr) write_summary(made.outcomes, summary_file_->stream());
-  }
-
-  // Closes every file. Returns 1 when one of them was lost, else `status`.
-  int close(int status, std::ostream& err) {
-    for (const auto& output : files_) {
-      if (!output->close()) status = file_failure(err, output->path(), output->error());
-    }
-    return status;
-  }
-
- private:
-  output_file* open_output(const std::string& path) {
-    if (path.empty()) return nullptr;
-    files_.push_back(std::make_unique<output_file>(path));
-    return files_.back().get();
-  }
-
-  std::vector<std::unique_ptr<output_file>> files_;
-  output_file* trace_file_ = nullptr;
-  output_file* placement_file_ = nullptr;
-  output_file* svg_file_ = nullptr;
-  output_file* html_file_ = nullptr;
-  output_file* summary_file_ = nullptr;
-  std::unique_ptr<trace_writer> trace_;
-  run_recorder record_;
-  replay_recorder replay_;
-  acceptance_tally tally_;
-  observer_list observers_;
 };
 
 }  // namespace
@@ -440,10 +338,9 @@ void report_start(const start_search& search, const std::vector<start_outcome>& 
 
 }  // namespace
 
-std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed,
-                                const start_search& search, const ending_measure& measure,
-                                run_observer* observer, runs_made& made, std::ostream& out,
-                                std::ostream& err) {
+void run_as_asked(const lab_settings& settings, std::uint32_t seed, const start_search& search,
+                  const ending_measure& measure, run_observer* observer, runs_made& made,
+                  std::ostream& out, std::ostream& err) {
   if (settings.starts == 0) {
     // The sequence of std::srand(seed), drawn without the lock that std::rand takes.
     draw_source source(seed);
@@ -457,73 +354,13 @@ std::optional<int> run_as_asked(const lab_settings& settings, std::uint32_t seed
     told.add(&shown);
     search(out, source.draw(), on_terminal ? &told : observer, nullptr);
     progress.erase();
-    return std::nullopt;
-  }
-  if (std::numeric_limits<std::uint32_t>::max() - seed <
-      static_cast<std::uint32_t>(settings.starts - 1)) {
-    return usage_failure(
-        err, "--starts: the seeds from " + std::to_string(seed) + " would run past 4294967295");
+    return;
   }
   made.outcomes = run_many_starts(
       [&search, &measure](std::uint32_t each) { return run_start(search, each, measure); }, seed,
       settings, err);
   made.reported = best_start(made.outcomes);
   report_start(search, made.outcomes, made.outcomes[made.reported], observer, out, err);
-  return std::nullopt;
-}
-
-report_copy::int_type report_copy::overflow(int_type character) {
-  if (traits_type::eq_int_type(character, traits_type::eof()))
-    return traits_type::not_eof(character);
-  const char written = traits_type::to_char_type(character);
-  return xsputn(&written, 1) == 1 ? character : traits_type::eof();
-}
-
-std::streamsize report_copy::xsputn(const char* text, std::streamsize count) {
-  text_.append(text, static_cast<std::size_t>(count));
-  target_.write(text, count);
-  return target_ ? count : 0;
-}
-
-int report_copy::sync() { return target_.flush() ? 0 : -1; }
-
-void write_page(const run_recorder& record, const replay_recorder& replay,
-                const std::string& command, const runs_made& made, const std::string& report,
-                std::ostream& out, page_contents contents) {
-  contents.title = command;
-  contents.report = report;
-  if (!made.outcomes.empty()) {
-    contents.title +=
-        " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")";
-    const std::vector<long double> costs = choice_costs(made.outcomes);
-    for (std::size_t i = 0; i < made.outcomes.size(); ++i) {
-      const start_outcome& outcome = made.outcomes[i];
-      contents.starts.push_back({outcome.seed, costs[i], outcome.ending_cost, outcome.wirelength,
-                                 outcome.fits, outcome.seconds});
-    }
-    contents.reported = made.reported;
-  }
-  write_html(record, replay, contents, out);
-}
-
-void write_picture(const run_recorder& record, const std::string& command, const runs_made& made,
-                   std::uint32_t seed, std::ostream& out,
-                   const std::vector<std::string>* block_names, const picture_extras& extras) {
-  if (made.outcomes.empty()) {
-    write_svg(record, command, out, {}, block_names, extras);
-    return;
-  }
-  std::vector<bool> missed;
-  bool weighed = false;
-  for (const start_outcome& outcome : made.outcomes) {
-    missed.push_back(!outcome.fits);
-    weighed = weighed || outcome.weighing.has_value();
-  }
-  write_svg(
-      record,
-      command + " (the best start: seed " + std::to_string(made.outcomes[made.reported].seed) + ")",
-      out, {choice_costs(made.outcomes), made.reported, seed, missed, weighed}, block_names,
-      extras);
 }
 
 int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& out,
@@ -557,22 +394,23 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     return *failure;
   }
 
-  lab_outputs outputs;
+  // A module file's run adds nothing to its outputs.
+  const run_additions module_file;
+  run_outputs outputs(module_file, out);
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
   const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
                         !settings.no_shuffle};
+  acceptance_tally tally;
+  observer_list told;
+  if (outputs.observer() != nullptr) told.add(outputs.observer());
+  if (!settings.thorough) told.add(&tally);
   runs_made made;
-  // The page shows the report: it is kept as it goes to `out`.
-  report_copy report(out);
-  if (auto failure = run_as_asked(settings, seed, search_of(plan), {}, outputs.observer(), made,
-                                  settings.html.empty() ? out : report.stream(), err)) {
-    return *failure;
-  }
-  if (!settings.thorough) outputs.warn_of_run(err);
+  run_as_asked(settings, seed, search_of(plan), {}, told.empty() ? nullptr : &told, made,
+               outputs.report(), err);
+  if (!settings.thorough) tally.report(err);
 
-  outputs.write(seed, repeat_command(settings, seed), made, report.text(), err);
-  const int status = report_written(out, LAB_NAME, err) ? 0 : 1;
-  return outputs.close(status, err);
+  outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
+  return outputs.close(err);
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -22,17 +21,16 @@
 #include "full_numbers.h"
 #include "lab.h"
 #include "multilevel.h"
-#include "output_file.h"
 #include "placement_table.h"
 #include "printable.h"
+#include "run_outputs.h"
 #include "run_record.h"
+#include "run_report.h"
 #include "shape_curve.h"
 #include "shape_limits.h"
 #include "starts.h"
-#include "summary.h"
 #include "svg.h"
 #include "thorough.h"
-#include "trace.h"
 #include "wirelength.h"
 
 std::string topology_word(const std::string& name) {
@@ -201,17 +199,6 @@ bool writes_bookshelf_placement(const lab_settings& settings) {
   return ends_with(settings.placement, ".pl");
 }
 
-// Keeps the placement of the floorplan that the ending report names.
-class ending_keeper : public run_observer {
- public:
-  void finished(const floorplan_view& ending) override { layout_ = *ending.layout; }
-  [[nodiscard]] bool reads_candidates() const override { return false; }
-  [[nodiscard]] const placement& layout() const { return layout_; }
-
- private:
-  placement layout_;
-};
-
 // The blocks where a placement of the curves puts them.
 std::vector<placed_block> placed_blocks(const placement& layout) {
   std::vector<placed_block> placed;
@@ -224,22 +211,17 @@ std::vector<placed_block> placed_blocks(const placement& layout) {
   return placed;
 }
 
+// The half-perimeter wirelength of the nets of `blocks` on the floorplan of `layout`.
+long double placed_wirelength(const netlist& blocks, const placement& layout) {
+  return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+}
+
 // The bounds on the aspect ratio that `settings` asks for.
 aspect_bounds asked_aspect_bounds(const lab_settings& settings) {
   if (settings.aspect_unbounded) return {0, HUGE_VALL};
   if (!settings.aspect) return {};
   return {static_cast<long double>(settings.aspect->first),
           static_cast<long double>(settings.aspect->second)};
-}
-
-// The report's line on an ending floorplan beyond the aspect bounds, whose Ending Cost is then
-// its area times the penalty. Aimed at an outline, the cost holds no such penalty.
-void write_aspect_report(const aspect_bounds& bounds, const placement& layout, std::ostream& out) {
-  const long double ratio = layout.outline.width / layout.outline.height;
-  if (bounds.within(ratio)) return;
-  out << "Aspect ratio: " << ratio << ", beyond the bounds " << bounds.low << " to " << bounds.high
-      << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)
-      << " (see --aspect)" << std::endl;
 }
 
 // The outline that `settings` asks for: its sides, or the area of the blocks with the
@@ -255,36 +237,6 @@ std::optional<fixed_outline> asked_outline(const lab_settings& settings, const n
       (1 + static_cast<long double>(*settings.whitespace) / 100) * blocks.block_area();
   const long double width = std::sqrt(area / ratio);
   return fixed_outline{width, width * ratio};
-}
-
-// Whether the floorplan of `layout` lies inside `outline`.
-bool fits_outline(const fixed_outline& outline, const placement& layout) {
-  return layout.outline.width <= outline.width && layout.outline.height <= outline.height;
-}
-
-// The report's lines on the outline: its sides, and whether the ending floorplan fits, or how
-// large it is when it does not.
-void write_outline_report(const fixed_outline& outline, const placement& layout,
-                          std::ostream& out) {
-  out << "Outline: " << outline.width << " x " << outline.height << std::endl;
-  const rectangle& extent = layout.outline;
-  if (fits_outline(outline, layout)) {
-    out << "Fits: yes" << std::endl;
-  } else {
-    out << "Fits: no (" << extent.width << " x " << extent.height << ")" << std::endl;
-  }
-}
-
-// The report's lines after the ending floorplan: its dead space and, with nets, its wirelength.
-void write_benchmark_report(const netlist& blocks, const lab_settings& settings,
-                            const placement& layout, std::ostream& out) {
-  const long double outline = layout.outline.width * layout.outline.height;
-  const long double dead = outline > 0 ? 100 * (outline - blocks.block_area()) / outline : 0;
-  out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
-      << std::setprecision(6) << std::endl;
-  if (settings.nets.empty()) return;
-  out << "Wirelength (HPWL): " << half_perimeter_wirelength(blocks, placed_blocks(layout)).total
-      << std::endl;
 }
 
 // The terminals a note on those left out names; it counts the rest.
@@ -430,7 +382,7 @@ placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long 
     measured.height = height;
     measured.fits = !outline || fits_outline(*outline, layout);
     if (weight > 0) {
-      measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+      measured.wirelength = placed_wirelength(blocks, layout);
       measured.wirelength_reckoned = true;
     }
     return cost->placed_cost(measured);
@@ -467,6 +419,147 @@ std::optional<int> check_outline_room(const netlist& blocks, const lab_settings&
   return 1;
 }
 
+// What a benchmark's run aims at: the weight of wirelength beside area, the outline it is to
+// fit and the bounds on its aspect ratio.
+struct benchmark_goal {
+  long double weight = 0;
+  std::optional<fixed_outline> outline;
+  aspect_bounds bounds;
+
+  // Whether the cost weighs more than area. Where it does not, the search stays the one it
+  // always was.
+  [[nodiscard]] bool weighted() const { return weight > 0 || outline.has_value(); }
+};
+
+// What every start of a benchmark's run reads; a start writes only its own.
+struct benchmark_run {
+  const netlist& blocks;
+  const lab_settings& settings;
+  symbols start;
+  benchmark_goal goal;
+  std::vector<leaf_shapes> leaves;
+  topology_writer write;
+};
+
+// Anneals the floorplan of `run` with the search that its settings choose, by `cost` (null:
+// the area alone), the report on `report`, told to `observer`.
+void anneal_benchmark(const benchmark_run& run, weighted_cost* cost, std::ostream& report,
+                      const draw_function& draw, run_observer* observer) {
+  const lab_settings& settings = run.settings;
+  const netlist& blocks = run.blocks;
+  if (settings.multilevel &&
+      blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
+    anneal_multilevel(blocks, run.start,
+                      multilevel_settings(settings, run.goal.weight, run.goal.outline), run.write,
+                      report, draw, observer);
+  } else if (settings.bstar) {
+    anneal_bstar(blocks, run.leaves, report, draw, observer, cost);
+  } else {
+    anneal_thorough(run.start, run.leaves, run.write, report, draw, observer, !settings.no_shuffle,
+                    cost, run.goal.bounds);
+  }
+}
+
+// The report's lines after the search's own on the ending floorplan `layout`: the
+// representation, the compaction, the dead space, the wirelength and the outline or the
+// aspect ratio.
+void write_run_report(const benchmark_run& run, const compacting_observer& compacting,
+                      const placement& layout, std::ostream& report) {
+  if (run.settings.bstar) report << "Representation: bstar" << std::endl;
+  if (run.settings.compact) compacting.write_report(report);
+  std::optional<long double> wirelength;
+  if (!run.settings.nets.empty()) {
+    wirelength = placed_wirelength(run.blocks, layout);
+  }
+  write_dead_space_report(run.blocks.block_area(), layout, wirelength, report);
+  if (run.goal.outline) {
+    write_outline_report(*run.goal.outline, layout, report);
+  } else {
+    write_aspect_report(run.goal.bounds, layout, report);
+  }
+}
+
+// One start of `run`: the search, its report on `report` and, where asked, what its weighted
+// cost was normalised by.
+void search_benchmark(const benchmark_run& run, std::ostream& report, const draw_function& draw,
+                      run_observer* observer, std::optional<start_weighing>* weighing) {
+  // A benchmark's figures go into tables of results: each is written in full.
+  const full_numbers_scope full(report);
+  ending_keeper own_ending;
+  observer_list told;
+  told.add(&own_ending);
+  if (observer != nullptr) told.add(observer);
+  const benchmark_goal& goal = run.goal;
+  // A weighted cost keeps its normalisation and measures: each start has its own.
+  std::unique_ptr<weighted_cost> cost;
+  if (goal.weighted())
+    cost = std::make_unique<weighted_cost>(run.blocks, goal.weight, goal.outline);
+  compacting_observer compacting(
+      told, compaction_cost(run.blocks, cost.get(), goal.weight, goal.outline, goal.bounds),
+      goal.outline);
+  anneal_benchmark(run, cost.get(), report, draw,
+                   run.settings.compact ? static_cast<run_observer*>(&compacting) : &told);
+  if (weighing != nullptr && cost) {
+    *weighing = start_weighing{goal.weight, cost->mean_area(), cost->mean_wirelength()};
+  }
+  write_run_report(run, compacting, own_ending.ending().layout, report);
+}
+
+// What a start's outcome takes from its ending floorplan beyond its costs: its wirelength
+// where there are nets, and whether it fits the outline; nothing without either.
+ending_measure benchmark_measure(const benchmark_run& run) {
+  if (run.settings.nets.empty() && !run.goal.outline) return {};
+  return [&run](const placement& layout, start_outcome& outcome) {
+    if (!run.settings.nets.empty()) {
+      outcome.wirelength = placed_wirelength(run.blocks, layout);
+    }
+    const std::optional<fixed_outline>& outline = run.goal.outline;
+    if (outline) outcome.fits = fits_outline(*outline, layout);
+    if (!outcome.fits) {
+      outcome.miss_penalty =
+          OUTLINE_PENALTY * outline_excess(*outline, layout.outline.width, layout.outline.height);
+    }
+  };
+}
+
+// What a benchmark adds to the outputs: numbered blocks, the trace's cost columns, a
+// placement as Bookshelf's where asked, the outline and the nets drawn.
+class benchmark_additions : public run_additions {
+ public:
+  explicit benchmark_additions(const benchmark_run& run) : run_(run) {
+    for (const block& each : run.blocks.blocks()) names_.push_back(each.name);
+  }
+
+  [[nodiscard]] bool trace_topologies() const override { return run_.settings.trace_topology; }
+  [[nodiscard]] trace_columns trace() const override {
+    return {run_.goal.weighted(), run_.goal.weight > 0, run_.goal.outline.has_value()};
+  }
+  [[nodiscard]] const std::vector<std::string>* block_names() const override { return &names_; }
+  void write_placement(const placement& ending, const std::string& /*path*/, std::ostream& out,
+                       std::ostream& /*err*/) const override {
+    if (writes_bookshelf_placement(run_.settings)) {
+      write_bookshelf_placement(run_.blocks, placed_blocks(ending), out);
+    } else {
+      write_placement_table(ending, out, &names_);
+    }
+  }
+  [[nodiscard]] picture_extras picture(const placement& ending) const override {
+    return benchmark_extras(run_.blocks, run_.settings, run_.goal.outline, run_.goal.weighted(),
+                            placed_blocks(ending));
+  }
+  [[nodiscard]] page_contents page(const placement& ending) const override {
+    return benchmark_page(run_.blocks, names_, run_.goal.outline, run_.goal.weighted(),
+                          placed_blocks(ending));
+  }
+  [[nodiscard]] summary_columns summary() const override {
+    return {!run_.settings.nets.empty(), run_.goal.outline.has_value(), true};
+  }
+
+ private:
+  const benchmark_run& run_;
+  std::vector<std::string> names_;
+};
+
 }  // namespace
 
 int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
@@ -481,132 +574,28 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   if (auto failure = check_terminal_reach(blocks, settings, weight, err)) return *failure;
   if (auto failure = check_outline_room(blocks, settings, err)) return *failure;
 
-  std::vector<std::unique_ptr<output_file>> files;
-  const auto open_output = [&files](const std::string& path) -> output_file* {
-    if (path.empty()) return nullptr;
-    files.push_back(std::make_unique<output_file>(path));
-    return files.back().get();
-  };
-  output_file* trace_file = open_output(settings.trace);
-  output_file* placement_file = open_output(settings.placement);
-  output_file* svg_file = open_output(settings.svg);
-  output_file* html_file = open_output(settings.html);
-  output_file* summary_file = open_output(settings.summary);
-  for (const auto& output : files) {
-    if (!output->error().empty()) return file_failure(err, output->path(), output->error());
-  }
-  observer_list observers;
-  ending_keeper ending;
-  if (placement_file != nullptr || svg_file != nullptr || html_file != nullptr) {
-    observers.add(&ending);
-  }
-  // The area alone, unless the run weighs wirelength or fits an outline: the search then
-  // stays the one it always was.
-  const std::optional<fixed_outline> outline = asked_outline(settings, blocks);
-  const aspect_bounds bounds = asked_aspect_bounds(settings);
-  const bool weighted = weight > 0 || outline.has_value();
-  std::unique_ptr<trace_writer> trace;
-  if (trace_file != nullptr) {
-    const trace_columns columns{weighted, weight > 0, outline.has_value()};
-    trace = std::make_unique<trace_writer>(trace_file->stream(), settings.trace_topology, columns);
-    observers.add(trace.get());
-  }
-  run_recorder record;
-  if (svg_file != nullptr || html_file != nullptr) observers.add(&record);
-  replay_recorder replay;
-  if (html_file != nullptr) observers.add(&replay);
+  const benchmark_run run{
+      blocks,
+      settings,
+      std::move(start),
+      {weight, asked_outline(settings, blocks), asked_aspect_bounds(settings)},
+      block_leaves(blocks),
+      [&blocks](const symbols& topology) { return spaced_topology(blocks, topology); }};
+  const benchmark_additions additions(run);
+  run_outputs outputs(additions, out);
+  if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-  const topology_writer write = [&blocks](const symbols& topology) {
-    return spaced_topology(blocks, topology);
+  // Every start reads the run and writes only its own.
+  const start_search search = [&run](std::ostream& report, const draw_function& draw,
+                                     run_observer* observer,
+                                     std::optional<start_weighing>* weighing) {
+    search_benchmark(run, report, draw, observer, weighing);
   };
-  // Every start reads the blocks, their leaves and the settings, and writes only its own.
-  const start_search search = [&](std::ostream& report, const draw_function& draw,
-                                  run_observer* observer, std::optional<start_weighing>* weighing) {
-    // A benchmark's figures go into tables of results: each is written in full.
-    const full_numbers_scope full(report);
-    ending_keeper own_ending;
-    observer_list told;
-    told.add(&own_ending);
-    if (observer != nullptr) told.add(observer);
-    // A weighted cost keeps its normalisation and measures: each start has its own.
-    std::unique_ptr<weighted_cost> cost;
-    if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    compacting_observer compacting(
-        told, compaction_cost(blocks, cost.get(), weight, outline, bounds), outline);
-    run_observer* ending_observer =
-        settings.compact ? static_cast<run_observer*>(&compacting) : &told;
-    if (settings.multilevel &&
-        blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
-      anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
-                        report, draw, ending_observer);
-    } else if (settings.bstar) {
-      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
-    } else {
-      anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
-                      cost.get(), bounds);
-    }
-    if (weighing != nullptr && cost) {
-      *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
-    }
-    if (settings.bstar) report << "Representation: bstar" << std::endl;
-    if (settings.compact) compacting.write_report(report);
-    write_benchmark_report(blocks, settings, own_ending.layout(), report);
-    if (outline) {
-      write_outline_report(*outline, own_ending.layout(), report);
-    } else {
-      write_aspect_report(bounds, own_ending.layout(), report);
-    }
-  };
-  ending_measure measure;
-  if (!settings.nets.empty() || outline) {
-    measure = [&blocks, &settings, &outline](const placement& layout, start_outcome& outcome) {
-      if (!settings.nets.empty()) {
-        outcome.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
-      }
-      if (outline) outcome.fits = fits_outline(*outline, layout);
-      if (!outcome.fits) {
-        outcome.miss_penalty =
-            OUTLINE_PENALTY * outline_excess(*outline, layout.outline.width, layout.outline.height);
-      }
-    };
-  }
   runs_made made;
-  // The page shows the report: it is kept as it goes to `out`.
-  report_copy report(out);
-  if (auto failure =
-          run_as_asked(settings, seed, search, measure, observers.empty() ? nullptr : &observers,
-                       made, html_file == nullptr ? out : report.stream(), err)) {
-    return *failure;
-  }
+  run_as_asked(settings, seed, search, benchmark_measure(run), outputs.observer(), made,
+               outputs.report(), err);
   note_terminals_left_out(blocks, settings, err);
-
-  std::vector<std::string> names;
-  for (const block& each : blocks.blocks()) names.push_back(each.name);
-  if (placement_file != nullptr) {
-    if (writes_bookshelf_placement(settings)) {
-      write_bookshelf_placement(blocks, placed_blocks(ending.layout()), placement_file->stream());
-    } else {
-      write_placement_table(ending.layout(), placement_file->stream(), &names);
-    }
-  }
-  const std::vector<placed_block> placed = placed_blocks(ending.layout());
-  if (svg_file != nullptr) {
-    write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
-                  benchmark_extras(blocks, settings, outline, weighted, placed));
-  }
-  if (html_file != nullptr) {
-    write_page(record, replay, repeat_command(settings, seed), made, report.text(),
-               html_file->stream(), benchmark_page(blocks, names, outline, weighted, placed));
-  }
-  if (summary_file != nullptr) {
-    write_summary(made.outcomes, summary_file->stream(),
-                  {!settings.nets.empty(), outline.has_value(), true});
-  }
-  int status = report_written(out, LAB_NAME, err) ? 0 : 1;
-  for (const auto& output : files) {
-    if (!output->close()) status = file_failure(err, output->path(), output->error());
-  }
-  return status;
+  outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
+  return outputs.close(err);
 }

@@ -246,7 +246,7 @@ const std::vector<option_row> OPTION_ROWS = {
            "then what floorplan prints when the clock reads N seconds"),
     file_option("--input", &lab_settings::input,
                 "read the modules from FILE; - reads standard input")
-        .defaulting_to("input_file.txt")
+        .defaulting_to(INPUT_FILE_NAME)
         .for_module_files(),
     file_option("--trace", &lab_settings::trace,
                 "write one CSV row for each annealing step to FILE (default: none)"),

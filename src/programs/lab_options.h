@@ -8,12 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "console.h"
+
 // One run of the lab as the user asked for it. An empty path means "not asked for".
 struct lab_settings {
-  std::optional<std::uint32_t> seed;     // the clock's seconds when not given
-  std::string input = "input_file.txt";  // "-" reads standard input
-  std::string trace;                     // CSV of every annealing step
-  std::string placement;                 // CSV of where the ending floorplan puts each module
+  std::optional<std::uint32_t> seed;    // the clock's seconds when not given
+  std::string input = INPUT_FILE_NAME;  // "-" reads standard input
+  std::string trace;                    // CSV of every annealing step
+  std::string placement;                // CSV of where the ending floorplan puts each module
   // A benchmark's placement format, "pl" or "csv"; empty: by the file's extension, .pl for
   // a Bookshelf placement and CSV for any other.
   std::string placement_format;

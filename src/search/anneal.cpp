@@ -156,13 +156,6 @@ bool anneal_step(annealing_run& run, node* const* modules, const draw_function& 
   return accepted;
 }
 
-void write_initial_report(std::ostream& out, const std::string& topology, long double cost) {
-  out << std::endl;
-  out << "Initial Topology: " << topology << std::endl;
-  out << "Initial Cost: " << cost << std::endl;
-  out << std::endl;
-}
-
 std::optional<long double> mean_rise(const std::vector<long double>& walked) {
   long double rises = 0;
   int uphill = 0;
@@ -174,12 +167,6 @@ std::optional<long double> mean_rise(const std::vector<long double>& walked) {
   }
   if (uphill == 0) return std::nullopt;
   return rises / uphill;
-}
-
-void write_ending_report(std::ostream& out, const std::string& topology, long double cost) {
-  out << "Ending Topology: " << topology << std::endl;
-  out << "Ending Cost: " << cost << std::endl;
-  out << std::endl;
 }
 
 void anneal(annealing_run& run, node* const* modules, std::ostream& out, const draw_function& draw,

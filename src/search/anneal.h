@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "floorplan.h"
+#include "run_observer.h"
+#include "run_report.h"
 #include "shape_limits.h"
 #include "topology.h"
 
@@ -69,63 +71,6 @@ struct annealing_run {
 long double area_of(const tree& root);
 long double aspect_ratio_of(const tree& root);
 
-struct placement;
-struct floorplan_measures;
-
-// A floorplan of the run as observers see it: its topology and area, with either its evaluated
-// tree (the classic run, whose placement follows from it) or the placement that the search
-// chose itself.
-struct floorplan_view {
-  const tree* root;
-  const placement* layout;
-  const std::string& topology;
-  long double area;
-};
-
-// What one annealing step did.
-struct step_record {
-  long double temperature;      // the temperature at which the step's test was made
-  long double area;             // the candidate's
-  long double aspect_ratio;     // the candidate's
-  long double current_area;     // the area of the current floorplan after the step
-  long double best_area;        // the least area of a floorplan accepted so far
-  const std::string& topology;  // the candidate's
-  int step;                     // 1 for the first step
-  bool accepted;
-  // Where the search weighs more than area, the candidate's measures (the area fields then
-  // hold its weighted cost); else null.
-  const floorplan_measures* measures = nullptr;
-  // Whether the search packs the floorplan into an outline at this step: the area fields and
-  // the temperature then hold the area of the least box holding both the floorplan and the
-  // outline, in the units of the cost the search was given (over its A0), and there are no
-  // measures.
-  bool packing = false;
-};
-
-// The run's one seam for outputs: told of the initial floorplan, of every step and of the
-// floorplan that the ending report names. The references live only during the call.
-class run_observer {
- public:
-  virtual ~run_observer() = default;
-  virtual void started(const floorplan_view& /*initial*/) {}
-  virtual void stepped(const step_record& /*step*/) {}
-  virtual void finished(const floorplan_view& /*ending*/) {}
-  // Whether stepped() reads the candidate's area, aspect ratio and topology. A search may
-  // spare itself the full evaluation of each move it turns down for an observer that does
-  // not: then those three are not to be read.
-  [[nodiscard]] virtual bool reads_candidates() const { return true; }
-  // Whether stepped() reads the candidate's topology, when it reads the candidate: a topology
-  // of hundreds of blocks on every step costs more than the step.
-  [[nodiscard]] virtual bool reads_topologies() const { return true; }
-  // Whether the observer would see, after the step numbered `step`, the floorplan that the
-  // ending report would name had the run ended there: asked after every step, so that an
-  // observer keeping a few of them along the run spares the search the placement of others.
-  [[nodiscard]] virtual bool wants_reported(int /*step*/) const { return false; }
-  // That floorplan, after the step numbered `step`, where wants_reported(step) was true: the
-  // classic run's current floorplan, the thorough search's best.
-  virtual void reported_so_far(int /*step*/, const floorplan_view& /*floorplan*/) {}
-};
-
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves (unless `run.shuffle` is false)
 // and makes its floorplan current, whatever its aspect ratio.
 // REQUIRES: `run` fresh; `modules` ends with a null slot.
@@ -136,11 +81,6 @@ void start_run(annealing_run& run, node* const* modules, const draw_function& dr
 // ratio lies within the bounds, and cools the temperature. Returns whether it was accepted.
 // REQUIRES: start_run has been called on `run`.
 bool anneal_step(annealing_run& run, node* const* modules, const draw_function& draw = std::rand);
-
-// The report's two halves: an empty line, the initial topology and cost and an empty line;
-// then the ending topology and cost and an empty line. Every line is flushed.
-void write_initial_report(std::ostream& out, const std::string& topology, long double cost);
-void write_ending_report(std::ostream& out, const std::string& topology, long double cost);
 
 // The mean of the rises between consecutive costs of a random walk, `walked` in the order the
 // walk met them: what a search's start temperature is set against. None when the walk never

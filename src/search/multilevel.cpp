@@ -51,19 +51,6 @@ symbols read_numbered(const std::string& text) {
   return topology;
 }
 
-// Keeps the topology of the floorplan that the search's ending report names.
-class ending_topology : public run_observer {
- public:
-  void finished(const floorplan_view& ending) override {
-    topology_ = read_numbered(ending.topology);
-  }
-  [[nodiscard]] bool reads_candidates() const override { return false; }
-  [[nodiscard]] const symbols& topology() const { return topology_; }
-
- private:
-  symbols topology_;
-};
-
 // The topology of the thorough search's best floorplan of the hard and soft blocks of `blocks`
 // (numbered first) for `weight` and `outline`, from a draw source seeded with `seed`. One or two
 // blocks need no search: two stand side by side in an outline wider than high, else stacked.
@@ -79,11 +66,11 @@ symbols search_topology(const netlist& blocks, long double weight,
   std::unique_ptr<weighted_cost> cost;
   if (weight > 0 || outline) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
   draw_source source(seed);
-  ending_topology ending;
+  ending_keeper ending;
   std::ostringstream report;  // the search's own report: only its ending floorplan is read
   anneal_thorough(chain, block_leaves(blocks), numbered, report, source.draw(), &ending, true,
                   cost.get());
-  return ending.topology();
+  return read_numbered(ending.ending().topology);
 }
 
 // The middle of each block of `blocks` where `layout` places it, by number; a terminal where it

@@ -31,8 +31,7 @@ class outcome_observer : public run_observer {
 
   void finished(const floorplan_view& ending) override {
     outcome_.ending_cost = ending.area;
-    const placement layout =
-        ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
+    const placement layout = layout_of(ending);
     const long double area = layout.outline.width * layout.outline.height;
     outcome_.dead_share = area > 0 && std::isfinite(area)
                               ? layout.dead_area / area
