@@ -143,7 +143,8 @@ TEST(SvgTest, StartsCaptionNamesItsSeeds) {
 }
 
 // The starts chart draws each start that missed its outline hollow, the one reported among them
-// too, and says so in a legend; a chart where every start fits has no such mark.
+// too, and says so in a legend; a chart where every start fits has no such mark. The reported
+// start's dot is larger than the others.
 TEST(SvgTest, StartsThatMissTheOutlineAreMarked) {
   const placement layout = one_block(10, 10);
   const run_recorder recorder = still_run(layout);
@@ -164,12 +165,20 @@ TEST(SvgTest, StartsThatMissTheOutlineAreMarked) {
     write_svg(recorder, "starts", picture, {{7, 6, 8}, c.reported, 5, c.missed});
     const std::string svg = picture.str();
     std::vector<std::string> classes;
+    std::vector<double> radii;
     for (std::size_t at = svg.find("<circle"); at != std::string::npos;
          at = svg.find("<circle", at + 1)) {
       const std::size_t begin = svg.find("class=\"", at) + 7;
       classes.push_back(svg.substr(begin, svg.find('"', begin) - begin));
+      radii.push_back(std::stod(svg.substr(svg.find(" r=\"", at) + 4)));
     }
     EXPECT_EQ(classes, c.classes);
+    ASSERT_EQ(radii.size(), 3U);
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+      if (i != c.reported) {
+        EXPECT_GT(radii[c.reported], radii[i]) << "start " << i;
+      }
+    }
     const std::vector<std::string> legend = texts_of_class(svg, "legend missed-legend");
     EXPECT_EQ(legend.size(), c.missed.empty() ? 0U : 1U);
     if (c.missed.empty()) {
