@@ -383,7 +383,7 @@ TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
           ASSERT_TRUE(exchange_move(topology, draw, moved, made));
           curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
                                    static_cast<std::size_t>(made.second_end));
-          const long double floor = cost.floor_beside(curves);
+          const long double floor = cost.incremental_lower_bound(curves);
           ASSERT_TRUE(curves.evaluate(moved));
           const long double whole = cost.cost(curves);
           EXPECT_LE(floor, whole);
@@ -407,7 +407,7 @@ TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
   ASSERT_TRUE(curves.evaluate(row));
   curves.keep();
   curves.evaluate_exchange(0, 3);  // the first block and the third
-  const long double floor = cost.floor_beside(curves);
+  const long double floor = cost.incremental_lower_bound(curves);
   const symbols exchanged = {2, 1, SIDE_BY_SIDE_CUT, 0, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
   ASSERT_TRUE(curves.evaluate(exchanged));
   const long double whole = cost.cost(curves);

@@ -155,7 +155,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     [[nodiscard]] bool reads_candidates() const override { return false; }
   };
   const start_search search = [&](std::ostream& out, const draw_function& draw,
-                                  run_observer* observer, std::optional<start_weighing>*) {
+                                  run_observer* observer, std::optional<cost_weighing>*) {
     anneal_thorough(chain, leaves, write, out, draw, observer);
   };
   const ending_measure wirelength = [&](const placement& layout, start_outcome& outcome) {
@@ -269,7 +269,7 @@ TEST(BestStartTest, WeighedStartsCompareByTheirCostUnderOneNormalisation) {
       outcome.wirelength = each.wirelength;
       outcome.fits = each.fits;
       outcome.miss_penalty = each.miss_penalty;
-      outcome.weighing = start_weighing{c.weight, each.mean_area, each.mean_wirelength};
+      outcome.weighing = cost_weighing{c.weight, each.mean_area, each.mean_wirelength};
       outcomes.push_back(outcome);
     }
     EXPECT_EQ(best_start(outcomes), c.best);
@@ -381,7 +381,7 @@ TEST(StartsRunnerTest, TheWatcherSeesTheEndingCostOfTheStartReportedSoFar) {
       outcome.ending_cost = each.ending_cost;
       outcome.fits = each.fits;
       outcome.wirelength = each.wirelength;
-      outcome.weighing = start_weighing{0.5, 10, 10};
+      outcome.weighing = cost_weighing{0.5, 10, 10};
       return outcome;
     };
     std::vector<starts_progress> told;

@@ -414,26 +414,21 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
-// What the compaction judges a floorplan by, as the search did: the weighted cost `cost` of its
-// measures, or without one its area beyond the aspect `bounds` as the curves penalise it.
-// REQUIRES: `blocks` and `cost` (where not null) outlive the cost returned.
-placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long double weight,
-                               const std::optional<fixed_outline>& outline,
-                               const aspect_bounds& bounds) {
-  return [&blocks, cost, weight, outline, bounds](const placement& layout) {
-    const long double width = layout.outline.width;
-    const long double height = layout.outline.height;
-    if (cost == nullptr) return width * height * aspect_penalty(width / height, bounds);
+// What the compaction judges a floorplan by, as the search did: `cost` of its measures.
+// REQUIRES: `blocks` and `cost` outlive the cost returned.
+placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
+  return [&blocks, &cost](const placement& layout) {
     floorplan_measures measured;
-    measured.area = width * height;
-    measured.width = width;
-    measured.height = height;
+    measured.width = layout.outline.width;
+    measured.height = layout.outline.height;
+    measured.area = measured.width * measured.height;
+    const std::optional<fixed_outline> outline = cost.outline();
     measured.fits = !outline || fits_outline(*outline, layout);
-    if (weight > 0) {
+    if (cost.weighs_wirelength()) {
       measured.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
       measured.wirelength_reckoned = true;
     }
-    return cost->placed_cost(measured);
+    return cost.cost(measured);
   };
 }
 
@@ -523,7 +518,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   };
   // Every start reads the blocks, their leaves and the settings, and writes only its own.
   const start_search search = [&](std::ostream& report, const draw_function& draw,
-                                  run_observer* observer, std::optional<start_weighing>* weighing) {
+                                  run_observer* observer, std::optional<cost_weighing>* weighing) {
     // A benchmark's figures go into tables of results: each is written in full.
     const full_numbers_scope full(report);
     ending_keeper own_ending;
@@ -531,10 +526,13 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     told.add(&own_ending);
     if (observer != nullptr) told.add(observer);
     // A weighted cost keeps its normalisation and measures: each start has its own.
-    std::unique_ptr<weighted_cost> cost;
-    if (weighted) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
-    compacting_observer compacting(
-        told, compaction_cost(blocks, cost.get(), weight, outline, bounds), outline);
+    std::unique_ptr<floorplan_cost> cost;
+    if (weighted) {
+      cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+    } else {
+      cost = std::make_unique<floorplan_cost>(bounds);
+    }
+    compacting_observer compacting(told, compaction_cost(blocks, *cost), outline);
     run_observer* ending_observer =
         settings.compact ? static_cast<run_observer*>(&compacting) : &told;
     if (settings.multilevel &&
@@ -542,14 +540,13 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
       anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
                         report, draw, ending_observer);
     } else if (settings.bstar) {
-      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
+      // By area alone it penalises the aspect ratio beyond the default bounds, whatever asked.
+      anneal_bstar(blocks, leaves, report, draw, ending_observer, weighted ? cost.get() : nullptr);
     } else {
       anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
                       cost.get(), bounds);
     }
-    if (weighing != nullptr && cost) {
-      *weighing = start_weighing{weight, cost->mean_area(), cost->mean_wirelength()};
-    }
+    if (weighing != nullptr) *weighing = cost->weighing();
     if (settings.bstar) report << "Representation: bstar" << std::endl;
     if (settings.compact) compacting.write_report(report);
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
@@ -568,7 +565,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
       if (outline) outcome.fits = fits_outline(*outline, layout);
       if (!outcome.fits) {
         outcome.miss_penalty =
-            OUTLINE_PENALTY * outline_excess(*outline, layout.outline.width, layout.outline.height);
+            outline_penalty(*outline, layout.outline.width, layout.outline.height);
       }
     };
   }

@@ -74,10 +74,9 @@ void run_search(const start_plan& plan, std::ostream& out, const draw_function& 
 }
 
 start_search search_of(const start_plan& plan) {
-  return [plan](std::ostream& out, const draw_function& draw, run_observer* observer,
-                std::optional<start_weighing>* /*weighing*/) {
-    run_search(plan, out, draw, observer);
-  };
+  return
+      [plan](std::ostream& out, const draw_function& draw, run_observer* observer,
+             std::optional<cost_weighing>* /*weighing*/) { run_search(plan, out, draw, observer); };
 }
 
 start_outcome run_start(const start_search& search, std::uint32_t seed,
@@ -186,12 +185,10 @@ std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes
   }
   const auto cost_of = [&](const start_outcome& each) {
     if (!each.weighing) return each.ending_cost;
-    const long double weight = each.weighing->weight;
-    const long double area = each.ending_cost / (areas / weighed);
+    const cost_weighing shared{each.weighing->weight, areas / weighed, lengths / weighed};
     // A miss's last stage sought a fit and weighed no wirelength.
-    if (!each.fits) return area + each.miss_penalty;
-    const long double length = weight > 0 ? weight * each.wirelength / (lengths / weighed) : 0;
-    return (1 - weight) * area + length;
+    if (!each.fits) return shared.area_term(1, each.ending_cost, 1) + each.miss_penalty;
+    return shared.fitting_cost(each.ending_cost, each.wirelength);
   };
   std::vector<long double> costs;
   costs.reserve(outcomes.size());

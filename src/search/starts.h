@@ -17,6 +17,7 @@
 
 #include "anneal.h"
 #include "floorplan.h"
+#include "floorplan_cost.h"
 
 struct placement;
 
@@ -32,22 +33,13 @@ struct start_plan {
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer = nullptr);
 
-// How a start that weighs more than area reckoned its cost, which divides by the means of its
-// own first walk: a floorplan that fits costs (1 - weight) * area / mean_area + weight *
-// wirelength / mean_wirelength; one that misses its outline costs a mark that every start
-// shares, area / mean_area and the penalty for how far it misses.
-struct start_weighing {
-  long double weight = 0;
-  long double mean_area = 1;        // A0
-  long double mean_wirelength = 1;  // L0
-};
-
 // A search as a start runs it: its report written to `out`, its draws from `draw`, told to
 // `observer` when given; a search that weighs more than area says how in `weighing`, when
-// given. It may be run on many threads at once, so it writes nothing it shares.
+// given: a start's cost divides by the means of its own first walk. It may be run on many
+// threads at once, so it writes nothing it shares.
 using start_search =
     std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer,
-                       std::optional<start_weighing>* weighing)>;
+                       std::optional<cost_weighing>* weighing)>;
 
 struct start_outcome;
 // What a start reckons of its ending floorplan beside its cost, written into its `outcome`: its
@@ -72,7 +64,7 @@ struct start_outcome {
   // Of an ending floorplan that misses its outline, the penalty for how far; else 0.
   long double miss_penalty = 0;
   // How the search weighed its costs; none for the area alone.
-  std::optional<start_weighing> weighing;
+  std::optional<cost_weighing> weighing;
 };
 
 // The run of `search` seeded with `seed`, on a generator of its own: its report is what the
@@ -104,7 +96,9 @@ std::vector<start_outcome> run_starts(
 
 // The cost by which each of `outcomes` is chosen among them, in their order: the ending cost,
 // or for starts that weighed more than area the cost they minimised, reckoned again under one
-// normalisation, the means of every start's own: the mean A0 and the mean L0.
+// normalisation, the means of every start's own: the mean A0 and the mean L0. A miss costs as
+// the search fitting first reckons it, less the mark every start shares: its area over A0 and
+// its penalty.
 std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes);
 
 // The start to report: one that fits its outline before any that does not, then the least

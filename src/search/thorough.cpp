@@ -430,7 +430,7 @@ class thorough_search {
       }
     }
     const long double area = static_cast<long double>(first.area) * static_cast<long double>(count);
-    if (cost_->plain() && enough_ == -HUGE_VALL && best_cost_ <= area) enough_ = best_cost_;
+    if (cost_->area_only() && enough_ == -HUGE_VALL && best_cost_ <= area) enough_ = best_cost_;
   }
 
   // Whether the best floorplan, as the stages stand, is to be packed into the outline once they
@@ -454,7 +454,7 @@ class thorough_search {
   // inside the outline, unless it still misses: it is then the nearest to fitting the search
   // found.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
-    int most_names = cost_->plain() ? names : THOROUGH_POLISH_MOST_MODULES;
+    int most_names = cost_->area_only() ? names : THOROUGH_POLISH_MOST_MODULES;
     int rounds = 1;
     if (pack_into_outline(names, temperature, step, observer)) {
       // A miss costs more than any fit: it need not be placed.
@@ -572,7 +572,7 @@ class thorough_search {
     goal.keeps_root = cost_->weighs_wirelength();
     goal.bounds = curves_.aspect();
     std::function<void(shape_curves&)> choose;
-    if (!cost_->plain()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
+    if (!cost_->area_only()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
     return size_soft_blocks(leaves_, best_, goal, curves_.place(), choose);
   }
 
@@ -665,8 +665,8 @@ class thorough_search {
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
     const stage_mode mode{
-        tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
-        cost_->floors_beside() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
+        tells_candidates, cost_->area_only() && 2 * taken_ < last_moves_,
+        cost_->has_incremental_lower_bound() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
     with_floor_ = 0;
     on_floor_ = 0;
     taken_ = 0;
@@ -758,9 +758,9 @@ class thorough_search {
     // written: the curves give up under a weighted cost's area limit only as written, so that
     // they combine as many shapes for it whether it weighs wirelength early or not.
     const long double bound =
-        cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
+        cost_->area_only() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
     const bool with_floor =
-        cost_->floors_beside() && !either_way() && tried.made.kind == move_made::exchange;
+        cost_->has_incremental_lower_bound() && !either_way() && tried.made.kind == move_made::exchange;
     with_floor_ += with_floor ? 1 : 0;
     if (with_floor && mode.floors_beside && passes_beside(tried, limit, bound)) {
       ++on_floor_;
@@ -804,7 +804,7 @@ class thorough_search {
     active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
                                static_cast<std::size_t>(tried.made.second_end), bound);
     // Giving up above the area limit, it passes the limit too.
-    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->floor_beside(*active_);
+    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->incremental_lower_bound(*active_);
     return limit.passed_by(tried.cost);
   }
 
