@@ -172,14 +172,14 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
     if (!settings.positions.empty()) command += " --pl " + shell_word(settings.positions);
   } else {
     if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
-    if (settings.thorough) command += " --search thorough";
+    if (settings.search == search_kind::thorough) command += " --search thorough";
   }
   if (settings.topology) command += " --topology " + shell_word(*settings.topology);
   if (settings.all_modules) command += " --all-modules";
   if (settings.no_shuffle) command += " --no-shuffle";
-  if (settings.bstar) command += " --representation bstar";
+  if (settings.search == search_kind::bstar) command += " --representation bstar";
   if (settings.compact) command += " --compact";
-  if (settings.multilevel) command += " --multilevel";
+  if (settings.search == search_kind::multilevel) command += " --multilevel";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
   if (settings.wirelength_weight) {
     command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);
@@ -252,7 +252,7 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
   report_unusable_modules(modules.slots(), reading.lines, run.start_topology, err, input_name);
-  if (settings.thorough) {
+  if (settings.search == search_kind::thorough) {
     const std::string fault = thorough_fault(run.start_topology, modules.slots());
     if (!fault.empty()) return usage_failure(err, "--search thorough: " + fault);
   }
@@ -314,7 +314,7 @@ class lab_outputs {
       observers_.add(&record_);
     }
     if (html_file_ != nullptr) observers_.add(&replay_);
-    if (!settings.thorough) observers_.add(&tally_);
+    if (settings.search == search_kind::classic) observers_.add(&tally_);
     return std::nullopt;
   }
 
@@ -561,8 +561,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
-                        !settings.no_shuffle};
+  const start_plan plan{modules.slots(), run.start_topology, settings.search, !settings.no_shuffle};
   runs_made made;
   // The page shows the report: it is kept as it goes to `out`.
   report_copy report(out);
@@ -570,7 +569,7 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
                                   settings.html.empty() ? out : report.stream(), err)) {
     return *failure;
   }
-  if (!settings.thorough) outputs.warn_of_run(err);
+  if (settings.search == search_kind::classic) outputs.warn_of_run(err);
 
   outputs.write(seed, repeat_command(settings, seed), made, report.text(), err);
   const int status = report_written(out, LAB_NAME, err) ? 0 : 1;

@@ -516,7 +516,12 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   const topology_writer write = [&blocks](const symbols& topology) {
     return spaced_topology(blocks, topology);
   };
-  // Every start reads the blocks, their leaves and the settings, and writes only its own.
+  block_plan plan{settings.search, &blocks,
+                  &leaves,         start,
+                  write,           !settings.no_shuffle,
+                  bounds,          multilevel_settings(settings, weight, outline)};
+  // Every start reads the blocks, their leaves, the plan and the settings, and writes only its
+  // own.
   const start_search search = [&](std::ostream& report, const draw_function& draw,
                                   run_observer* observer, std::optional<cost_weighing>* weighing) {
     // A benchmark's figures go into tables of results: each is written in full.
@@ -535,19 +540,9 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     compacting_observer compacting(told, compaction_cost(blocks, *cost), outline);
     run_observer* ending_observer =
         settings.compact ? static_cast<run_observer*>(&compacting) : &told;
-    if (settings.multilevel &&
-        blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
-      anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
-                        report, draw, ending_observer);
-    } else if (settings.bstar) {
-      // By area alone it penalises the aspect ratio beyond the default bounds, whatever asked.
-      anneal_bstar(blocks, leaves, report, draw, ending_observer, weighted ? cost.get() : nullptr);
-    } else {
-      anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
-                      cost.get(), bounds);
-    }
+    run_search(plan, weighted ? cost.get() : nullptr, report, draw, ending_observer);
     if (weighing != nullptr) *weighing = cost->weighing();
-    if (settings.bstar) report << "Representation: bstar" << std::endl;
+    if (settings.search == search_kind::bstar) report << "Representation: bstar" << std::endl;
     if (settings.compact) compacting.write_report(report);
     write_benchmark_report(blocks, settings, own_ending.layout(), report);
     if (outline) {

@@ -9,10 +9,12 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
 #include "anneal.h"
+#include "bstar_search.h"
 #include "draw_source.h"
 #include "placement.h"
 #include "thorough.h"
@@ -63,14 +65,46 @@ bool costs_less(long double cost, long double other) {
 
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer) {
-  if (plan.thorough) {
-    anneal_thorough(plan.start_topology, plan.modules, out, draw, observer, plan.shuffle);
-  } else {
-    annealing_run run;
-    run.start_topology = plan.start_topology;
-    run.shuffle = plan.shuffle;
-    anneal(run, plan.modules, out, draw, observer);
+  switch (plan.search) {
+    case search_kind::classic: {
+      annealing_run run;
+      run.start_topology = plan.start_topology;
+      run.shuffle = plan.shuffle;
+      anneal(run, plan.modules, out, draw, observer);
+      return;
+    }
+    case search_kind::thorough:
+      anneal_thorough(plan.start_topology, plan.modules, out, draw, observer, plan.shuffle);
+      return;
+    case search_kind::bstar:
+    case search_kind::multilevel:
+      break;
   }
+  throw std::invalid_argument("run_search: a module file's run is the classic or the thorough one");
+}
+
+void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
+                const draw_function& draw, run_observer* observer) {
+  const netlist& blocks = *plan.blocks;
+  switch (plan.search) {
+    case search_kind::multilevel:
+      if (blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
+        anneal_multilevel(blocks, plan.start_topology, plan.multilevel, plan.write, out, draw,
+                          observer);
+        return;
+      }
+      [[fallthrough]];
+    case search_kind::thorough:
+      anneal_thorough(plan.start_topology, *plan.leaves, plan.write, out, draw, observer,
+                      plan.shuffle, cost, plan.bounds);
+      return;
+    case search_kind::bstar:
+      anneal_bstar(blocks, *plan.leaves, out, draw, observer, cost);
+      return;
+    case search_kind::classic:
+      break;
+  }
+  throw std::invalid_argument("run_search: the classic run cannot floorplan a benchmark's blocks");
 }
 
 start_search search_of(const start_plan& plan) {

@@ -16,22 +16,53 @@
 #include <vector>
 
 #include "anneal.h"
+#include "benchmark.h"
 #include "floorplan.h"
 #include "floorplan_cost.h"
+#include "multilevel.h"
+#include "search_kind.h"
+#include "shape_curve.h"
+#include "shape_limits.h"
+#include "thorough.h"
 
 struct placement;
 
-// What every start runs: the search and where it starts, over modules that no start writes.
+// What every start of a module file's run runs: the search and where it starts, over modules
+// that no start writes.
 struct start_plan {
   node* const* modules = nullptr;
   std::string start_topology;
-  bool thorough = false;
-  bool shuffle = true;  // false: the run starts from start_topology as it is
+  search_kind search = search_kind::classic;  // classic or thorough
+  bool shuffle = true;                        // false: the run starts from start_topology as it is
 };
 
 // The run of `plan` on `draw`, its report written to `out` and told to `observer` when given.
+// REQUIRES: plan.search classic or thorough (std::invalid_argument otherwise).
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer = nullptr);
+
+// What a search over a benchmark's blocks runs from: the blocks and their leaves
+// (block_leaves), the slicing searches' starting topology and how they write one, the cost
+// (the area alone when null) and the aspect bounds, and the multilevel search's own plan.
+// Nothing here is written by the search, so that many starts share one plan.
+struct block_plan {
+  search_kind search = search_kind::thorough;  // any but classic
+  const netlist* blocks = nullptr;
+  const std::vector<leaf_shapes>* leaves = nullptr;
+  symbols start_topology;
+  topology_writer write;
+  bool shuffle = true;  // false: the slicing search starts from start_topology as it is
+  aspect_bounds bounds;
+  multilevel_plan multilevel;
+};
+
+// The search `plan` names over its blocks, minimising `cost` (the area alone when null), on
+// `draw`, its report written to `out` and told to `observer` when given. The B*-tree search by
+// area alone penalises the aspect ratio beyond the default bounds.
+// REQUIRES: plan.search not classic (std::invalid_argument otherwise); plan.blocks and
+// plan.leaves set.
+void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
+                const draw_function& draw, run_observer* observer = nullptr);
 
 // A search as a start runs it: its report written to `out`, its draws from `draw`, told to
 // `observer` when given; a search that weighs more than area says how in `weighing`, when
