@@ -129,82 +129,126 @@ start_outcome run_start(const start_plan& plan, std::uint32_t seed) {
   return run_start(search_of(plan), seed);
 }
 
+namespace {
+
+// The starts of one call of run_starts as its threads share them: which start is taken next,
+// what each ended with, and how far they have come, under one lock.
+class start_pool {
+ public:
+  start_pool(std::uint32_t first_seed, int count,
+             const std::function<start_outcome(std::uint32_t)>& run_one)
+      : first_seed_(first_seed),
+        count_(count),
+        run_one_(run_one),
+        outcomes_(static_cast<std::size_t>(count)),
+        progress_{0, count, std::numeric_limits<long double>::quiet_NaN()} {}
+
+  // What a thread does: takes the next start not yet taken until none is left; a start writes
+  // only its own outcome.
+  void work() {
+    for (int start = next_start_++; start < count_; start = next_start_++) {
+      const clock_type::time_point began = clock_type::now();
+      try {
+        start_outcome outcome = run_one_(first_seed_ + static_cast<std::uint32_t>(start));
+        outcome.seconds = seconds_since(began);
+        ended(static_cast<std::size_t>(start), std::move(outcome));
+      } catch (...) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (!failure_) failure_ = std::current_exception();
+        ++progress_.done;
+        next_start_ = count_;  // the other threads take no further start
+      }
+      start_ended_.notify_one();
+    }
+  }
+
+  // Takes no further start: the threads end once their starts do.
+  void stop() { next_start_ = count_; }
+
+  // Tells `watch`, when given, how far the starts have come, every fraction of a second and
+  // once a start ends, until every start ended or one failed.
+  void watch(const std::function<void(const starts_progress&)>& watch) {
+    std::unique_lock<std::mutex> guard(lock_);
+    int told_done = 0;
+    // The last start may end while the watcher is told of the one before: it is told once more.
+    while ((progress_.done < count_ || told_done < count_) && !failure_) {
+      if (progress_.done < count_) start_ended_.wait_for(guard, std::chrono::milliseconds(200));
+      told_done = progress_.done;
+      if (!watch) continue;
+      // Told outside the lock, so that a slow watcher holds up no start.
+      const starts_progress now = progress_;
+      guard.unlock();
+      watch(now);
+      guard.lock();
+    }
+  }
+
+  // What every start yielded, in seed order; the failure of a start thrown again instead.
+  // REQUIRES: every thread joined.
+  std::vector<start_outcome> outcomes() {
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(outcomes_);
+  }
+
+ private:
+  // Keeps what the start at `index` yielded, and the best of those ended so far.
+  void ended(std::size_t index, start_outcome outcome) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    outcomes_[index] = std::move(outcome);
+    // The ended starts in seed order, without their reports, chosen among as the starts will
+    // be at the end.
+    start_outcome brief = outcomes_[index];
+    brief.report.clear();
+    const auto after = std::upper_bound(
+        ended_.begin(), ended_.end(), brief.seed,
+        [](std::uint32_t seed, const start_outcome& each) { return seed < each.seed; });
+    ended_.insert(after, std::move(brief));
+    progress_.best_cost = ended_[best_start(ended_)].ending_cost;
+    ++progress_.done;
+  }
+
+  const std::uint32_t first_seed_;
+  const int count_;
+  const std::function<start_outcome(std::uint32_t)>& run_one_;
+  std::atomic<int> next_start_{0};
+  std::mutex lock_;  // guards what follows, and the outcomes of ended starts
+  std::condition_variable start_ended_;
+  std::vector<start_outcome> outcomes_;
+  starts_progress progress_;
+  std::exception_ptr failure_;
+  std::vector<start_outcome> ended_;
+};
+
+// Threads joined however the function that started them is left (a watcher that throws, say),
+// each thread's start first ended and no further one taken: a thread running past its function
+// ends the program.
+struct joined_threads {
+  start_pool& pool;
+  std::vector<std::thread> threads;
+  ~joined_threads() { join(); }
+  void join() {
+    pool.stop();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+  }
+};
+
+}  // namespace
+
 std::vector<start_outcome> run_starts(std::uint32_t first_seed, int count, int jobs,
                                       const std::function<start_outcome(std::uint32_t)>& run_one,
                                       const std::function<void(const starts_progress&)>& watch) {
-  std::vector<start_outcome> outcomes(static_cast<std::size_t>(count));
-  std::atomic<int> next_start{0};
-  std::mutex lock;  // guards what follows, and the outcomes of ended starts
-  std::condition_variable start_ended;
-  starts_progress progress{0, count, std::numeric_limits<long double>::quiet_NaN()};
-  std::exception_ptr failure;
-  std::vector<start_outcome> ended;
-
-  // Each thread takes the next start not yet taken until none is left; a start writes only its
-  // own outcome.
-  const auto work = [&] {
-    for (int start = next_start++; start < count; start = next_start++) {
-      const auto index = static_cast<std::size_t>(start);
-      const clock_type::time_point began = clock_type::now();
-      try {
-        start_outcome outcome = run_one(first_seed + static_cast<std::uint32_t>(start));
-        outcome.seconds = seconds_since(began);
-        const std::lock_guard<std::mutex> guard(lock);
-        outcomes[index] = std::move(outcome);
-        // The ended starts in seed order, without their reports, chosen among as the starts
-        // will be at the end.
-        start_outcome brief = outcomes[index];
-        brief.report.clear();
-        const auto after = std::upper_bound(
-            ended.begin(), ended.end(), brief.seed,
-            [](std::uint32_t seed, const start_outcome& each) { return seed < each.seed; });
-        ended.insert(after, std::move(brief));
-        progress.best_cost = ended[best_start(ended)].ending_cost;
-        ++progress.done;
-      } catch (...) {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (!failure) failure = std::current_exception();
-        ++progress.done;
-        next_start = count;  // the other threads take no further start
-      }
-      start_ended.notify_one();
-    }
-  };
-  // Joined however this function is left (a watcher that throws, say), each thread's start
-  // first ended, and no further one taken: a thread running past its function ends the program.
-  struct joined_threads {
-    std::atomic<int>& next_start;
-    int count;
-    std::vector<std::thread> threads;
-    ~joined_threads() {
-      next_start = count;
-      for (std::thread& thread : threads) thread.join();
-    }
-  } running{next_start, count, {}};
+  start_pool pool(first_seed, count, run_one);
+  joined_threads running{pool, {}};
   try {
-    for (int job = 0; job < jobs; ++job) running.threads.emplace_back(work);
+    for (int job = 0; job < jobs; ++job) running.threads.emplace_back([&pool] { pool.work(); });
   } catch (const std::system_error&) {
     // The system gives fewer threads than asked for: those it gave take every start.
     if (running.threads.empty()) throw;
   }
-  std::unique_lock<std::mutex> guard(lock);
-  int told_done = 0;
-  // The last start may end while the watcher is told of the one before: it is told once more.
-  while ((progress.done < count || told_done < count) && !failure) {
-    if (progress.done < count) start_ended.wait_for(guard, std::chrono::milliseconds(200));
-    told_done = progress.done;
-    if (!watch) continue;
-    // Told outside the lock, so that a slow watcher holds up no start.
-    const starts_progress now = progress;
-    guard.unlock();
-    watch(now);
-    guard.lock();
-  }
-  guard.unlock();
-  for (std::thread& thread : running.threads) thread.join();
-  running.threads.clear();
-  if (failure) std::rethrow_exception(failure);
-  return outcomes;
+  pool.watch(watch);
+  running.join();
+  return pool.outcomes();
 }
 
 std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes) {
