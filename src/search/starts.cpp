@@ -263,10 +263,13 @@ std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes
   }
   const auto cost_of = [&](const start_outcome& each) {
     if (!each.weighing) return each.ending_cost;
-    const cost_weighing shared{each.weighing->weight, areas / weighed, lengths / weighed};
+    // The area is divided by the mean A0 before it is weighed, as (1 - W) (area / A0): the
+    // grouping the summary's costs are written in, the weighing then over an A0 of 1.
+    const long double area = each.ending_cost / (areas / weighed);
+    const cost_weighing shared{each.weighing->weight, 1, lengths / weighed};
     // A miss's last stage sought a fit and weighed no wirelength.
-    if (!each.fits) return shared.area_term(1, each.ending_cost, 1) + each.miss_penalty;
-    return shared.fitting_cost(each.ending_cost, each.wirelength);
+    if (!each.fits) return shared.area_term(1, area, 1) + each.miss_penalty;
+    return shared.fitting_cost(area, each.wirelength);
   };
   std::vector<long double> costs;
   costs.reserve(outcomes.size());
