@@ -144,7 +144,7 @@ long double weighted_cost::total(const floorplan_measures& measured) const {
     return missing_cost(measured.width, measured.height) +
            (fitting_first_ ? 0 : weighing_.wirelength_term(measured.wirelength));
   }
-  return weighing_.fitting_cost(measured.area, measured.wirelength);
+  return weighing_.fitting_cost(measured);
 }
 
 std::size_t weighted_cost::least_shape(const std::vector<shape_point>& root) const {

@@ -53,9 +53,10 @@ struct cost_weighing {
   [[nodiscard]] long double wirelength_term(long double wirelength) const {
     return weight > 0 ? weight * wirelength / mean_wirelength : 0;
   }
-  // What a floorplan that fits costs: (1 - W) area / A0 + W HPWL / L0.
-  [[nodiscard]] long double fitting_cost(long double area, long double wirelength) const {
-    return area_term(1 - weight, area, 1) + wirelength_term(wirelength);
+  // What a floorplan that fits costs, by what was measured of it: (1 - W) area / A0 +
+  // W HPWL / L0. Every search's cost and the choice among starts reckon it here.
+  [[nodiscard]] long double fitting_cost(const floorplan_measures& measured) const {
+    return area_term(1 - weight, measured.area, 1) + wirelength_term(measured.wirelength);
   }
 };
 

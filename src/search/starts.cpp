@@ -35,6 +35,8 @@ class outcome_observer : public run_observer {
     outcome_.ending_cost = ending.area;
     const placement layout =
         ending.layout != nullptr ? *ending.layout : place_floorplan(*ending.root);
+    outcome_.width = layout.outline.width;
+    outcome_.height = layout.outline.height;
     const long double area = layout.outline.width * layout.outline.height;
     outcome_.dead_share = area > 0 && std::isfinite(area)
                               ? layout.dead_area / area
@@ -269,7 +271,12 @@ std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes
     const cost_weighing shared{each.weighing->weight, 1, lengths / weighed};
     // A miss's last stage sought a fit and weighed no wirelength.
     if (!each.fits) return shared.area_term(1, area, 1) + each.miss_penalty;
-    return shared.fitting_cost(area, each.wirelength);
+    floorplan_measures measured;
+    measured.area = area;
+    measured.wirelength = each.wirelength;
+    measured.width = each.width;
+    measured.height = each.height;
+    return shared.fitting_cost(measured);
   };
   std::vector<long double> costs;
   costs.reserve(outcomes.size());

@@ -96,6 +96,9 @@ struct start_outcome {
   long double miss_penalty = 0;
   // How the search weighed its costs; none for the area alone.
   std::optional<cost_weighing> weighing;
+  // The ending floorplan's sides as placed.
+  long double width = 0;
+  long double height = 0;
 };
 
 // The run of `search` seeded with `seed`, on a generator of its own: its report is what the
