@@ -636,17 +636,20 @@ class thorough_search {
   // What a stage is asked to do: its moves at its temperature and, for a last stage, how it
   // goes on from cuts either way to cuts as written.
   struct stage_plan {
-    int moves = 0;
-    long double temperature = 0;
+    stage_plan(int stage_moves, long double stage_temperature)
+        : temperature(stage_temperature), moves(stage_moves) {}
+    // The members lie by alignment, the widest first.
+    long double temperature;
     // Once it takes its cuts as written, it cools (see cooling) down to `coldest` of its
     // temperature.
-    bool cools_as_written = false;
     long double coldest = THOROUGH_POLISH_COLDEST;
+    int moves;
     // After how many moves at most it takes its cuts as written.
     int either_way_moves = std::numeric_limits<int>::max();
     // While packing with cuts as written: after how many moves the current floorplan takes the
     // best directions of its cuts each time (none: never).
     int directions_every = 0;
+    bool cools_as_written = false;
   };
 
   // How a stage evaluates its moves, set at its start.
