@@ -662,11 +662,11 @@ class thorough_search {
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
     bool beside_when_possible;
-    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first,
-    // while a third or more of the last stage's such exchanges passed their limits on the
-    // floor alone: those need no evaluation in place. Where few do, as without an outline,
-    // the evaluation beside costs more than it spares.
-    bool floors_beside;
+    // A cost with an incremental lower bound has each exchange, cuts as written, evaluated
+    // beside first, while a third or more of the last stage's such exchanges passed their
+    // limits on the lower bound alone: those need no evaluation in place. Where few do, as
+    // without an outline, the evaluation beside costs more than it spares.
+    bool lower_bound_first;
   };
 
   // One move of a stage: what was drawn, what it costs and whether it was taken. The move
@@ -689,11 +689,11 @@ class thorough_search {
     const int moves = plan.moves;
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{
-        tells_candidates, cost_->area_only() && 2 * taken_ < last_moves_,
-        cost_->has_incremental_lower_bound() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
-    with_floor_ = 0;
-    on_floor_ = 0;
+    const stage_mode mode{tells_candidates, cost_->area_only() && 2 * taken_ < last_moves_,
+                          cost_->has_incremental_lower_bound() &&
+                              (with_lower_bound_ == 0 || 3 * on_lower_bound_ >= with_lower_bound_)};
+    with_lower_bound_ = 0;
+    on_lower_bound_ = 0;
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
@@ -758,7 +758,7 @@ class thorough_search {
   trial draw_move(long double temperature, const stage_mode& mode) {
     trial tried;
     if (!either_way()) {
-      if ((mode.beside_when_possible || mode.floors_beside) && !mode.tells_candidates) {
+      if ((mode.beside_when_possible || mode.lower_bound_first) && !mode.tells_candidates) {
         tried.repeats =
             draw_thorough_move(current_, current_repeats_, draw_, candidate_, tried.made);
         tried.written = tried.made.kind == move_made::other;
@@ -785,11 +785,11 @@ class thorough_search {
     // they combine as many shapes for it whether it weighs wirelength early or not.
     const long double bound =
         cost_->area_only() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
-    const bool with_floor = cost_->has_incremental_lower_bound() && !either_way() &&
-                            tried.made.kind == move_made::exchange;
-    with_floor_ += with_floor ? 1 : 0;
-    if (with_floor && mode.floors_beside && passes_beside(tried, limit, bound)) {
-      ++on_floor_;
+    const bool with_lower_bound = cost_->has_incremental_lower_bound() && !either_way() &&
+                                  tried.made.kind == move_made::exchange;
+    with_lower_bound_ += with_lower_bound ? 1 : 0;
+    if (with_lower_bound && mode.lower_bound_first && passes_on_lower_bound(tried, limit, bound)) {
+      ++on_lower_bound_;
       return;
     }
     // Taking cuts either way, curves that grow too long refuse the move.
@@ -810,8 +810,8 @@ class thorough_search {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
     tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_, limit);
-    if (with_floor && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
-      ++on_floor_;
+    if (with_lower_bound && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
+      ++on_lower_bound_;
     }
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
@@ -824,9 +824,10 @@ class thorough_search {
     }
   }
 
-  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's floor.
-  // Returns whether that passes `limit`: the move is then turned down, its cost the floor.
-  bool passes_beside(trial& tried, const cost_limit& limit, long double bound) {
+  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's
+  // incremental lower bound. Returns whether that passes `limit`: the move is then turned down,
+  // its cost the lower bound.
+  bool passes_on_lower_bound(trial& tried, const cost_limit& limit, long double bound) {
     active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
                                static_cast<std::size_t>(tried.made.second_end), bound);
     // Giving up above the area limit, it passes the limit too.
@@ -979,9 +980,10 @@ class thorough_search {
   symbols best_;
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
   int current_repeats_ = 0;      // repeated cuts of current_
-  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
-  int with_floor_ = 0;
-  int on_floor_ = 0;
+  // Exchanges of the last stage with an incremental lower bound, and those that passed their
+  // limits on it.
+  int with_lower_bound_ = 0;
+  int on_lower_bound_ = 0;
   int taken_ = 0;           // moves taken by the last stage, of its last_moves_ moves
   int last_moves_ = 0;      // none yet: the first stage evaluates every move in place
   const bool sized_;        // some leaf is a soft block's: see finish
