@@ -361,7 +361,8 @@ std::string timed_benchmark_run(const lab_settings& settings, std::vector<double
   std::ostringstream report;
   std::ostringstream diagnostics;
   const auto start = std::chrono::steady_clock::now();
-  if (run_benchmark(settings, report, diagnostics) != 0) return "";
+  std::istringstream no_input;  // the settings name every file
+  if (run_benchmark(settings, no_input, report, diagnostics) != 0) return "";
   seconds.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return report.str();
@@ -416,7 +417,8 @@ std::string measured_benchmark_run(const lab_settings& settings, std::vector<dou
     close(pipe_ends[0]);
     std::ostringstream report;
     std::ostringstream diagnostics;
-    const int status = run_benchmark(settings, report, diagnostics);
+    std::istringstream no_input;  // the settings name every file
+    const int status = run_benchmark(settings, no_input, report, diagnostics);
     const std::string text = report.str();
     std::size_t written = 0;
     while (status == 0 && written < text.size()) {
