@@ -74,8 +74,8 @@ class floorplan_cost {
   // passes a bound.
   [[nodiscard]] virtual bool area_only() const { return true; }
   // The cost of a floorplan by what was measured of it: its area and sides, and for the
-  // weighted cost its fit and its wirelength when weighed. Before normalise it is one of the
-  // first walk's; measures() is `measured` from then on.
+  // weighted cost its fit and its wirelength when weighed. A weighted cost counts it among the
+  // first walk's until normalise, and tells `measured` as its measures() from then on.
   virtual long double cost(const floorplan_measures& measured) {
     return measured.area * aspect_penalty(measured.width / measured.height, bounds_);
   }

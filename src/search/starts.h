@@ -1,8 +1,8 @@
-// Many starts of one search: the runs from seeds S, S+1, ..., each exactly the run that its seed
-// makes alone, spread over threads. Each start draws from a generator of its own and builds its
-// own trees and curves; the modules are only read. What a start yields depends on its seed
-// alone, so the outcomes, and the start picked from them, are the same whatever the number of
-// threads.
+// The search a run takes, reached by its value (run_search), and many starts of it: the runs
+// from seeds S, S+1, ..., each exactly the run that its seed makes alone, spread over threads. Each
+// start draws from a generator of its own and builds its own trees and curves; the modules are only
+// read. What a start yields depends on its seed alone, so the outcomes, and the start picked from
+// them, are the same whatever the number of threads.
 #ifndef FLOORPLAN_STARTS_H_
 #define FLOORPLAN_STARTS_H_
 
