@@ -186,11 +186,9 @@ void search_quality(benchmark::State& state, bool thorough) {
       std::srand(seed);
       std::ostringstream report;
       if (thorough) {
-        anneal_thorough(start, modules.slots(), report);
+        run_search({modules.slots(), start, search_kind::thorough}, report, std::rand);
       } else {
-        annealing_run run;
-        run.start_topology = start;
-        anneal(run, modules.slots(), report);
+        run_search({modules.slots(), start, search_kind::classic}, report, std::rand);
       }
       const std::string text = report.str();
       const double cost = std::stod(text.substr(text.find("Ending Cost: ") + 13));
@@ -364,7 +362,8 @@ std::string timed_benchmark_run(const lab_settings& settings, std::vector<double
   std::ostringstream report;
   std::ostringstream diagnostics;
   const auto start = std::chrono::steady_clock::now();
-  if (run_benchmark(settings, std::cin, report, diagnostics) != 0) return "";
+  std::istringstream no_input;  // the settings name every file
+  if (run_benchmark(settings, no_input, report, diagnostics) != 0) return "";
   seconds.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return report.str();
@@ -383,6 +382,7 @@ void bm_benchmark_quality(benchmark::State& state) {
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
       lab_settings settings;
       settings.blocks = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set + ".blocks";
+      settings.search = search_kind::thorough;
       settings.seed = seed;
       const std::string text = timed_benchmark_run(settings, seconds);
       if (text.empty()) {
@@ -418,7 +418,8 @@ std::string measured_benchmark_run(const lab_settings& settings, std::vector<dou
     close(pipe_ends[0]);
     std::ostringstream report;
     std::ostringstream diagnostics;
-    const int status = run_benchmark(settings, std::cin, report, diagnostics);
+    std::istringstream no_input;  // the settings name every file
+    const int status = run_benchmark(settings, no_input, report, diagnostics);
     const std::string text = report.str();
     std::size_t written = 0;
     while (status == 0 && written < text.size()) {
@@ -468,6 +469,7 @@ bool run_five_seeds(benchmark::State& state, const std::string& blocks,
   for (std::uint32_t seed = 1; seed <= 5; ++seed) {
     lab_settings settings;
     settings.blocks = blocks;
+    settings.search = search_kind::thorough;
     settings.seed = seed;
     adjust(settings);
     const std::string text = measured_benchmark_run(settings, seconds, megabytes);
@@ -580,6 +582,7 @@ void bm_fixed_outline(benchmark::State& state) {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
       lab_settings settings;
       settings.blocks = base + ".blocks";
+      settings.search = search_kind::thorough;
       settings.nets = base + ".nets";
       settings.positions = base + ".pl";
       settings.seed = seed;
@@ -636,7 +639,7 @@ void bm_representation(benchmark::State& state) {
       lab_settings settings;
       settings.blocks = base + ".blocks";
       settings.seed = seed;
-      settings.bstar = state.range(1) == 1;
+      settings.search = state.range(1) == 1 ? search_kind::bstar : search_kind::thorough;
       settings.compact = state.range(3) == 1;
       if (state.range(2) > 0) {
         settings.nets = base + ".nets";
@@ -694,6 +697,7 @@ void bm_multilevel(benchmark::State& state) {
       settings.positions = base + ".pl";
       settings.seed = seed;
       settings.multilevel = true;
+      settings.search = search_kind::multilevel;
       settings.jobs = static_cast<int>(state.range(2));
       if (state.range(1) == 0) {
         settings.wirelength_weight = 0;
@@ -734,7 +738,7 @@ BENCHMARK(bm_multilevel)
 void bm_parallel_starts_33(benchmark::State& state) {
   module_table modules;
   const std::string start = load_module_set(33, modules);
-  const start_plan plan{modules.slots(), start, true};
+  const start_plan plan{modules.slots(), start, search_kind::thorough};
   double longest_share = 0;
   const auto wall_time = [&plan, &longest_share](int jobs) {
     const auto began = std::chrono::steady_clock::now();
@@ -770,7 +774,7 @@ void bm_best_of_16_starts_33(benchmark::State& state) {
   const std::string start = load_module_set(33, modules);
   long double module_area = 0;
   for (int i = 0; i < modules.size(); ++i) module_area += modules.slots()[i]->area;
-  const start_plan plan{modules.slots(), start, true};
+  const start_plan plan{modules.slots(), start, search_kind::thorough};
   const int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   std::vector<double> ratios;
   std::vector<double> seconds;

@@ -15,6 +15,7 @@
 
 #include "benchmark_support.h"
 #include "shape_curve.h"
+#include "starts.h"
 #include "thorough.h"
 #include "wirelength.h"
 
@@ -383,7 +384,7 @@ TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
           ASSERT_TRUE(exchange_move(topology, draw, moved, made));
           curves.evaluate_exchange(static_cast<std::size_t>(made.first_end),
                                    static_cast<std::size_t>(made.second_end));
-          const long double floor = cost.floor_beside(curves);
+          const long double floor = cost.incremental_lower_bound(curves);
           ASSERT_TRUE(curves.evaluate(moved));
           const long double whole = cost.cost(curves);
           EXPECT_LE(floor, whole);
@@ -407,12 +408,106 @@ TEST(WeightedCostTest, AFloorBesideIsNoMoreThanTheCostInPlace) {
   ASSERT_TRUE(curves.evaluate(row));
   curves.keep();
   curves.evaluate_exchange(0, 3);  // the first block and the third
-  const long double floor = cost.floor_beside(curves);
+  const long double floor = cost.incremental_lower_bound(curves);
   const symbols exchanged = {2, 1, SIDE_BY_SIDE_CUT, 0, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
   ASSERT_TRUE(curves.evaluate(exchanged));
   const long double whole = cost.cost(curves);
   EXPECT_TRUE(cost.measures()->fits);
   EXPECT_LE(floor, whole);
+}
+
+}  // namespace
+
+namespace {
+
+// The area alone asked of a floorplan's measures, as a search that places without curves asks
+// it (the B*-tree search, the compaction), is what the curves reckon of the same floorplan: its
+// area, times the penalty beyond the aspect bounds. A penalty left out, or taken of the ratio
+// the wrong way up, shows on the bounds that the walk's floorplans pass.
+TEST(FloorplanCostTest, TheAreaAloneOfMeasuresIsTheCurvesOwnCost) {
+  const netlist blocks = read_small_example(false);
+  const struct {
+    const char* name;
+    aspect_bounds bounds;
+  } cases[] = {{"the default bounds", {}},
+               {"narrow bounds", {0.9L, 1.1L}},
+               {"wide floorplans only", {3, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shape_curves curves(block_leaves(blocks));
+    curves.bound_aspect(c.bounds);
+    floorplan_cost area_alone(c.bounds);
+    int penalised = 0;
+    for (const symbols& topology : walked_topologies(blocks, 60)) {
+      ASSERT_TRUE(curves.evaluate(topology));
+      const placement layout = curves.place();
+      floorplan_measures measured;
+      measured.width = layout.outline.width;
+      measured.height = layout.outline.height;
+      measured.area = measured.width * measured.height;
+      const long double cost = area_alone.cost(measured);
+      EXPECT_NEAR(static_cast<double>(cost), static_cast<double>(curves.cost()),
+                  static_cast<double>(curves.cost()) * 1e-12);
+      penalised += cost > measured.area ? 1 : 0;
+    }
+    if (c.bounds.low > 1) {
+      EXPECT_GT(penalised, 0);  // the walk's floorplans are near square
+    }
+  }
+}
+
+// The choice among starts weighs a start's ending floorplan as its search weighed it: a fit by
+// the same (1 - W) area / A0 + W HPWL / L0, a miss (the search seeking a fit first) by its area
+// and penalty, the same amount above another miss as the search's cost puts it.
+TEST(FloorplanCostTest, TheChoiceAmongStartsWeighsAsTheSearch) {
+  const netlist blocks = read_small_example(true);
+  const fixed_outline outline{30, 30};
+  for (const long double weight : {0.0L, 0.3L, 1.0L}) {
+    SCOPED_TRACE(static_cast<double>(weight));
+    weighted_cost cost(blocks, weight, outline);
+    std::vector<long double> walked;
+    for (const long double side : {20.0L, 24.0L, 28.0L}) {
+      floorplan_measures measured;
+      measured.width = side;
+      measured.height = side + 1;
+      measured.area = side * (side + 1);
+      measured.wirelength = 10 * side;
+      walked.push_back(cost.cost(measured));
+    }
+    cost.normalise(walked);
+    const auto outcome_of = [&cost](const floorplan_measures& measured, bool fits) {
+      start_outcome outcome;
+      outcome.ending_cost = measured.area;
+      outcome.wirelength = measured.wirelength;
+      outcome.fits = fits;
+      outcome.miss_penalty =
+          fits ? 0 : outline_penalty(*cost.outline(), measured.width, measured.height);
+      outcome.weighing = cost.weighing();
+      return outcome;
+    };
+    floorplan_measures fit;
+    fit.width = 25;
+    fit.height = 22;
+    fit.area = 25 * 22;
+    fit.wirelength = 260;
+    const long double search_cost = cost.cost(fit);
+    const long double chosen = choice_costs({outcome_of(fit, true)})[0];
+    EXPECT_NEAR(static_cast<double>(chosen), static_cast<double>(search_cost),
+                static_cast<double>(search_cost) * 1e-15);
+    ASSERT_TRUE(cost.fit_first());
+    floorplan_measures near_miss = fit;
+    near_miss.width = 33;
+    near_miss.area = 33 * 22;
+    near_miss.fits = false;
+    floorplan_measures far_miss = near_miss;
+    far_miss.height = 40;
+    far_miss.area = 33 * 40;
+    const long double search_rise = cost.cost(far_miss) - cost.cost(near_miss);
+    const std::vector<long double> chosen_misses =
+        choice_costs({outcome_of(near_miss, false), outcome_of(far_miss, false)});
+    EXPECT_NEAR(static_cast<double>(chosen_misses[1] - chosen_misses[0]),
+                static_cast<double>(search_rise), static_cast<double>(search_rise) * 1e-12);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string shown(const lab_settings& settings) {
        << "\ntrace=" << settings.trace << "\nplacement=" << settings.placement
        << "\nsvg=" << settings.svg << "\ntopology=" << optional(settings.topology)
        << "\nall_modules=" << settings.all_modules << "\nno_shuffle=" << settings.no_shuffle
-       << "\nthorough=" << settings.thorough << "\nblocks=" << settings.blocks
+       << "\nsearch=" << static_cast<int>(settings.search) << "\nblocks=" << settings.blocks
        << "\nnets=" << settings.nets << "\npositions=" << settings.positions
        << "\ntrace_topology=" << settings.trace_topology
        << "\nwirelength_weight=" << optional(settings.wirelength_weight) << "\noutline="
@@ -80,7 +80,7 @@ TEST(ParseLabOptionsTest, SetsWhatEachOptionAsksFor) {
       {{"--all-modules", "--search", "thorough"},
        [](lab_settings& s) {
          s.all_modules = true;
-         s.thorough = true;
+         s.search = search_kind::thorough;
        }},
       {{"--search", "classic"}, [](lab_settings&) {}},
       {{"--blocks", "b.blocks", "--nets", "b.nets", "--pl", "b.pl"},
@@ -88,12 +88,29 @@ TEST(ParseLabOptionsTest, SetsWhatEachOptionAsksFor) {
          s.blocks = "b.blocks";
          s.nets = "b.nets";
          s.positions = "b.pl";
-         s.thorough = true;  // a benchmark runs the thorough search
+         s.search = search_kind::thorough;  // a benchmark runs the thorough search
+       }},
+      // The search a benchmark takes, by the option that names it.
+      {{"--blocks", "b", "--representation", "bstar"},
+       [](lab_settings& s) {
+         s.blocks = "b";
+         s.search = search_kind::bstar;
+       }},
+      {{"--blocks", "b", "--representation", "slicing"},
+       [](lab_settings& s) {
+         s.blocks = "b";
+         s.search = search_kind::thorough;
+       }},
+      {{"--blocks", "b", "--multilevel"},
+       [](lab_settings& s) {
+         s.blocks = "b";
+         s.multilevel = true;
+         s.search = search_kind::multilevel;
        }},
       {{"--blocks", "b", "--search", "thorough", "--trace", "t", "--trace-topology"},
        [](lab_settings& s) {
          s.blocks = "b";
-         s.thorough = true;
+         s.search = search_kind::thorough;
          s.trace = "t";
          s.trace_topology = true;
        }},
@@ -101,20 +118,20 @@ TEST(ParseLabOptionsTest, SetsWhatEachOptionAsksFor) {
        [](lab_settings& s) {
          s.blocks = "b";
          s.nets = "n";
-         s.thorough = true;
+         s.search = search_kind::thorough;
          s.wirelength_weight = 0.25;
          s.outline = std::make_pair(10.0, 20.5);
        }},
       {{"--blocks", "b", "--wirelength-weight", "0"},
        [](lab_settings& s) {
          s.blocks = "b";
-         s.thorough = true;
+         s.search = search_kind::thorough;
          s.wirelength_weight = 0;  // no nets: a weight of 0 is allowed
        }},
       {{"--blocks", "b", "--whitespace", "15", "--outline-ratio", "2"},
        [](lab_settings& s) {
          s.blocks = "b";
-         s.thorough = true;
+         s.search = search_kind::thorough;
          s.whitespace = 15;
          s.outline_ratio = 2;
        }},
@@ -122,7 +139,7 @@ TEST(ParseLabOptionsTest, SetsWhatEachOptionAsksFor) {
        [](lab_settings& s) {
          s.blocks = "b";
          s.nets = "n";
-         s.thorough = true;
+         s.search = search_kind::thorough;
          s.svg = "s.svg";
          s.svg_nets = "cpu";
        }},

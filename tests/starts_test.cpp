@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 
 #include "anneal.h"
 #include "bookshelf.h"
+#include "bstar_search.h"
 #include "console.h"
 #include "placement.h"
 #include "shape_curve.h"
@@ -67,8 +69,8 @@ TEST_F(StartsTest, EachStartIsTheRunOfItsSeedAloneWhateverTheThreads) {
     std::uint32_t first_seed;
     int count;
   } cases[] = {
-      {"classic", {seven_.slots(), "ABVCVDVEVFVGV", false}, 4294967292U, 4},
-      {"thorough", {seven_.slots(), "ABVCVDVEVFVGV", true}, 0, 3},
+      {"classic", {seven_.slots(), "ABVCVDVEVFVGV", search_kind::classic}, 4294967292U, 4},
+      {"thorough", {seven_.slots(), "ABVCVDVEVFVGV", search_kind::thorough}, 0, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +111,70 @@ constexpr const char* SIX_NETS =
     "UCLA nets 1.0\n"
     "NetDegree : 3\na I : %50 %0\nd O\np B\n"
     "NetDegree : 2\nb I\nf O : %-50 %50\n";
+
+// The search named by value runs that search and no other: a benchmark's by the one function,
+// whose report is the named search's own; a value that names no search of the run is refused.
+TEST(StartsBenchmarkTest, TheSearchNamedByValueIsTheOneThatRuns) {
+  netlist blocks;
+  std::istringstream blocks_in(SIX_BLOCKS);
+  std::ostringstream err;
+  ASSERT_TRUE(read_blocks(blocks_in, blocks, err, "six.blocks").ok()) << err.str();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const symbols chain = {0, 1, SIDE_BY_SIDE_CUT, 2, SIDE_BY_SIDE_CUT, 3, SIDE_BY_SIDE_CUT};
+  const topology_writer write = [](const symbols& topology) { return characters_of(topology); };
+  const auto direct = [&](search_kind kind) {
+    std::srand(11);
+    std::ostringstream out;
+    if (kind == search_kind::bstar) {
+      anneal_bstar(blocks, leaves, out, std::rand);
+    } else {
+      anneal_thorough(chain, leaves, write, out, std::rand);
+    }
+    return out.str();
+  };
+  const struct {
+    search_kind kind;
+    search_kind runs;  // too few blocks to cluster: the multilevel search is the thorough one
+  } cases[] = {{search_kind::thorough, search_kind::thorough},
+               {search_kind::bstar, search_kind::bstar},
+               {search_kind::multilevel, search_kind::thorough}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    block_plan plan;
+    plan.search = c.kind;
+    plan.blocks = &blocks;
+    plan.leaves = &leaves;
+    plan.start_topology = chain;
+    plan.write = write;
+    std::srand(11);
+    std::ostringstream out;
+    run_search(plan, nullptr, out, std::rand);
+    EXPECT_EQ(out.str(), direct(c.runs));
+  }
+  const auto refusal = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const std::invalid_argument& error) {
+      return std::string(error.what());
+    }
+    return std::string("nothing thrown");
+  };
+  block_plan classic;
+  classic.search = search_kind::classic;
+  classic.blocks = &blocks;
+  classic.leaves = &leaves;
+  std::ostringstream out;
+  EXPECT_EQ(refusal([&] { run_search(classic, nullptr, out, std::rand); }),
+            "run_search: the classic run cannot floorplan a benchmark's blocks");
+  module_table modules;
+  for (const search_kind kind : {search_kind::bstar, search_kind::multilevel}) {
+    EXPECT_EQ(refusal([&] {
+                run_search({modules.slots(), "ABV", kind}, out, std::rand);
+              }),
+              "run_search: a module file's run is the classic or the thorough one");
+  }
+  EXPECT_EQ(out.str(), "");
+}
 
 // A benchmark's starts: the thorough search over numbered blocks, each start the run of its seed
 // alone, and its wirelength the one reckoned again from the floorplan its report ends with.
@@ -155,7 +221,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     [[nodiscard]] bool reads_candidates() const override { return false; }
   };
   const start_search search = [&](std::ostream& out, const draw_function& draw,
-                                  run_observer* observer, std::optional<start_weighing>*) {
+                                  run_observer* observer, std::optional<cost_weighing>*) {
     anneal_thorough(chain, leaves, write, out, draw, observer);
   };
   const ending_measure wirelength = [&](const placement& layout, start_outcome& outcome) {
@@ -269,7 +335,7 @@ TEST(BestStartTest, WeighedStartsCompareByTheirCostUnderOneNormalisation) {
       outcome.wirelength = each.wirelength;
       outcome.fits = each.fits;
       outcome.miss_penalty = each.miss_penalty;
-      outcome.weighing = start_weighing{c.weight, each.mean_area, each.mean_wirelength};
+      outcome.weighing = cost_weighing{c.weight, each.mean_area, each.mean_wirelength};
       outcomes.push_back(outcome);
     }
     EXPECT_EQ(best_start(outcomes), c.best);
@@ -381,7 +447,7 @@ TEST(StartsRunnerTest, TheWatcherSeesTheEndingCostOfTheStartReportedSoFar) {
       outcome.ending_cost = each.ending_cost;
       outcome.fits = each.fits;
       outcome.wirelength = each.wirelength;
-      outcome.weighing = start_weighing{0.5, 10, 10};
+      outcome.weighing = cost_weighing{0.5, 10, 10};
       return outcome;
     };
     std::vector<starts_progress> told;

@@ -451,7 +451,8 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
 // and so takes its cuts as written from another move on: the runs part there.)
 TEST(ThoroughTest, ACostOfItsOwnIsAskedEveryCostAndNormalisesTheWalk) {
   struct area_by_another_name : floorplan_cost {
-    [[nodiscard]] bool plain() const override { return false; }
+    [[nodiscard]] bool area_only() const override { return false; }
+    using floorplan_cost::cost;
     long double cost(shape_curves& curves, const cost_limit& /*limit*/) override {
       ++asked;
       return curves.cost();

@@ -152,14 +152,14 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
     if (!settings.positions.empty()) command += " --pl " + shell_word(settings.positions);
   } else {
     if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
-    if (settings.thorough) command += " --search thorough";
+    if (settings.search == search_kind::thorough) command += " --search thorough";
   }
   if (settings.topology) command += " --topology " + shell_word(*settings.topology);
   if (settings.all_modules) command += " --all-modules";
   if (settings.no_shuffle) command += " --no-shuffle";
-  if (settings.bstar) command += " --representation bstar";
+  if (settings.search == search_kind::bstar) command += " --representation bstar";
   if (settings.compact) command += " --compact";
-  if (settings.multilevel) command += " --multilevel";
+  if (settings.search == search_kind::multilevel) command += " --multilevel";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
   if (settings.wirelength_weight) {
     command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);
@@ -232,7 +232,7 @@ std::optional<int> choose_start(const lab_settings& settings, const module_table
     report_missing_modules(modules.slots(), run.start_topology, err, input_name);
   }
   report_unusable_modules(modules.slots(), reading.lines, run.start_topology, err, input_name);
-  if (settings.thorough) {
+  if (settings.search == search_kind::thorough) {
     const std::string fault = thorough_fault(run.start_topology, modules.slots());
     if (!fault.empty()) return usage_failure(err, "--search thorough: " + fault);
   }
@@ -400,16 +400,15 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   if (auto failure = outputs.open(settings, err)) return *failure;
 
   const std::uint32_t seed = choose_seed(settings, err);
-  const start_plan plan{modules.slots(), run.start_topology, settings.thorough,
-                        !settings.no_shuffle};
+  const start_plan plan{modules.slots(), run.start_topology, settings.search, !settings.no_shuffle};
   acceptance_tally tally;
   observer_list told;
   if (outputs.observer() != nullptr) told.add(outputs.observer());
-  if (!settings.thorough) told.add(&tally);
+  if (settings.search == search_kind::classic) told.add(&tally);
   runs_made made;
   run_as_asked(settings, seed, search_of(plan), {}, told.empty() ? nullptr : &told, made,
                outputs.report(), err);
-  if (!settings.thorough) tally.report(err);
+  if (settings.search == search_kind::classic) tally.report(err);
 
   outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
   return outputs.close(err);

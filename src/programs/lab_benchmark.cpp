@@ -366,26 +366,21 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
   return file_failure(err, settings.positions, why.str());
 }
 
-// What the compaction judges a floorplan by, as the search did: the weighted cost `cost` of its
-// measures, or without one its area beyond the aspect `bounds` as the curves penalise it.
-// REQUIRES: `blocks` and `cost` (where not null) outlive the cost returned.
-placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long double weight,
-                               const std::optional<fixed_outline>& outline,
-                               const aspect_bounds& bounds) {
-  return [&blocks, cost, weight, outline, bounds](const placement& layout) {
-    const long double width = layout.outline.width;
-    const long double height = layout.outline.height;
-    if (cost == nullptr) return width * height * aspect_penalty(width / height, bounds);
+// What the compaction judges a floorplan by, as the search did: `cost` of its measures.
+// REQUIRES: `blocks` and `cost` outlive the cost returned.
+placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
+  return [&blocks, &cost](const placement& layout) {
     floorplan_measures measured;
-    measured.area = width * height;
-    measured.width = width;
-    measured.height = height;
+    measured.width = layout.outline.width;
+    measured.height = layout.outline.height;
+    measured.area = measured.width * measured.height;
+    const std::optional<fixed_outline> outline = cost.outline();
     measured.fits = !outline || fits_outline(*outline, layout);
-    if (weight > 0) {
+    if (cost.weighs_wirelength()) {
       measured.wirelength = placed_wirelength(blocks, layout);
       measured.wirelength_reckoned = true;
     }
-    return cost->placed_cost(measured);
+    return cost.cost(measured);
   };
 }
 
@@ -443,21 +438,15 @@ struct benchmark_run {
 
 // Anneals the floorplan of `run` with the search that its settings choose, by `cost` (null:
 // the area alone), the report on `report`, told to `observer`.
-void anneal_benchmark(const benchmark_run& run, weighted_cost* cost, std::ostream& report,
+void anneal_benchmark(const benchmark_run& run, floorplan_cost* cost, std::ostream& report,
                       const draw_function& draw, run_observer* observer) {
   const lab_settings& settings = run.settings;
-  const netlist& blocks = run.blocks;
-  if (settings.multilevel &&
-      blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
-    anneal_multilevel(blocks, run.start,
-                      multilevel_settings(settings, run.goal.weight, run.goal.outline), run.write,
-                      report, draw, observer);
-  } else if (settings.bstar) {
-    anneal_bstar(blocks, run.leaves, report, draw, observer, cost);
-  } else {
-    anneal_thorough(run.start, run.leaves, run.write, report, draw, observer, !settings.no_shuffle,
-                    cost, run.goal.bounds);
-  }
+  const block_plan plan{
+      settings.search, &run.blocks,
+      &run.leaves,     run.start,
+      run.write,       !settings.no_shuffle,
+      run.goal.bounds, multilevel_settings(settings, run.goal.weight, run.goal.outline)};
+  run_search(plan, cost, report, draw, observer);
 }
 
 // The report's lines after the search's own on the ending floorplan `layout`: the
@@ -465,7 +454,7 @@ void anneal_benchmark(const benchmark_run& run, weighted_cost* cost, std::ostrea
 // aspect ratio.
 void write_run_report(const benchmark_run& run, const compacting_observer& compacting,
                       const placement& layout, std::ostream& report) {
-  if (run.settings.bstar) report << "Representation: bstar" << std::endl;
+  if (run.settings.search == search_kind::bstar) report << "Representation: bstar" << std::endl;
   if (run.settings.compact) compacting.write_report(report);
   std::optional<long double> wirelength;
   if (!run.settings.nets.empty()) {
@@ -482,7 +471,7 @@ void write_run_report(const benchmark_run& run, const compacting_observer& compa
 // One start of `run`: the search, its report on `report` and, where asked, what its weighted
 // cost was normalised by.
 void search_benchmark(const benchmark_run& run, std::ostream& report, const draw_function& draw,
-                      run_observer* observer, std::optional<start_weighing>* weighing) {
+                      run_observer* observer, std::optional<cost_weighing>* weighing) {
   // A benchmark's figures go into tables of results: each is written in full.
   const full_numbers_scope full(report);
   ending_keeper own_ending;
@@ -491,17 +480,16 @@ void search_benchmark(const benchmark_run& run, std::ostream& report, const draw
   if (observer != nullptr) told.add(observer);
   const benchmark_goal& goal = run.goal;
   // A weighted cost keeps its normalisation and measures: each start has its own.
-  std::unique_ptr<weighted_cost> cost;
-  if (goal.weighted())
+  std::unique_ptr<floorplan_cost> cost;
+  if (goal.weighted()) {
     cost = std::make_unique<weighted_cost>(run.blocks, goal.weight, goal.outline);
-  compacting_observer compacting(
-      told, compaction_cost(run.blocks, cost.get(), goal.weight, goal.outline, goal.bounds),
-      goal.outline);
-  anneal_benchmark(run, cost.get(), report, draw,
-                   run.settings.compact ? static_cast<run_observer*>(&compacting) : &told);
-  if (weighing != nullptr && cost) {
-    *weighing = start_weighing{goal.weight, cost->mean_area(), cost->mean_wirelength()};
+  } else {
+    cost = std::make_unique<floorplan_cost>(goal.bounds);
   }
+  compacting_observer compacting(told, compaction_cost(run.blocks, *cost), goal.outline);
+  anneal_benchmark(run, goal.weighted() ? cost.get() : nullptr, report, draw,
+                   run.settings.compact ? static_cast<run_observer*>(&compacting) : &told);
+  if (weighing != nullptr) *weighing = cost->weighing();
   write_run_report(run, compacting, own_ending.ending().layout, report);
 }
 
@@ -516,8 +504,7 @@ ending_measure benchmark_measure(const benchmark_run& run) {
     const std::optional<fixed_outline>& outline = run.goal.outline;
     if (outline) outcome.fits = fits_outline(*outline, layout);
     if (!outcome.fits) {
-      outcome.miss_penalty =
-          OUTLINE_PENALTY * outline_excess(*outline, layout.outline.width, layout.outline.height);
+      outcome.miss_penalty = outline_penalty(*outline, layout.outline.width, layout.outline.height);
     }
   };
 }
@@ -589,7 +576,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   // Every start reads the run and writes only its own.
   const start_search search = [&run](std::ostream& report, const draw_function& draw,
                                      run_observer* observer,
-                                     std::optional<start_weighing>* weighing) {
+                                     std::optional<cost_weighing>* weighing) {
     search_benchmark(run, report, draw, observer, weighing);
   };
   runs_made made;

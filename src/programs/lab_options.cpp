@@ -540,7 +540,7 @@ std::string count_fault(const CLI::App& app, const std::map<std::string, std::st
 // Why the options of a benchmark run do not go together; empty when they do.
 std::string benchmark_fault(const CLI::App& app, const std::map<std::string, std::string>& texts,
                             lab_settings& settings) {
-  if (app.count("--search") > 0 && !settings.thorough) {
+  if (app.count("--search") > 0 && settings.search != search_kind::thorough) {
     return "--search classic cannot run a benchmark: the classic run is defined on "
            "one-character module names; --blocks runs the thorough search";
   }
@@ -549,7 +549,7 @@ std::string benchmark_fault(const CLI::App& app, const std::map<std::string, std
       return row.name + " does not go with --blocks";
     }
   }
-  settings.thorough = true;
+  settings.search = search_kind::thorough;
   const int from_standard_input = (settings.blocks == "-" ? 1 : 0) +
                                   (settings.nets == "-" ? 1 : 0) +
                                   (settings.positions == "-" ? 1 : 0);
@@ -560,16 +560,18 @@ std::string benchmark_fault(const CLI::App& app, const std::map<std::string, std
   if (!settings.placement_format.empty() && settings.placement.empty()) {
     return "--placement-format needs --placement";
   }
-  settings.bstar = texts.at("--representation") == "bstar";
-  if (settings.bstar && (settings.topology || settings.no_shuffle)) {
+  const bool bstar = texts.at("--representation") == "bstar";
+  if (bstar && (settings.topology || settings.no_shuffle)) {
     return std::string(settings.topology ? "--topology" : "--no-shuffle") +
            " does not go with --representation bstar: a B*-tree search starts from a tree of "
            "its own";
   }
-  if (settings.bstar && settings.multilevel) {
+  if (bstar && settings.multilevel) {
     return "--multilevel does not go with --representation bstar: its clusters are "
            "floorplanned by slicing";
   }
+  if (bstar) settings.search = search_kind::bstar;
+  if (settings.multilevel) settings.search = search_kind::multilevel;
   if (settings.trace_topology && settings.trace.empty()) {
     return "--trace-topology needs --trace: it writes each step's topology into the trace";
   }
@@ -593,7 +595,7 @@ lab_command checked_settings(const std::string& program, const CLI::App& app,
   std::string fault = count_fault(app, texts, settings);
   if (!fault.empty()) return usage_error(program, fault);
   if (app.count("--topology") > 0) settings.topology = texts.at("--topology");
-  settings.thorough = texts.at("--search") == "thorough";
+  if (texts.at("--search") == "thorough") settings.search = search_kind::thorough;
   if (settings.blocks.empty()) {
     for (const option_row& row : OPTION_ROWS) {
       if (row.benchmark_only && app.count(row.name) > 0) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console.h"
+#include "search_kind.h"
 
 // One run of the lab as the user asked for it. An empty path means "not asked for".
 struct lab_settings {
@@ -24,14 +25,16 @@ struct lab_settings {
   std::optional<std::string> topology;  // the starting topology instead of the built-in one
   bool all_modules = false;             // start from the chain of every module of the input
   bool no_shuffle = false;              // start from the topology as given, unshuffled
-  bool thorough = false;                // the thorough search instead of the classic run
+  // The search the run takes: the classic run unless --search thorough; a benchmark's is the
+  // thorough search, or what --representation bstar or --multilevel ask for.
+  search_kind search = search_kind::classic;
   // A benchmark instead of a module file: its blocks file, and optionally its nets and the
   // positions of its terminals. Its topology names are separated by spaces.
   std::string blocks;
   std::string nets;
   std::string positions;
   bool trace_topology = false;  // a benchmark's trace writes each step's topology
-  bool multilevel = false;      // a benchmark of many blocks clustered and floorplanned by levels
+  bool multilevel = false;      // --multilevel given: the search is then the multilevel one
   // A benchmark's cost: the weight of wirelength beside area (none given: 0.5 with nets, else
   // 0), and a fixed outline, by its sides or by its whitespace in percent of the blocks' area
   // and its height over its width. `svg_nets` names the block whose nets the picture draws.
@@ -44,13 +47,10 @@ struct lab_settings {
   // none given: 0.5 and 2. `aspect_unbounded`: none at all (--aspect none).
   std::optional<std::pair<double, double>> aspect;
   bool aspect_unbounded = false;
-  int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
-  int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
-  std::string summary;  // CSV of every start
-  // A benchmark's floorplans as B*-trees instead of slicing topologies, and whether the ending
-  // floorplan is compacted.
-  bool bstar = false;
-  bool compact = false;
+  int starts = 0;        // runs from consecutive seeds, the best reported; 0 when not asked for
+  int jobs = 0;          // threads for the starts; 0: the number of cores, at most `starts`
+  std::string summary;   // CSV of every start
+  bool compact = false;  // a benchmark's ending floorplan compacted
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after

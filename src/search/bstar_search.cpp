@@ -37,11 +37,11 @@ void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std:
 class bstar_search {
  public:
   bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
-               const draw_function& draw, weighted_cost* cost, const bstar_tree* start)
+               const draw_function& draw, floorplan_cost* cost, const bstar_tree* start)
       : blocks_(blocks),
         leaves_(leaves),
         draw_(draw),
-        cost_(cost),
+        cost_(cost != nullptr ? cost : &area_alone_),
         nets_(blocks),
         spots_(blocks.size()),
         current_(start != nullptr ? *start : bstar_tree(leaves)),
@@ -81,7 +81,6 @@ class bstar_search {
     const auto height = static_cast<long double>(packed_.height());
     area_ = width * height;
     aspect_ = width / height;
-    if (cost_ == nullptr) return area_ * aspect_penalty(aspect_);
     measured_ = floorplan_measures{};
     measured_.area = area_;
     measured_.width = width;
@@ -100,7 +99,7 @@ class bstar_search {
       measured_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
       measured_.wirelength_reckoned = true;
     }
-    return cost_->placed_cost(measured_);
+    return cost_->cost(measured_);
   }
 
   // The random walk from the starting tree, every move taken: sets the cost's normalisation
@@ -113,7 +112,7 @@ class bstar_search {
       bstar_move(candidate_, leaves_, draw_);
       walked.push_back(evaluate(candidate_));
     }
-    if (cost_ != nullptr) cost_->normalise(walked);
+    cost_->normalise(walked);
     const std::optional<long double> rise = mean_rise(walked);
     // The stages start where the walk ended, or from the caller's tree, its cost reckoned again:
     // a cost normalised since is not comparable with the costs before.
@@ -167,7 +166,7 @@ class bstar_search {
     const bool reads = observer->reads_candidates() && observer->reads_topologies();
     const std::string written = reads ? tree_text(blocks_, taken ? current_ : candidate_) : "";
     observer->stepped({temperature, cost, aspect_, current_cost_, best_cost_, written, ++step,
-                       taken, cost_ != nullptr ? &measured_ : nullptr, false});
+                       taken, cost_->measures(), false});
   }
 
   void finish(std::ostream& out, run_observer* observer) {
@@ -183,7 +182,8 @@ class bstar_search {
   const netlist& blocks_;
   const std::vector<leaf_shapes>& leaves_;
   const draw_function& draw_;
-  weighted_cost* cost_;
+  floorplan_cost area_alone_;  // the cost when the caller gives none
+  floorplan_cost* cost_;
   placed_nets nets_;
   std::vector<shape_curves::leaf_spot> spots_;  // by block number
   bstar_packing packed_;
@@ -228,7 +228,7 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 }
 
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
-                  const draw_function& draw, run_observer* observer, weighted_cost* cost,
+                  const draw_function& draw, run_observer* observer, floorplan_cost* cost,
                   const bstar_tree* start) {
   bstar_search search(blocks, leaves, draw, cost, start);
   search.run(out, observer);

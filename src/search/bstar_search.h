@@ -55,7 +55,7 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 // REQUIRES: two blocks with shapes or more; `start`, when given, a tree over them all.
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
                   std::ostream& out = std::cout, const draw_function& draw = std::rand,
-                  run_observer* observer = nullptr, weighted_cost* cost = nullptr,
+                  run_observer* observer = nullptr, floorplan_cost* cost = nullptr,
                   const bstar_tree* start = nullptr);
 
 #endif  // FLOORPLAN_BSTAR_SEARCH_H_

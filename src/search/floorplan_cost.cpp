@@ -77,7 +77,7 @@ long double longest_span(const netlist& blocks) {
 
 weighted_cost::weighted_cost(const netlist& blocks, long double weight,
                              std::optional<fixed_outline> outline)
-    : weight_(weight), outline_(outline), nets_(blocks), spots_(blocks.size()) {
+    : weighing_{weight, 1, 1}, outline_(outline), nets_(blocks), spots_(blocks.size()) {
   assert(weight >= 0 && weight <= 1);
   if (outline_) {
     // A floorplan inside the outline lies inside the part of it that the blocks can span: the
@@ -102,8 +102,8 @@ long double outline_excess(const fixed_outline& outline, long double width, long
   return past(width, outline.width) + past(height, outline.height);
 }
 
-long double weighted_cost::excess(long double width, long double height) const {
-  return outline_excess(*outline_, width, height);
+long double outline_penalty(const fixed_outline& outline, long double width, long double height) {
+  return OUTLINE_PENALTY * outline_excess(outline, width, height);
 }
 
 bool weighted_cost::fits(long double width, long double height) const {
@@ -126,25 +126,25 @@ bool weighted_cost::fits_as_placed(const shape_curves& curves, long double width
 }
 
 long double weighted_cost::fitting_bound() const {
-  return (1 - weight_) * reach_width_ * reach_height_ / mean_area_ +
-         weight_ * most_wirelength_ / mean_wirelength_;
+  return weighing_.area_term(1 - weighing_.weight, reach_width_, reach_height_) +
+         weighing_.wirelength_term(most_wirelength_);
 }
 
 long double weighted_cost::missing_area_cost(long double width, long double height) const {
-  const long double area_weight = fitting_first_ ? 1 : 1 - weight_;
-  return fitting_bound() + area_weight * width * height / mean_area_;
+  const long double area_weight = fitting_first_ ? 1 : 1 - weighing_.weight;
+  return fitting_bound() + weighing_.area_term(area_weight, width, height);
 }
 
 long double weighted_cost::missing_cost(long double width, long double height) const {
-  return missing_area_cost(width, height) + OUTLINE_PENALTY * excess(width, height);
+  return missing_area_cost(width, height) + outline_penalty(*outline_, width, height);
 }
 
 long double weighted_cost::total(const floorplan_measures& measured) const {
-  const long double length = weight_ * measured.wirelength / mean_wirelength_;
   if (!measured.fits) {
-    return missing_cost(measured.width, measured.height) + (fitting_first_ ? 0 : length);
+    return missing_cost(measured.width, measured.height) +
+           (fitting_first_ ? 0 : weighing_.wirelength_term(measured.wirelength));
   }
-  return (1 - weight_) * measured.area / mean_area_ + length;
+  return weighing_.fitting_cost(measured);
 }
 
 std::size_t weighted_cost::least_shape(const std::vector<shape_point>& root) const {
@@ -155,13 +155,13 @@ std::size_t weighted_cost::least_shape(const std::vector<shape_point>& root) con
     const auto height = static_cast<long double>(root[k].height);
     long double cost = 0;
     if (fits(width, height)) {
-      cost = (1 - weight_) * width * height / mean_area_;
+      cost = weighing_.area_term(1 - weighing_.weight, width, height);
     } else {
       // A miss's penalty only adds to what it costs before it: one that cannot beat the least
       // so far is passed over without reckoning how far it misses.
       const long double before = missing_area_cost(width, height);
       if (!(before < least)) continue;
-      cost = before + OUTLINE_PENALTY * excess(width, height);
+      cost = before + outline_penalty(*outline_, width, height);
     }
     if (cost < least) {
       least = cost;
@@ -172,11 +172,11 @@ std::size_t weighted_cost::least_shape(const std::vector<shape_point>& root) con
 }
 
 long double weighted_cost::area_limit(const cost_limit& limit) const {
-  if (weight_ >= 1) return HUGE_VALL;
-  return (limit.from + limit.allowance) * mean_area_ / (1 - weight_);
+  if (weighing_.weight >= 1) return HUGE_VALL;
+  return (limit.from + limit.allowance) * weighing_.mean_area / (1 - weighing_.weight);
 }
 
-long double weighted_cost::floor_beside(const shape_curves& curves) const {
+long double weighted_cost::incremental_lower_bound(const shape_curves& curves) const {
   // What cost() measures before it places the floorplan, but for a shape within the margin of
   // the outline, which only its placement judges: it costs the less of a fit and a miss.
   const std::vector<shape_point>& root = curves.beside_root_curve();
@@ -220,7 +220,7 @@ long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
   measures_.fits = !outline_ || fits_as_placed(curves, measures_.width, measures_.height);
   measures_.wirelength = 0;
   // Fitting first, a miss costs by its area and how far it misses alone: it needs no placement.
-  measures_.wirelength_reckoned = weight_ > 0 && (measures_.fits || !fitting_first_);
+  measures_.wirelength_reckoned = weighing_.weight > 0 && (measures_.fits || !fitting_first_);
   if (measures_.wirelength_reckoned) {
     // The wirelength only adds to the cost: a floorplan that passes the limit without it is
     // not placed.
@@ -239,7 +239,7 @@ long double weighted_cost::cost(shape_curves& curves, const cost_limit& limit) {
   return total(measures_);
 }
 
-long double weighted_cost::placed_cost(const floorplan_measures& measured) {
+long double weighted_cost::cost(const floorplan_measures& measured) {
   gave_up_ = false;
   gave_up_unplaced_ = false;
   measures_ = measured;
@@ -263,8 +263,8 @@ void weighted_cost::normalise(std::vector<long double>& walked) {
   }
   const auto count = static_cast<long double>(walk_.size());
   // A walk of no wirelength (no nets, or none that spans two pins) leaves it as it is.
-  if (areas > 0 && std::isfinite(areas)) mean_area_ = areas / count;
-  if (lengths > 0 && std::isfinite(lengths)) mean_wirelength_ = lengths / count;
+  if (areas > 0 && std::isfinite(areas)) weighing_.mean_area = areas / count;
+  if (lengths > 0 && std::isfinite(lengths)) weighing_.mean_wirelength = lengths / count;
   normalised_ = true;
   for (std::size_t k = 0; k < walked.size(); ++k) walked[k] = total(walk_[k]);
   walk_.clear();

@@ -1,8 +1,8 @@
-// Many starts of one search: the runs from seeds S, S+1, ..., each exactly the run that its seed
-// makes alone, spread over threads. Each start draws from a generator of its own and builds its
-// own trees and curves; the modules are only read. What a start yields depends on its seed
-// alone, so the outcomes, and the start picked from them, are the same whatever the number of
-// threads.
+// The search a run takes, reached by its value (run_search), and many starts of it: the runs
+// from seeds S, S+1, ..., each exactly the run that its seed makes alone, spread over threads. Each
+// start draws from a generator of its own and builds its own trees and curves; the modules are only
+// read. What a start yields depends on its seed alone, so the outcomes, and the start picked from
+// them, are the same whatever the number of threads.
 #ifndef FLOORPLAN_STARTS_H_
 #define FLOORPLAN_STARTS_H_
 
@@ -16,38 +16,61 @@
 #include <vector>
 
 #include "anneal.h"
+#include "benchmark.h"
 #include "floorplan.h"
+#include "floorplan_cost.h"
+#include "multilevel.h"
+#include "search_kind.h"
+#include "shape_curve.h"
+#include "shape_limits.h"
+#include "thorough.h"
 
 struct placement;
 
-// What every start runs: the search and where it starts, over modules that no start writes.
+// What every start of a module file's run runs: the search and where it starts, over modules
+// that no start writes.
 struct start_plan {
   node* const* modules = nullptr;
   std::string start_topology;
-  bool thorough = false;
-  bool shuffle = true;  // false: the run starts from start_topology as it is
+  search_kind search = search_kind::classic;  // classic or thorough
+  bool shuffle = true;                        // false: the run starts from start_topology as it is
 };
 
 // The run of `plan` on `draw`, its report written to `out` and told to `observer` when given.
+// REQUIRES: plan.search classic or thorough (std::invalid_argument otherwise).
 void run_search(const start_plan& plan, std::ostream& out, const draw_function& draw,
                 run_observer* observer = nullptr);
 
-// How a start that weighs more than area reckoned its cost, which divides by the means of its
-// own first walk: a floorplan that fits costs (1 - weight) * area / mean_area + weight *
-// wirelength / mean_wirelength; one that misses its outline costs a mark that every start
-// shares, area / mean_area and the penalty for how far it misses.
-struct start_weighing {
-  long double weight = 0;
-  long double mean_area = 1;        // A0
-  long double mean_wirelength = 1;  // L0
+// What a search over a benchmark's blocks runs from: the blocks and their leaves
+// (block_leaves), the slicing searches' starting topology and how they write one, the cost
+// (the area alone when null) and the aspect bounds, and the multilevel search's own plan.
+// Nothing here is written by the search, so that many starts share one plan.
+struct block_plan {
+  search_kind search = search_kind::thorough;  // any but classic
+  const netlist* blocks = nullptr;
+  const std::vector<leaf_shapes>* leaves = nullptr;
+  symbols start_topology;
+  topology_writer write;
+  bool shuffle = true;  // false: the slicing search starts from start_topology as it is
+  aspect_bounds bounds;
+  multilevel_plan multilevel;
 };
+
+// The search `plan` names over its blocks, minimising `cost` (the area alone when null), on
+// `draw`, its report written to `out` and told to `observer` when given. The B*-tree search by
+// area alone penalises the aspect ratio beyond the default bounds.
+// REQUIRES: plan.search not classic (std::invalid_argument otherwise); plan.blocks and
+// plan.leaves set.
+void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
+                const draw_function& draw, run_observer* observer = nullptr);
 
 // A search as a start runs it: its report written to `out`, its draws from `draw`, told to
 // `observer` when given; a search that weighs more than area says how in `weighing`, when
-// given. It may be run on many threads at once, so it writes nothing it shares.
+// given: a start's cost divides by the means of its own first walk. It may be run on many
+// threads at once, so it writes nothing it shares.
 using start_search =
     std::function<void(std::ostream& out, const draw_function& draw, run_observer* observer,
-                       std::optional<start_weighing>* weighing)>;
+                       std::optional<cost_weighing>* weighing)>;
 
 struct start_outcome;
 // What a start reckons of its ending floorplan beside its cost, written into its `outcome`: its
@@ -72,7 +95,10 @@ struct start_outcome {
   // Of an ending floorplan that misses its outline, the penalty for how far; else 0.
   long double miss_penalty = 0;
   // How the search weighed its costs; none for the area alone.
-  std::optional<start_weighing> weighing;
+  std::optional<cost_weighing> weighing;
+  // The ending floorplan's sides as placed.
+  long double width = 0;
+  long double height = 0;
 };
 
 // The run of `search` seeded with `seed`, on a generator of its own: its report is what the
@@ -104,7 +130,9 @@ std::vector<start_outcome> run_starts(
 
 // The cost by which each of `outcomes` is chosen among them, in their order: the ending cost,
 // or for starts that weighed more than area the cost they minimised, reckoned again under one
-// normalisation, the means of every start's own: the mean A0 and the mean L0.
+// normalisation, the means of every start's own: the mean A0 and the mean L0. A miss costs as
+// the search fitting first reckons it, less the mark every start shares: its area over A0 and
+// its penalty.
 std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes);
 
 // The start to report: one that fits its outline before any that does not, then the least

@@ -282,6 +282,9 @@ int last_stage_moves(int names) {
 
 namespace {
 
+// No best cost ends a stage: every cost lies above it.
+constexpr long double NO_STOP_COST = -HUGE_VALL;
+
 // The search's state: the walked topology and its cost, and the best seen.
 class thorough_search {
  public:
@@ -375,7 +378,7 @@ class thorough_search {
     for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
       const long double excess_before = best_excess_;
-      const int accepted = run_stage(moves, temperature, step, observer);
+      const int accepted = run_stage({moves, temperature}, step, observer);
       temperature *= THOROUGH_COOLING;
       still = best_cost_ < best_before ? 0 : still + 1;
       const long double acceptance = static_cast<long double>(accepted) / moves;
@@ -430,7 +433,7 @@ class thorough_search {
       }
     }
     const long double area = static_cast<long double>(first.area) * static_cast<long double>(count);
-    if (cost_->plain() && enough_ == -HUGE_VALL && best_cost_ <= area) enough_ = best_cost_;
+    if (cost_->area_only() && !aims_at_outline() && best_cost_ <= area) stop_cost_ = best_cost_;
   }
 
   // Whether the best floorplan, as the stages stand, is to be packed into the outline once they
@@ -454,7 +457,7 @@ class thorough_search {
   // inside the outline, unless it still misses: it is then the nearest to fitting the search
   // found.
   void run_last_stage(int names, long double temperature, int& step, run_observer* observer) {
-    int most_names = cost_->plain() ? names : THOROUGH_POLISH_MOST_MODULES;
+    int most_names = cost_->area_only() ? names : THOROUGH_POLISH_MOST_MODULES;
     int rounds = 1;
     if (pack_into_outline(names, temperature, step, observer)) {
       // A miss costs more than any fit: it need not be placed.
@@ -477,11 +480,10 @@ class thorough_search {
   // weighed no wirelength, and the stages ended too cold to climb away from it.
   void run_inside_stage(int& step, run_observer* observer) {
     stand_on(best_);
-    cools_as_written_ = true;
-    coldest_ = THOROUGH_INSIDE_COLDEST;
-    run_stage(THOROUGH_INSIDE_MOVES, THOROUGH_INSIDE_WARMTH * current_cost_, step, observer);
-    cools_as_written_ = false;
-    coldest_ = THOROUGH_POLISH_COLDEST;
+    stage_plan inside{THOROUGH_INSIDE_MOVES, THOROUGH_INSIDE_WARMTH * current_cost_};
+    inside.cools_as_written = true;
+    inside.coldest = THOROUGH_INSIDE_COLDEST;
+    run_stage(inside, step, observer);
   }
 
   // Back to the best floorplan, and `moves` moves of a last stage over `names` names at
@@ -492,16 +494,15 @@ class thorough_search {
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
     keep_if_best(current_cost_);
+    stage_plan last{moves, temperature};
     // Beyond a module file's size, cuts either way for a module file's moves at most, then cuts
     // as written, cooling (see thorough.h).
-    cools_as_written_ = names > THOROUGH_POLISH_MOST_MODULES;
-    if (cools_as_written_) either_way_moves_ = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
+    last.cools_as_written = names > THOROUGH_POLISH_MOST_MODULES;
+    if (last.cools_as_written)
+      last.either_way_moves = last_stage_moves(THOROUGH_POLISH_MOST_MODULES);
     // Aimed at the outline, it packs: see take_best_directions.
-    if (enough_ != -HUGE_VALL) directions_every_ = THOROUGH_PACKING_DIRECTIONS_EVERY;
-    run_stage(moves, temperature, step, observer);
-    directions_every_ = 0;
-    cools_as_written_ = false;
-    either_way_moves_ = std::numeric_limits<int>::max();
+    if (aims_at_outline()) last.directions_every = THOROUGH_PACKING_DIRECTIONS_EVERY;
+    run_stage(last, step, observer);
     active_ = &curves_;
   }
 
@@ -518,7 +519,7 @@ class thorough_search {
     aim_at(*outline);
     best_cost_ = evaluate(best_);
     // The stages' temperature as an area, no hotter than a share of a block's mean room.
-    const long double hottest = THOROUGH_PACKING_HOTTEST * enough_ / names;
+    const long double hottest = THOROUGH_PACKING_HOTTEST * (aim_.width * aim_.height) / names;
     polish(names, THOROUGH_PACKING_ROUNDS * last_stage_moves(names),
            std::min(temperature / given_cost_->area_scale(), hottest), step, observer);
     stop_aiming();
@@ -532,13 +533,13 @@ class thorough_search {
     curves_.aim_at(outline);
     either_curves_.aim_at(outline);
     cost_ = &area_alone_;
-    enough_ = outline.width * outline.height;
+    stop_cost_ = outline.width * outline.height;
   }
 
   // Back to the cost the search was given and the curves' own cost, the costs reckoned before
   // no longer comparable.
   void stop_aiming() {
-    enough_ = -HUGE_VALL;
+    stop_cost_ = NO_STOP_COST;
     aim_ = {};
     curves_.aim_at({});
     either_curves_.aim_at({});
@@ -572,13 +573,17 @@ class thorough_search {
     goal.keeps_root = cost_->weighs_wirelength();
     goal.bounds = curves_.aspect();
     std::function<void(shape_curves&)> choose;
-    if (!cost_->plain()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
+    if (!cost_->area_only()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
     return size_soft_blocks(leaves_, best_, goal, curves_.place(), choose);
   }
 
   // Whether the last stage takes cuts either way: its moves only exchange subtrees, and the
   // topology it stands on has operators that mean nothing but where the cuts are.
   [[nodiscard]] bool either_way() const { return active_ == &either_curves_; }
+
+  // Whether the curves aim at the outline: the search then minimises the area of the box that
+  // holds both a floorplan and the outline.
+  [[nodiscard]] bool aims_at_outline() const { return aim_.width > 0; }
 
   // The floorplan evaluated last in place, from `topology`: with cuts taken either way, the
   // topology with each operator the way its cut was taken.
@@ -628,6 +633,25 @@ class thorough_search {
     return -mean / std::log(THOROUGH_START_ACCEPTANCE);
   }
 
+  // What a stage is asked to do: its moves at its temperature and, for a last stage, how it
+  // goes on from cuts either way to cuts as written.
+  struct stage_plan {
+    stage_plan(int stage_moves, long double stage_temperature)
+        : temperature(stage_temperature), moves(stage_moves) {}
+    // The members lie by alignment, the widest first.
+    long double temperature;
+    // Once it takes its cuts as written, it cools (see cooling) down to `coldest` of its
+    // temperature.
+    long double coldest = THOROUGH_POLISH_COLDEST;
+    int moves;
+    // After how many moves at most it takes its cuts as written.
+    int either_way_moves = std::numeric_limits<int>::max();
+    // While packing with cuts as written: after how many moves the current floorplan takes the
+    // best directions of its cuts each time (none: never).
+    int directions_every = 0;
+    bool cools_as_written = false;
+  };
+
   // How a stage evaluates its moves, set at its start.
   struct stage_mode {
     // An observer that reads each candidate is told its cost and shape: a candidate whose
@@ -638,11 +662,11 @@ class thorough_search {
     // A move evaluated beside the current floorplan and taken is evaluated again in its place:
     // that pays while most moves are turned down, as the last stage's were.
     bool beside_when_possible;
-    // A cost with a floor beside has each exchange, cuts as written, evaluated beside first,
-    // while a third or more of the last stage's such exchanges passed their limits on the
-    // floor alone: those need no evaluation in place. Where few do, as without an outline,
-    // the evaluation beside costs more than it spares.
-    bool floors_beside;
+    // A cost with an incremental lower bound has each exchange, cuts as written, evaluated
+    // beside first, while a third or more of the last stage's such exchanges passed their
+    // limits on the lower bound alone: those need no evaluation in place. Where few do, as
+    // without an outline, the evaluation beside costs more than it spares.
+    bool lower_bound_first;
   };
 
   // One move of a stage: what was drawn, what it costs and whether it was taken. The move
@@ -661,31 +685,33 @@ class thorough_search {
 
   // `moves` moves at `temperature` under the Metropolis rule, the best seen kept. Returns the
   // number of accepted moves that changed the cost.
-  int run_stage(int moves, long double temperature, int& step, run_observer* observer) {
+  int run_stage(const stage_plan& plan, int& step, run_observer* observer) {
+    const int moves = plan.moves;
     const bool tells_candidates = observer != nullptr && observer->reads_candidates();
     // Beside the current floorplan, the curves reckon only areas.
-    const stage_mode mode{
-        tells_candidates, cost_->plain() && 2 * taken_ < last_moves_,
-        cost_->floors_beside() && (with_floor_ == 0 || 3 * on_floor_ >= with_floor_)};
-    with_floor_ = 0;
-    on_floor_ = 0;
+    const stage_mode mode{tells_candidates, cost_->area_only() && 2 * taken_ < last_moves_,
+                          cost_->has_incremental_lower_bound() &&
+                              (with_lower_bound_ == 0 || 3 * on_lower_bound_ >= with_lower_bound_)};
+    with_lower_bound_ = 0;
+    on_lower_bound_ = 0;
     taken_ = 0;
     last_moves_ = moves;
     int accepted = 0;
     const std::size_t searched_before = searched_shapes();
-    cooling cools{temperature, moves, coldest_};
-    for (int move = 0; move < moves && best_cost_ > enough_; ++move) {
-      if (either_way() && (move >= either_way_moves_ ||
+    cooling cools{plan.temperature, moves, plan.coldest};
+    for (int move = 0; move < moves && best_cost_ > stop_cost_; ++move) {
+      if (either_way() && (move >= plan.either_way_moves ||
                            searched_shapes() - searched_before >
                                THOROUGH_EITHER_WAY_SHAPES_PER_MOVE *
                                    static_cast<std::size_t>(move + THOROUGH_EITHER_WAY_GRACE))) {
         take_cuts_as_written();
       }
-      if (directions_every_ > 0 && !either_way() &&
-          move % directions_every_ == directions_every_ - 1) {
+      if (plan.directions_every > 0 && !either_way() &&
+          move % plan.directions_every == plan.directions_every - 1) {
         take_best_directions();
       }
-      const long double now = cools_as_written_ && !either_way() ? cools.at(move) : temperature;
+      const long double now =
+          plan.cools_as_written && !either_way() ? cools.at(move) : plan.temperature;
       trial tried = draw_move(now, mode);
       evaluate_move(tried, mode);
       if (take(tried)) ++accepted;
@@ -732,7 +758,7 @@ class thorough_search {
   trial draw_move(long double temperature, const stage_mode& mode) {
     trial tried;
     if (!either_way()) {
-      if ((mode.beside_when_possible || mode.floors_beside) && !mode.tells_candidates) {
+      if ((mode.beside_when_possible || mode.lower_bound_first) && !mode.tells_candidates) {
         tried.repeats =
             draw_thorough_move(current_, current_repeats_, draw_, candidate_, tried.made);
         tried.written = tried.made.kind == move_made::other;
@@ -758,12 +784,12 @@ class thorough_search {
     // written: the curves give up under a weighted cost's area limit only as written, so that
     // they combine as many shapes for it whether it weighs wirelength early or not.
     const long double bound =
-        cost_->plain() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
-    const bool with_floor =
-        cost_->floors_beside() && !either_way() && tried.made.kind == move_made::exchange;
-    with_floor_ += with_floor ? 1 : 0;
-    if (with_floor && mode.floors_beside && passes_beside(tried, limit, bound)) {
-      ++on_floor_;
+        cost_->area_only() || !either_way() ? cost_->area_limit(limit) : HUGE_VALL;
+    const bool with_lower_bound = cost_->has_incremental_lower_bound() && !either_way() &&
+                                  tried.made.kind == move_made::exchange;
+    with_lower_bound_ += with_lower_bound ? 1 : 0;
+    if (with_lower_bound && mode.lower_bound_first && passes_on_lower_bound(tried, limit, bound)) {
+      ++on_lower_bound_;
       return;
     }
     // Taking cuts either way, curves that grow too long refuse the move.
@@ -784,8 +810,8 @@ class thorough_search {
       active_->evaluate_turn(static_cast<std::size_t>(tried.made.first_end), bound);
     }
     tried.cost = tried.refused ? HUGE_VALL : cost_->cost(*active_, limit);
-    if (with_floor && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
-      ++on_floor_;
+    if (with_lower_bound && !tried.refused && (active_->gave_up() || cost_->gave_up_unplaced())) {
+      ++on_lower_bound_;
     }
     tried.taken = !tried.refused && tried.cost - current_cost_ <= tried.allowance;
     if (tried.taken && tried.beside) {
@@ -798,13 +824,14 @@ class thorough_search {
     }
   }
 
-  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's floor.
-  // Returns whether that passes `limit`: the move is then turned down, its cost the floor.
-  bool passes_beside(trial& tried, const cost_limit& limit, long double bound) {
+  // Evaluates the exchange beside the current floorplan, under `bound`, for the cost's
+  // incremental lower bound. Returns whether that passes `limit`: the move is then turned down,
+  // its cost the lower bound.
+  bool passes_on_lower_bound(trial& tried, const cost_limit& limit, long double bound) {
     active_->evaluate_exchange(static_cast<std::size_t>(tried.made.first_end),
                                static_cast<std::size_t>(tried.made.second_end), bound);
     // Giving up above the area limit, it passes the limit too.
-    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->floor_beside(*active_);
+    tried.cost = active_->gave_up() ? HUGE_VALL : cost_->incremental_lower_bound(*active_);
     return limit.passed_by(tried.cost);
   }
 
@@ -933,8 +960,9 @@ class thorough_search {
   long double placed_best_cost_ = 0;
   long double current_cost_ = 0;
   long double best_cost_ = 0;
-  long double coldest_ = THOROUGH_POLISH_COLDEST;  // of the stage's temperature, as it cools
-  long double enough_ = -HUGE_VALL;                // a best cost at which a stage ends
+  // A best cost at which a stage ends: the outline's area while aimed at it, the area of a
+  // grid of no dead space once one is found, else none.
+  long double stop_cost_ = NO_STOP_COST;
   // How far the best lies past the outline while the cost measures it (0: it fits); without
   // end until it is known.
   long double best_excess_ = HUGE_VALL;
@@ -952,18 +980,12 @@ class thorough_search {
   symbols best_;
   std::size_t shapes_read_ = 0;  // combined either way for an observer that reads candidates
   int current_repeats_ = 0;      // repeated cuts of current_
-  // Exchanges of the last stage with a floor beside, and those that passed their limits on it.
-  int with_floor_ = 0;
-  int on_floor_ = 0;
-  // After how many moves at most the last stage takes its cuts as written, and whether it then
-  // cools.
-  int either_way_moves_ = std::numeric_limits<int>::max();
-  // While packing with cuts as written: after how many moves the current floorplan takes the
-  // best directions of its cuts each time (none: never).
-  int directions_every_ = 0;
-  int taken_ = 0;       // moves taken by the last stage, of its last_moves_ moves
-  int last_moves_ = 0;  // none yet: the first stage evaluates every move in place
-  bool cools_as_written_ = false;
+  // Exchanges of the last stage with an incremental lower bound, and those that passed their
+  // limits on it.
+  int with_lower_bound_ = 0;
+  int on_lower_bound_ = 0;
+  int taken_ = 0;           // moves taken by the last stage, of its last_moves_ moves
+  int last_moves_ = 0;      // none yet: the first stage evaluates every move in place
   const bool sized_;        // some leaf is a soft block's: see finish
   const bool mostly_soft_;  // half the leaves or more are: see polish
 };
