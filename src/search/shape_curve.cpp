@@ -124,7 +124,7 @@ bool shape_curves::evaluate(const symbols& topology, long double give_up_above) 
   std::reverse(saved_ancestors_.begin(), saved_ancestors_.end());
   for (const auto& ancestor : saved_ancestors_) find_start(ancestor.first);
   set_bound(give_up_above);
-  if (changes(length - 1) && !resolve(length - 1, 0)) return gave_up_;
+  if (changes(length - 1) && !resolve(length - 1, 0)) return bound_.gave_up();
   last_valid_ = true;
 
   cost_ = root_cost(root_curve(), aim_, bounds_, chosen_);
@@ -231,10 +231,7 @@ shape_point* shape_curves::thin_bounded(shape_point* begin, shape_point* end) {
 }
 
 void shape_curves::set_bound(long double give_up_above) {
-  // Giving up is sure only with room for the rounding of the sums that the bound takes.
-  give_up_above_ = give_up_above * (1 + 1e-9L);
-  bounded_ = give_up_above_ != HUGE_VALL;
-  gave_up_ = false;
+  bound_.set(give_up_above);
   overgrown_ = false;
 }
 
@@ -251,54 +248,26 @@ shape_curves::curve& shape_curves::spare_trial(const curve* taken, const curve* 
   return *spare;
 }
 
-bool shape_curves::gives_up(double least, double beside) {
-  if (!bounded_) return false;
-  const auto bound = static_cast<long double>(least + beside);
-  if (bound <= give_up_above_) return false;
-  gave_up_ = true;
+bool shape_curves::gives_up(double least, double outside) {
+  if (!bound_.passed_by(least, outside)) return false;
   // Once shapes are dropped, the least areas are those of the shapes kept: they bound what
   // can lie within the bound, but may lie above the true cost.
-  cost_ = prunes() ? give_up_above_ : bound;
+  give_up(prunes() ? bound_.above() : static_cast<long double>(least + outside));
   return true;
 }
 
 bool shape_curves::prune(const curve& operand, double outside, curve& into) {
-  // Whatever floorplan holds a shape takes its area and at least the least area of what lies
-  // outside it. And its cost, within the aspect bounds or penalised beyond them, is at least
-  // the area of the smallest rectangle within them that holds the shape: its longer side, by
-  // the shorter side or half the longer one, whichever is more.
-  // Aimed at an outline, its cost is at least the area of the box that holds both the shape
-  // and the outline.
-  const auto give_up_above = static_cast<double>(give_up_above_);
-  const bool aimed = aim_.width > 0;
-  const auto aim_width = static_cast<double>(aim_.width);
-  const auto aim_height = static_cast<double>(aim_.height);
-  into.clear();
-  for (const shape_point& point : operand) {
-    if (point.width * point.height + outside > give_up_above) continue;
-    if (aimed) {
-      if (std::max(point.width, aim_width) * std::max(point.height, aim_height) <= give_up_above) {
-        into.push_back(point);
-      }
-      continue;
-    }
-    const double longer = std::max(point.width, point.height);
-    const double shorter = std::min(point.width, point.height);
-    if (longer * std::max(shorter, longer / 2) <= give_up_above) into.push_back(point);
-  }
-  if (!into.empty()) return true;
+  if (bound_.keep_within(operand, outside, aim_, into)) return true;
   // No floorplan within the bound holds any of them: the true cost lies above it.
-  gave_up_ = true;
-  cost_ = give_up_above_;
+  give_up(bound_.above());
   return false;
 }
 
 bool shape_curves::settle_pruned(const curve& root) {
-  if (cost_ > give_up_above_) {
+  if (cost_ > bound_.above()) {
     // The true cost lies above the bound too, but the shapes dropped may make it less than
     // this one: the bound is what can be said.
-    gave_up_ = true;
-    cost_ = give_up_above_;
+    give_up(bound_.above());
     return true;
   }
   // Within the bound, the shapes that lead to the cost were all kept. But a shape within the

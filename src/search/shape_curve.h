@@ -35,6 +35,7 @@
 #include "curve_store.h"
 #include "curve_vertex.h"
 #include "floorplan.h"
+#include "give_up_bound.h"
 #include "placement.h"
 #include "root_cost.h"
 #include "shape_leaves.h"
@@ -84,7 +85,7 @@ class shape_curves {
   bool evaluate(const std::string& topology, long double give_up_above = HUGE_VALL) {
     return evaluate(symbols_of(topology), give_up_above);
   }
-  [[nodiscard]] bool gave_up() const { return gave_up_; }
+  [[nodiscard]] bool gave_up() const { return bound_.gave_up(); }
   // Whether the last evaluation beside the kept topology made a curve of more than
   // MOST_SHAPES_EITHER_WAY shapes: it says nothing then, and only an evaluation in place can
   // tell whether the topology is refused.
@@ -219,7 +220,7 @@ class shape_curves {
   // long, and under a bound. Thinned curves are short, and a thinning of pruned operands would
   // not be the thinning of whole ones.
   [[nodiscard]] bool prunes() const {
-    return ways_ == cut_ways::either && pruning_ && bounded_ && most_points_ == 0;
+    return ways_ == cut_ways::either && pruning_ && bound_.bounded() && most_points_ == 0;
   }
   // Thins the shapes from `begin` to `end` to most_points_, when they are more, in place.
   // Returns where those kept end. Curves over hard blocks alone pass through untouched.
@@ -233,9 +234,14 @@ class shape_curves {
   // Settles the cost of an evaluation that pruned, from its root curve: gives up when it lies
   // above the bound. Returns false when the evaluation must be made again whole.
   bool settle_pruned(const curve& root);
-  // Whether the least area `least` of a cut's new curve and the least area `beside` it pass
+  // Whether the least area `least` of a cut's new curve and the least area `outside` it pass
   // the bound, which they then make the cost.
-  bool gives_up(double least, double beside);
+  bool gives_up(double least, double outside);
+  // The evaluation gives up at the cost `cost`.
+  void give_up(long double cost) {
+    bound_.give_up();
+    cost_ = cost;
+  }
   // Where the subtree that ends at `position` starts, and its modules' area, from its operands'.
   void find_start(std::size_t position);
   // Whether the subtree that ends at `position` may differ from the kept evaluation's there:
@@ -293,11 +299,9 @@ class shape_curves {
   std::size_t longest_curve_ = 0;
   std::vector<std::size_t> picks_;  // the points a thinning keeps
   long double cost_ = 0;
-  long double give_up_above_ = HUGE_VALL;
   fixed_outline aim_;  // of no sides: the curves aim at none
   aspect_bounds bounds_;
-  bool bounded_ = false;  // give_up_above_ is finite: an evaluation may give up
-  bool gave_up_ = false;
+  give_up_bound bound_;
   bool overgrown_ = false;
   cut_ways ways_;
   bool pruning_ = true;  // off while an evaluation that pruned too much is made again
