@@ -235,7 +235,7 @@ void shape_curves::set_bound(long double give_up_above) {
   overgrown_ = false;
 }
 
-void shape_curves::begin_beside(long double give_up_above) {
+void shape_curves::begin_incremental(long double give_up_above) {
   if (!last_kept_) restore();
   if (!indexed_) index_kept();
   last_valid_ = false;
@@ -282,7 +282,7 @@ bool shape_curves::settle_pruned(const curve& root) {
 void shape_curves::index_kept() {
   const std::size_t length = topology_.size();
   parent_.assign(length, length);
-  beside_.resize(length);
+  path_outside_.resize(length);
   for (std::size_t position = 0; position < length; ++position) {
     if (is_cut_operator(topology_[position])) index_operands(position);
   }
@@ -293,19 +293,19 @@ void shape_curves::index_path(std::size_t position) {
   path_.clear();
   for (; position + 1 < topology_.size(); position = parent_[position]) path_.push_back(position);
   // Down from the root: an operand has beside it what its cut has, and the other operand.
-  double beside = 0;
-  beside_[topology_.size() - 1] = 0;
+  double outside = 0;
+  path_outside_[topology_.size() - 1] = 0;
   for (auto at = path_.rbegin(); at != path_.rend(); ++at) {
     const std::size_t cut = parent_[*at];
     const std::size_t other = *at == cut - 1 ? first_operand(vertices_, cut) : cut - 1;
-    beside += vertices_[other].least;
-    beside_[*at] = beside;
+    outside += vertices_[other].least;
+    path_outside_[*at] = outside;
   }
 }
 
 const shape_curves::curve* shape_curves::climb(std::size_t& position, const curve* changed,
-                                               double& least, std::size_t stop, double beside,
-                                               const curve* keep_apart) {
+                                               double& least, std::size_t stop,
+                                               double extra_outside, const curve* keep_apart) {
   while (parent_[position] != stop) {
     const std::size_t cut = parent_[position];
     const std::size_t second = cut - 1;
@@ -315,8 +315,8 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
     const vertex& kept = vertices_[position == first ? second : first];
     const curve* kept_operand = kept.at;
     if (prunes()) {
-      // Beside the cut lies what lies beside it, and each operand lies beside the other.
-      const double outside = beside_[cut] + beside;
+      // Outside an operand lies what lies outside its cut, and the other operand.
+      const double outside = path_outside_[cut] + extra_outside;
       if (!prune(*changed, outside + kept.least, pruned_changed_)) return nullptr;
       if (!prune(*kept.at, outside + least, pruned_kept_)) return nullptr;
       changed_operand = &pruned_changed_;
@@ -325,7 +325,8 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
     least = position == first ? combine(topology_[cut], *changed_operand, *kept_operand, out)
                               : combine(topology_[cut], *kept_operand, *changed_operand, out);
     if (overgrown_) return nullptr;
-    if (cut + 1 < topology_.size() && gives_up(least, beside_[cut] + beside)) return nullptr;
+    if (cut + 1 < topology_.size() && gives_up(least, path_outside_[cut] + extra_outside))
+      return nullptr;
     changed = &out;
     position = cut;
   }
@@ -334,7 +335,7 @@ const shape_curves::curve* shape_curves::climb(std::size_t& position, const curv
 
 void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   assert(ways_ == cut_ways::as_written);
-  begin_beside(give_up_above);
+  begin_incremental(give_up_above);
   // Each cut of the subtree sets its operands the other way: each shape of its curve, with its
   // width and height trading places, the shapes in the reverse order. Only the cost reads it,
   // not the points it comes from.
@@ -347,13 +348,13 @@ void shape_curves::evaluate_turn(std::size_t end, long double give_up_above) {
   double least = turned.least;
   const curve* root = climb(position, &out, least, topology_.size(), 0, nullptr);
   if (root == nullptr) return;
-  beside_root_ = root;
+  incremental_root_ = root;
   cost_ = root_cost(*root, aim_, bounds_, chosen_);
 }
 
 void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_end,
                                      long double give_up_above) {
-  begin_beside(give_up_above);
+  begin_incremental(give_up_above);
   const std::size_t length = topology_.size();
   // The cut that holds both subtrees: its first operand holds the first, its second the second.
   std::size_t meet = parent_[first_end];
@@ -382,11 +383,11 @@ void shape_curves::evaluate_exchange(std::size_t first_end, std::size_t second_e
   // The cut where they meet, and up to the root.
   curve& out = spare_trial(first_curve, second_curve);
   least = combine(topology_[meet], *first_curve, *second_curve, out);
-  if (overgrown_ || (meet + 1 < length && gives_up(least, beside_[meet]))) return;
+  if (overgrown_ || (meet + 1 < length && gives_up(least, path_outside_[meet]))) return;
   position = meet;
   const curve* root = climb(position, &out, least, length, 0, nullptr);
   if (root == nullptr) return;
-  beside_root_ = root;
+  incremental_root_ = root;
   cost_ = root_cost(*root, aim_, bounds_, chosen_);
   if (prunes() && !settle_pruned(*root)) {
     pruning_ = false;

@@ -16,8 +16,8 @@
 // cost is reckoned in long double from the root's shape, and the placement puts each leaf in its
 // own sides as given.
 //
-// shape_curves is the evaluation of topologies, whole or incremental (beside the one it keeps,
-// from whose curves it takes every subtree that a move leaves alone), with the bound above which
+// shape_curves is the evaluation of topologies, whole or incremental (from the one it keeps,
+// whose curves it takes for every subtree that a move leaves alone), with the bound above which
 // it gives up. It composes the parts that do the rest: the leaves (shape_leaves.h), the walks
 // that combine two curves (curve_walks.h), the cells that hold the cuts' curves (curve_store.h),
 // the cost of a root curve (root_cost.h) and the placement of a chosen root shape
@@ -86,7 +86,7 @@ class shape_curves {
     return evaluate(symbols_of(topology), give_up_above);
   }
   [[nodiscard]] bool gave_up() const { return bound_.gave_up(); }
-  // Whether the last evaluation beside the kept topology made a curve of more than
+  // Whether the last incremental evaluation made a curve of more than
   // MOST_SHAPES_EITHER_WAY shapes: it says nothing then, and only an evaluation in place can
   // tell whether the topology is refused.
   [[nodiscard]] bool overgrown() const { return overgrown_; }
@@ -105,10 +105,12 @@ class shape_curves {
   // REQUIRES: a topology kept; cuts taken as written (taken either way, a turn changes nothing).
   void evaluate_turn(std::size_t end, long double give_up_above = HUGE_VALL);
 
-  // The root's curve of the last evaluation beside the kept topology, in increasing width: the
+  // The root's curve of the last incremental evaluation, in increasing width: the
   // curve an evaluation in place of the same topology makes.
   // REQUIRES: that evaluation the last one, not given up, not overgrown.
-  [[nodiscard]] const std::vector<shape_point>& beside_root_curve() const { return *beside_root_; }
+  [[nodiscard]] const std::vector<shape_point>& incremental_root_curve() const {
+    return *incremental_root_;
+  }
 
   // Keeps the topology evaluated last, unless it was refused, as the one whose subtrees later
   // evaluations take: a search keeps each topology it moves to and evaluates its moves from
@@ -191,8 +193,8 @@ class shape_curves {
   void restore();
   // Sets the bound above which an evaluation gives up.
   void set_bound(long double give_up_above);
-  // Readies an evaluation beside the kept topology: the kept evaluation put back and indexed.
-  void begin_beside(long double give_up_above);
+  // Readies an incremental evaluation: the kept evaluation put back and indexed.
+  void begin_incremental(long double give_up_above);
   // One of trial_, neither of the two given.
   curve& spare_trial(const curve* taken, const curve* also_taken);
   // Finds, for the kept topology, each vertex's parent.
@@ -202,20 +204,20 @@ class shape_curves {
     parent_[cut - 1] = cut;
     parent_[first_operand(vertices_, cut)] = cut;
   }
-  // Finds, for the kept topology, the least area of what lies beside each vertex from
+  // Finds, for the kept topology, the least area of what lies outside each vertex from
   // `position` up to the root and its ancestors: only an evaluation's paths up read it.
   void index_path(std::size_t position);
   // From the subtree at `position` of the kept topology, whose curve is now `changed` (least
-  // area `least`), combines anew each ancestor below `stop` with its kept operand; `beside`
-  // is added to the kept least area beside each. Returns the curve of the last one combined
+  // area `least`), combines anew each ancestor below `stop` with its kept operand; `extra_outside`
+  // is added to the kept least area outside each. Returns the curve of the last one combined
   // (`changed` when none is), or null when giving up. Leaves the position combined last in
   // `position` and its least area in `least`.
   const curve* climb(std::size_t& position, const curve* changed, double& least, std::size_t stop,
-                     double beside, const curve* keep_apart);
+                     double extra_outside, const curve* keep_apart);
   // Makes the curve of the cut `cut` ("H" or "V") over its operands' curves, or of both ways
   // when cuts are taken either way. Returns the least area of its shapes.
   double combine(symbol cut, const curve& first, const curve& second, curve& out);
-  // Whether an evaluation beside the kept topology drops the shapes that cannot lead to a cost
+  // Whether an incremental evaluation drops the shapes that cannot lead to a cost
   // within its bound before combining them: when cuts are taken either way, whose curves are
   // long, and under a bound. Thinned curves are short, and a thinning of pruned operands would
   // not be the thinning of whole ones.
@@ -262,16 +264,16 @@ class shape_curves {
   std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use
   unsigned mark_ = 0;            // the last keep's mark
   curve room_;                   // where a cut's curve is made before it is copied out
-  curve pruned_changed_;         // a cut's operands beside the kept topology, pruned: the
+  curve pruned_changed_;         // a cut's operands in an incremental evaluation, pruned: the
   curve pruned_kept_;            // changed one, and the kept one
-  // Curves that the evaluations beside the kept topology make, and what index_kept and
+  // Curves that the incremental evaluations make, and what index_kept and
   // index_path find, by position of the kept topology: the parent (the root's: the topology's
-  // length) and, along the last paths indexed, the least area beside.
+  // length) and, along the last paths indexed, the least area outside.
   std::array<curve, 4> trial_;
-  const curve* beside_root_ = nullptr;  // of trial_: the last evaluation beside's root
+  const curve* incremental_root_ = nullptr;  // of trial_: the last incremental evaluation's root
   std::vector<std::size_t> parent_;
   std::vector<std::size_t> path_;  // where index_path walks up
-  std::vector<double> beside_;
+  std::vector<double> path_outside_;
   bool indexed_ = false;  // parent_ holds for the kept topology
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
