@@ -258,23 +258,25 @@ class shape_curves {
   // REQUIRES: changes(position).
   bool resolve(std::size_t position, double outside);
 
+  long double cost_ = 0;
+  fixed_outline aim_;  // of no sides: the curves aim at none
+  aspect_bounds bounds_;
+  give_up_bound bound_;
   leaf_table leaves_;
   curve_placement placer_{leaves_};
   curve_store store_;            // cuts' curves
   std::vector<unsigned> marks_;  // by cell of store_: the last keep that found it in use
-  unsigned mark_ = 0;            // the last keep's mark
   curve room_;                   // where a cut's curve is made before it is copied out
   curve pruned_changed_;         // a cut's operands in an incremental evaluation, pruned: the
   curve pruned_kept_;            // changed one, and the kept one
-  // Curves that the incremental evaluations make, and what index_kept and
-  // index_path find, by position of the kept topology: the parent (the root's: the topology's
-  // length) and, along the last paths indexed, the least area outside.
+  // Curves that the incremental evaluations make, and what index_kept and index_path find, by
+  // position of the kept topology: the parent (the root's: the topology's length) and, along
+  // the last paths indexed, the least area outside.
   std::array<curve, 4> trial_;
   const curve* incremental_root_ = nullptr;  // of trial_: the last incremental evaluation's root
   std::vector<std::size_t> parent_;
   std::vector<std::size_t> path_;  // where index_path walks up
   std::vector<double> path_outside_;
-  bool indexed_ = false;  // parent_ holds for the kept topology
 
   // The last evaluation, by position. It is written over the kept one: where the topology has
   // the kept one's symbols and subtrees, they stand as they were.
@@ -286,10 +288,6 @@ class shape_curves {
   symbols saved_symbols_;
   std::vector<vertex> saved_stretch_;
   std::vector<std::pair<std::size_t, vertex>> saved_ancestors_;
-  bool whole_ = false;
-  bool kept_valid_ = false;     // an evaluation was kept
-  bool last_valid_ = false;     // the last evaluation was not refused and did not give up
-  bool last_kept_ = true;       // nothing of the last evaluation is to be put back
   std::vector<int> kept_leaf_;  // by number: a leaf's position in the kept topology, or -1
   // The stretch [changed_from_, changed_to_) outside which the topology being evaluated has
   // the kept one's symbols in the same places.
@@ -300,12 +298,15 @@ class shape_curves {
   std::size_t most_points_ = 0;  // 0: curves whole
   std::size_t longest_curve_ = 0;
   std::vector<std::size_t> picks_;  // the points a thinning keeps
-  long double cost_ = 0;
-  fixed_outline aim_;  // of no sides: the curves aim at none
-  aspect_bounds bounds_;
-  give_up_bound bound_;
-  bool overgrown_ = false;
+  // The flags and marks of the evaluations, together, where they take the least room.
+  unsigned mark_ = 0;  // the last keep's mark
   cut_ways ways_;
+  bool indexed_ = false;     // parent_ holds for the kept topology
+  bool whole_ = false;       // the last evaluation saved the kept one whole
+  bool kept_valid_ = false;  // an evaluation was kept
+  bool last_valid_ = false;  // the last evaluation was not refused and did not give up
+  bool last_kept_ = true;    // nothing of the last evaluation is to be put back
+  bool overgrown_ = false;
   bool pruning_ = true;  // off while an evaluation that pruned too much is made again
 };
 
