@@ -106,7 +106,7 @@ class leaf_table {
   // How many leaves are held.
   [[nodiscard]] std::size_t size() const { return leaves_.size(); }
   // Whether the leaves are numbered blocks, whose placement sums sides in long double, rather
-  // than a module file's (see place_chosen).
+  // than a module file's (see curve_placement::place).
   [[nodiscard]] bool exact_sums() const { return exact_sums_; }
   // Whether any leaf is a soft block.
   [[nodiscard]] bool any_soft() const { return any_soft_; }
