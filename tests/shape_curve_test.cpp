@@ -426,10 +426,10 @@ TEST(ShapeCurveTest, EvaluationsGiveUpOnlyAboveTheirBound) {
   EXPECT_GT(given_up, 100);
 }
 
-// An exchange or a turn of subtrees evaluated beside the kept topology costs what the moved
+// An exchange or a turn of subtrees evaluated incrementally costs what the moved
 // topology costs in place, gives up only above its bound, and leaves the kept evaluation as it
 // was: the next evaluation from it, kept or not, given up or not, is what fresh curves give.
-TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace) {
+TEST(ShapeCurveTest, MovesEvaluatedIncrementallyCostWhatTheyCostInPlace) {
   kept_walk walk(14, "0123456789abcdefgijkl");
   const module_table& modules = walk.modules;
   shape_curves& reused = walk.reused;
@@ -476,10 +476,10 @@ TEST(ShapeCurveTest, MovesEvaluatedBesideTheKeptTopologyCostWhatTheyCostInPlace)
 // Aimed at an outline, the cost is the least area of the box that holds both a root shape and
 // the outline, whatever the shape's ratio; the chosen shape is, of those whose box is least,
 // the one of least area, so a floorplan that fits takes its smallest fitting shape and costs
-// the outline's area. Moves evaluated beside the kept topology, given up or not, cost what they
+// the outline's area. Moves evaluated incrementally, given up or not, cost what they
 // cost in place, and with cuts either way too. The default aim brings the usual cost back.
 TEST(ShapeCurveTest, CurvesAimedAtAnOutlineCostTheBoxHoldingBoth) {
-  int given_up = 0;  // mostly with cuts either way, whose evaluations beside drop shapes
+  int given_up = 0;  // mostly with cuts either way, whose incremental evaluations drop shapes
   for (const cut_ways ways : {cut_ways::as_written, cut_ways::either}) {
     kept_walk walk(15, "0123456789abcdefgijkl", ways);
     const std::string names = "0123456789abcdefgijkl";
@@ -555,13 +555,14 @@ TEST(ShapeCurveTest, CurvesAimedAtAnOutlineCostTheBoxHoldingBoth) {
   EXPECT_GT(given_up, 100);
 }
 
-// Taking cuts either way, an exchange evaluated beside the kept topology first drops the shapes
+// Taking cuts either way, an exchange evaluated incrementally first drops the shapes
 // that cannot lead to a cost within its bound. Still it gives up only above the bound, and
 // otherwise costs what the exchanged topology costs in place, whole. That holds too for a
 // bound just above a root shape beyond the aspect bounds that costs less than the cost: a
 // shape within them, which goes first, may have been dropped (the walk over 21 modules meets
-// that case). Curves that grow too long refuse the topology in place, and say nothing beside.
-TEST(ShapeCurveTest, ExchangesEvaluatedBesideWithCutsEitherWayCostWhatTheyCostInPlace) {
+// that case). Curves that grow too long refuse the topology in place, and say nothing
+// incrementally.
+TEST(ShapeCurveTest, ExchangesEvaluatedIncrementallyWithCutsEitherWayCostWhatTheyCostInPlace) {
   for (const std::string names : {"0123456789abcdefgijkl", "0123456789abcdefg", "01234567"}) {
     SCOPED_TRACE(names);
     kept_walk walk(16, names, cut_ways::either);
@@ -811,8 +812,8 @@ std::size_t shapes_to_combine(const std::string& topology, node* const* modules,
 }
 
 // The count of shapes combined measures what evaluations cost: a fresh one counts each cut's
-// operands, one that reuses the kept topology counts only the cuts it combines anew, and one
-// beside the kept topology counts what it combines too.
+// operands, one that reuses the kept topology counts only the cuts it combines anew, and one made
+// incrementally counts what it combines too.
 TEST(ShapeCurveTest, CountsTheShapesItCombines) {
   std::mt19937 random(11);
   module_table modules;
@@ -948,8 +949,8 @@ TEST(ShapeCurveTest, ThinnedCurvesKeepTheirLeastArea) {
   }
 }
 
-// A thinned curve and its mirror image keep the same shapes: a subtree turned beside the kept
-// topology costs exactly what the turned topology costs in place, as the search relies on.
+// A thinned curve and its mirror image keep the same shapes: a subtree turned incrementally costs
+// exactly what the turned topology costs in place, as the search relies on.
 TEST(ShapeCurveTest, ThinnedCurvesTurnAsTheirSubtreesDo) {
   std::mt19937 random(63);
   const netlist blocks = soft_set(random, 80, 4);
@@ -972,9 +973,9 @@ TEST(ShapeCurveTest, ThinnedCurvesTurnAsTheirSubtreesDo) {
       if (is_cut_operator(turned[k])) turned[k] = other_cut(turned[k]);
     }
     curves.evaluate_turn(end);
-    const long double beside = curves.cost();
+    const long double incremental = curves.cost();
     shape_curves fresh(leaves);
     ASSERT_TRUE(fresh.evaluate(turned));
-    EXPECT_EQ(beside, fresh.cost());
+    EXPECT_EQ(incremental, fresh.cost());
   }
 }

@@ -179,7 +179,7 @@ long double weighted_cost::area_limit(const cost_limit& limit) const {
 long double weighted_cost::incremental_lower_bound(const shape_curves& curves) const {
   // What cost() measures before it places the floorplan, but for a shape within the margin of
   // the outline, which only its placement judges: it costs the less of a fit and a miss.
-  const std::vector<shape_point>& root = curves.beside_root_curve();
+  const std::vector<shape_point>& root = curves.incremental_root_curve();
   const shape_point& shape = root[outline_ ? least_shape(root) : curves.chosen()];
   floorplan_measures measured;
   measured.width = static_cast<long double>(shape.width);
