@@ -79,7 +79,6 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
     symbols topology;
     fixed_outline outline;
     std::vector<rectangle> shapes;  // of the blocks in their order
-    long double within;             // of the outline's sides
   };
   constexpr symbol V = SIDE_BY_SIDE_CUT;
   constexpr symbol H = STACKED_CUT;
@@ -88,38 +87,32 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
        {100, 200, 300},
        {0, 1, V, 2, V},
        {60, 10},
-       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}},
-       0},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}}},
       {"column",
        {100, 200, 300},
        {0, 1, H, 2, H},
        {10, 60},
-       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}},
-       0},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}}},
       {"wide row",
        {100, 200, 300},
        {0, 1, V, 2, V},
        {75, 8},
-       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}},
-       0},
+       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}}},
       {"column beside a block",
        {100, 200, 600},
        {0, 1, H, 2, V},
        {90, 10},
-       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}},
-       0},
+       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}}},
       {"two columns side by side",
        {100, 200, 300, 600},
        {0, 1, H, 2, 3, H, V},
        {40, 30},
-       {{0, 0, 10, 10}, {0, 10, 10, 20}, {10, 0, 30, 10}, {10, 10, 30, 20}},
-       0},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {10, 0, 30, 10}, {10, 10, 30, 20}}},
       {"a row under a block",
        {100, 200, 300},
        {0, 1, V, 2, H},
        {30, 20},
-       {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 30, 10}},
-       0},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 30, 10}}},
   };
   for (const sizing_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,14 +124,12 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
     const sizing_goal goal{c.outline, false, {}};
     const placement sized =
         size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
-    const long double area = c.outline.width * c.outline.height;
-    const auto slack = static_cast<double>(c.within * (c.outline.width + c.outline.height)) + 1e-12;
+    const double slack = 1e-12 * static_cast<double>(c.outline.width + c.outline.height);
     EXPECT_NEAR(static_cast<double>(sized.outline.width), static_cast<double>(c.outline.width),
                 slack);
     EXPECT_NEAR(static_cast<double>(sized.outline.height), static_cast<double>(c.outline.height),
                 slack);
-    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0,
-                static_cast<double>(2 * c.within * area) + 1e-9);
+    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
     ASSERT_EQ(sized.modules.size(), c.shapes.size());
     for (std::size_t k = 0; k < c.shapes.size(); ++k) {
       SCOPED_TRACE(k);
