@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -916,6 +917,17 @@ TEST(ShapeCurveTest, CurvesOverSoftBlocksStayWithinTheirBound) {
       ASSERT_TRUE(whole.evaluate(topology));
       EXPECT_LE(thinned.longest_curve(), MOST_SOFT_CURVE_POINTS);
       EXPECT_LE(either.longest_curve(), MOST_SOFT_CURVE_POINTS);
+      // A wider bound after the usual one on this thread costs what it costs on a thread of its
+      // own: the thinning's picks are those of the bound asked for.
+      const auto wider_cost = [&leaves, &topology]() {
+        shape_curves wider(leaves);
+        wider.set_most_points(MOST_SOFT_CURVE_POINTS + MOST_SOFT_CURVE_POINTS / 2);
+        EXPECT_TRUE(wider.evaluate(topology));
+        return wider.cost();
+      };
+      long double on_its_own = 0;
+      std::thread([&on_its_own, &wider_cost]() { on_its_own = wider_cost(); }).join();
+      EXPECT_EQ(wider_cost(), on_its_own);
       EXPECT_GE(thinned.cost(), whole.cost());
       EXPECT_LE(thinned.cost(), 1.5L * whole.cost());
     }

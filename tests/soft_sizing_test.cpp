@@ -69,10 +69,9 @@ placement curves_placement(const std::vector<leaf_shapes>& leaves, const symbols
 
 }  // namespace
 
-// Soft blocks in rows and columns whose outline their areas fill exactly: each takes the side
-// its cut shares, and its area the other; none is left a sliver of dead space. A column beside a
-// block gets the width its blocks need at the outline's height, as its curve's shapes tell it
-// (to within a thousandth of the outline's sides).
+// Soft blocks in rows and columns, nested, whose outline their areas fill exactly: each takes
+// the side its cut shares, and its area the other; none is left a sliver of dead space, however
+// coarsely the curves' shapes sample the blocks.
 TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
   struct sizing_case {
     const char* name;
@@ -80,7 +79,6 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
     symbols topology;
     fixed_outline outline;
     std::vector<rectangle> shapes;  // of the blocks in their order
-    long double within;             // of the outline's sides
   };
   constexpr symbol V = SIDE_BY_SIDE_CUT;
   constexpr symbol H = STACKED_CUT;
@@ -89,26 +87,32 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
        {100, 200, 300},
        {0, 1, V, 2, V},
        {60, 10},
-       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}},
-       0},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {30, 0, 30, 10}}},
       {"column",
        {100, 200, 300},
        {0, 1, H, 2, H},
        {10, 60},
-       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}},
-       0},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 30, 10, 30}}},
       {"wide row",
        {100, 200, 300},
        {0, 1, V, 2, V},
        {75, 8},
-       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}},
-       0},
+       {{0, 0, 12.5L, 8}, {12.5L, 0, 25, 8}, {37.5L, 0, 37.5L, 8}}},
       {"column beside a block",
        {100, 200, 600},
        {0, 1, H, 2, V},
        {90, 10},
-       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}},
-       0.001L},
+       {{0, 0, 30, 10.0L / 3}, {0, 10.0L / 3, 30, 20.0L / 3}, {30, 0, 60, 10}}},
+      {"two columns side by side",
+       {100, 200, 300, 600},
+       {0, 1, H, 2, 3, H, V},
+       {40, 30},
+       {{0, 0, 10, 10}, {0, 10, 10, 20}, {10, 0, 30, 10}, {10, 10, 30, 20}}},
+      {"a row under a block",
+       {100, 200, 300},
+       {0, 1, V, 2, H},
+       {30, 20},
+       {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 30, 10}}},
   };
   for (const sizing_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,14 +124,12 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
     const sizing_goal goal{c.outline, false, {}};
     const placement sized =
         size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
-    const long double area = c.outline.width * c.outline.height;
-    const auto slack = static_cast<double>(c.within * (c.outline.width + c.outline.height)) + 1e-12;
+    const double slack = 1e-12 * static_cast<double>(c.outline.width + c.outline.height);
     EXPECT_NEAR(static_cast<double>(sized.outline.width), static_cast<double>(c.outline.width),
                 slack);
     EXPECT_NEAR(static_cast<double>(sized.outline.height), static_cast<double>(c.outline.height),
                 slack);
-    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0,
-                static_cast<double>(2 * c.within * area) + 1e-9);
+    EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
     ASSERT_EQ(sized.modules.size(), c.shapes.size());
     for (std::size_t k = 0; k < c.shapes.size(); ++k) {
       SCOPED_TRACE(k);
@@ -160,6 +162,35 @@ TEST(SoftSizingTest, ClosesTheDeadSpaceBesideHardBlocks) {
   EXPECT_EQ(sized.outline.height, 20);
   EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
   expect_legal(blocks, sized, {});
+}
+
+// The bounds of a second pass: each soft block's within the factor either way of the ratio it
+// was placed at (its own, unturned), and never past its own; hard blocks as they were.
+TEST(SoftSizingTest, NarrowsEachSoftBlockAboutItsPlacedRatio) {
+  netlist blocks;
+  blocks.add_block(soft_block("free", 100, 0.25L, 4));
+  blocks.add_block(soft_block("at its bound", 100, 0.25L, 4));
+  blocks.add_block(soft_block("turned", 100, 0.5L, 4));
+  blocks.add_block(hard_block("hard", 10, 20));
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  placement sized;
+  sized.modules.push_back({EMPTY_MARK, {0, 0, 10, 10}, 0, false, 0});  // ratio 1
+  sized.modules.push_back({EMPTY_MARK, {10, 0, 5, 20}, 0, false, 1});  // ratio 4
+  sized.modules.push_back({EMPTY_MARK, {15, 0, 20, 5}, 1, true, 2});   // its own ratio 4
+  sized.modules.push_back({EMPTY_MARK, {35, 0, 20, 10}, 1, true, 3});
+  const std::vector<leaf_shapes> near = leaves_near(leaves, sized, 2);
+  const struct {
+    long double min_ratio;
+    long double max_ratio;
+  } wanted[] = {{0.5L, 2}, {2, 4}, {2, 4}, {0, 0}};
+  for (std::size_t k = 0; k < leaves.size(); ++k) {
+    SCOPED_TRACE(blocks[k].name);
+    EXPECT_DOUBLE_EQ(static_cast<double>(near[k].min_ratio),
+                     static_cast<double>(wanted[k].min_ratio));
+    EXPECT_DOUBLE_EQ(static_cast<double>(near[k].max_ratio),
+                     static_cast<double>(wanted[k].max_ratio));
+    EXPECT_EQ(near[k].soft_area, leaves[k].soft_area);
+  }
 }
 
 // Random mixed sets and topologies, with and without an outline: the sizing never does worse
@@ -251,5 +282,53 @@ TEST(SoftSizingTest, SearchEndsWithALegalPlacementOfAMixedSet) {
     if (!outlined) {
       EXPECT_LT(area, 1.02L * blocks.block_area());
     }
+  }
+}
+
+namespace {
+
+// A balanced topology of `count` (a power of two) blocks whose cuts turn at each level: pairs
+// side by side, pairs of pairs stacked, and so on.
+symbols alternating_topology(symbol count) {
+  symbols topology;
+  std::vector<int> levels;  // of the subtrees on the stack
+  for (symbol k = 0; k < count; ++k) {
+    topology.push_back(k);
+    levels.push_back(0);
+    while (levels.size() >= 2 && levels.back() == levels[levels.size() - 2]) {
+      const int level = levels.back();
+      levels.pop_back();
+      levels.back() = level + 1;
+      topology.push_back(level % 2 == 0 ? SIDE_BY_SIDE_CUT : STACKED_CUT);
+    }
+  }
+  return topology;
+}
+
+}  // namespace
+
+// Soft blocks of random areas under a balanced topology, where no sizing fills the floorplan
+// exactly: the second pass, with each block's shapes close about the ratio the first gave it,
+// closes more of the dead space than the first pass alone, and by much more than the placement
+// it was given.
+TEST(SoftSizingTest, RefinesItsFirstSizing) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE(trial);
+    netlist blocks;
+    for (int k = 0; k < 64; ++k) {
+      blocks.add_block(soft_block("s" + std::to_string(k), 10 + random() % 400, 0.5L, 2));
+    }
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    const symbols topology = alternating_topology(64);
+    const placement given = curves_placement(leaves, topology);
+    const auto dead = [&blocks](const placement& each) {
+      return 1 - blocks.block_area() / (each.outline.width * each.outline.height);
+    };
+    const placement first = sizing_pass(leaves, sizing_leaves(leaves), topology, {}, given);
+    const placement sized = size_soft_blocks(leaves, topology, {}, given);
+    EXPECT_LT(dead(sized), dead(first) - 1e-4L);
+    EXPECT_LT(dead(sized), dead(given) / 1.5L);
+    expect_legal(blocks, sized, {});
   }
 }

@@ -161,10 +161,10 @@ inline shape_point* merge_both_ways(const shape_point* side, const shape_point* 
 }
 
 // Thins the `count` shapes from `points` on to at most `most` (see shape_curves::set_most_points),
-// in place, the indices of those kept written to `picks`. Returns how many it keeps. The points
-// kept are the same for a curve and for its mirror image (the same shapes turned, in the reverse
-// order), so thinning before or after the reversal of a stacked cut's walk is the same.
+// in place, `scratch` for its picks. Returns how many it keeps. The points kept are the same for
+// a curve and for its mirror image (the same shapes turned, in the reverse order), so thinning
+// before or after the reversal of a stacked cut's walk is the same.
 std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most,
-                        std::vector<std::size_t>& picks);
+                        std::vector<std::size_t>& scratch);
 
 #endif  // FLOORPLAN_CURVE_WALKS_H_

@@ -37,9 +37,8 @@ leaf_shapes hard_leaf(long double width, long double height, char name) {
 // block in dead space wherever the best shape lies. Turned shapes too keep the leaf's curve the
 // same under a turn of its subtree, as the search's turns of subtrees require.
 constexpr long double SOFT_RATIO_STEP = 1.00995L;
-// The sizing of one floorplan takes its shapes twice as close, which leaves it a quarter of the
-// dead space between two of them.
-constexpr long double SOFT_SIZING_STEP = 1.005L;
+// The sizing of one floorplan takes its shapes twice as close (SOFT_SIZING_STEP), which leaves
+// it a quarter of the dead space between two of them.
 
 // The steps of SOFT_RATIO_STEP at most that span a soft block's bounds, and no more than
 // MOST_SOFT_SIZING_STEPS, so that a leaf's shapes stay bounded however wide its bounds (beyond
@@ -142,12 +141,12 @@ std::vector<leaf_shapes> block_leaves(const netlist& blocks) {
   return leaves;
 }
 
-std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves) {
+std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves, long double step) {
   std::vector<leaf_shapes> fine = leaves;
   for (leaf_shapes& each : fine) {
     if (!each.soft()) continue;
     each = soft_leaf(each.soft_area, each.min_ratio, each.max_ratio,
-                     fine_steps(each.min_ratio, each.max_ratio, SOFT_SIZING_STEP));
+                     fine_steps(each.min_ratio, each.max_ratio, step));
   }
   return fine;
 }

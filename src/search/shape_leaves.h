@@ -75,9 +75,11 @@ std::vector<leaf_shapes> block_leaves(const netlist& blocks);
 // The same leaves with each soft block's shapes close enough that the dead space a shape between
 // two of them costs is below a quarter of a percent of the block (in MOST_SOFT_SIZING_STEPS steps
 // of ratio at most either way round): what the sizing of one floorplan weighs. The hard ones stay
-// as they are.
+// as they are. A `step` of ratio other than SOFT_SIZING_STEP spaces the shapes by it instead.
 constexpr int MOST_SOFT_SIZING_STEPS = 1000;
-std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves);
+constexpr long double SOFT_SIZING_STEP = 1.005L;
+std::vector<leaf_shapes> sizing_leaves(const std::vector<leaf_shapes>& leaves,
+                                       long double step = SOFT_SIZING_STEP);
 
 // Why the hard or soft block `number` cannot be a leaf of the curves: its sides, as a double
 // holds them, are not positive and finite. Empty when it can.

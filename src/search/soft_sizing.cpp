@@ -10,6 +10,9 @@
 
 namespace {
 
+// How far a slot made to be filled exactly may miss by the rounding of its sides.
+constexpr long double EXACT_FILL_ROUNDING = 1e-12L;
+
 // Where each subtree of a postfix `topology` starts, by the position it ends at.
 std::vector<std::size_t> subtree_starts(const symbols& topology) {
   std::vector<std::size_t> starts(topology.size());
@@ -162,7 +165,64 @@ slot_sizer::slot_sizer(const std::vector<leaf_shapes>& leaves, const symbols& to
       topology_(topology),
       curves_(curves),
       hard_(std::move(hard)),
-      starts_(subtree_starts(topology)) {}
+      starts_(subtree_starts(topology)),
+      exact_(topology.size()) {
+  // Side by side, both operands take the cut's height: it lies within both's heights. Stacked,
+  // both take its width, which lies within both's widths (each its area over its heights).
+  for (std::size_t position = 0; position < topology.size(); ++position) {
+    const symbol code = topology[position];
+    if (!is_cut_operator(code)) {
+      exact_[position] = leaf_heights(code);
+      continue;
+    }
+    const exact_heights& first = exact_[starts_[position - 1] - 1];
+    const exact_heights& second = exact_[position - 1];
+    exact_heights& here = exact_[position];
+    here.area = first.area + second.area;
+    if (code == SIDE_BY_SIDE_CUT) {
+      here.low = std::max(first.low, second.low);
+      here.high = std::min(first.high, second.high);
+    } else {
+      const long double narrowest = std::max(first.area / first.high, second.area / second.high);
+      const long double widest = std::min(first.area / first.low, second.area / second.low);
+      here.low = here.area / widest;
+      here.high = here.area / narrowest;
+    }
+  }
+}
+
+slot_sizer::exact_heights slot_sizer::leaf_heights(symbol code) const {
+  const leaf_shapes& leaf = leaves_[static_cast<std::size_t>(code)];
+  if (!leaf.soft()) {
+    const leaf_sides& as_read = leaf.sides[0];
+    const long double height =
+        hard_[static_cast<std::size_t>(code)] ? as_read.width : as_read.height;
+    return {as_read.width * as_read.height, height, height};
+  }
+  // Its ratios as given, and turned too where the two ranges meet (both hold 1).
+  long double low_ratio = leaf.min_ratio;
+  long double high_ratio = leaf.max_ratio;
+  if (leaf.min_ratio <= 1 && 1 <= leaf.max_ratio) {
+    low_ratio = std::min(low_ratio, 1 / leaf.max_ratio);
+    high_ratio = std::max(high_ratio, 1 / leaf.min_ratio);
+  }
+  // Of height over width r, a block of area A is sqrt(A r) high.
+  return {leaf.soft_area, std::sqrt(leaf.soft_area * low_ratio),
+          std::sqrt(leaf.soft_area * high_ratio)};
+}
+
+slot_sizer::slot slot_sizer::taken_slot(std::size_t position, long double width,
+                                        long double height) const {
+  const exact_heights& exact = exact_[position];
+  // Within the slot: no higher than it, and no wider (at least its area over its width high).
+  // A slot its parent made to be filled may miss by a rounding.
+  const long double low = std::max(exact.low, exact.area / width);
+  const long double high = std::min(exact.high, height);
+  if (!(low <= high * (1 + EXACT_FILL_ROUNDING))) return {width, height, false};
+  const long double taken =
+      std::clamp(std::sqrt(exact.area * height / width), std::min(low, high), high);
+  return {exact.area / taken, taken, true};
+}
 
 placement slot_sizer::place(long double width, long double height) const {
   const std::size_t length = topology_.size();
@@ -173,7 +233,8 @@ placement slot_sizer::place(long double width, long double height) const {
   // Of each position, whether its cut shares its height with its sibling (side by side).
   std::vector<bool> shares_height(length, true);
   for (std::size_t position = length; position-- > 0;) {
-    const auto [slot_width, slot_height] = slots[position];
+    const auto [slot_width, slot_height, filled] =
+        taken_slot(position, slots[position].first, slots[position].second);
     const symbol code = topology_[position];
     if (!is_cut_operator(code)) {
       const leaf_shapes& leaf = leaves_[static_cast<std::size_t>(code)];
@@ -193,8 +254,11 @@ placement slot_sizer::place(long double width, long double height) const {
     const bool side_by_side = code == SIDE_BY_SIDE_CUT;
     const long double held = side_by_side ? slot_height : slot_width;
     const long double split = side_by_side ? slot_width : slot_height;
-    const long double first_needs = needed_side(curves_.curve_at(first), held, side_by_side);
-    const long double second_needs = needed_side(curves_.curve_at(second), held, side_by_side);
+    // A subtree that fills its slot exactly splits it by area: each operand then fills its own.
+    const long double first_needs =
+        filled ? exact_[first].area : needed_side(curves_.curve_at(first), held, side_by_side);
+    const long double second_needs =
+        filled ? exact_[second].area : needed_side(curves_.curve_at(second), held, side_by_side);
     const long double first_share = split * first_needs / (first_needs + second_needs);
     shares_height[first] = shares_height[second] = side_by_side;
     if (side_by_side) {
@@ -208,10 +272,10 @@ placement slot_sizer::place(long double width, long double height) const {
   return bottom_up_placer(topology_, starts_, sides).place();
 }
 
-placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols& topology,
-                           const sizing_goal& goal, const placement& given,
-                           const std::function<void(shape_curves&)>& choose) {
-  shape_curves curves(sizing_leaves(leaves));
+placement sizing_pass(const std::vector<leaf_shapes>& leaves, std::vector<leaf_shapes> fine,
+                      const symbols& topology, const sizing_goal& goal, const placement& given,
+                      const std::function<void(shape_curves&)>& choose) {
+  shape_curves curves(std::move(fine));
   curves.set_most_points(MOST_SIZING_CURVE_POINTS);
   curves.bound_aspect(goal.bounds);
   if (!choose) curves.aim_at(goal.outline);
@@ -245,4 +309,31 @@ placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols
   for (const shape_point& point : root) from_point(point);
   if (goal.outline.width > 0) consider(sizer.place(goal.outline.width, goal.outline.height));
   return best;
+}
+
+std::vector<leaf_shapes> leaves_near(const std::vector<leaf_shapes>& leaves, const placement& sized,
+                                     long double factor) {
+  std::vector<leaf_shapes> near = leaves;
+  for (const placed_module& module : sized.modules) {
+    if (module.block < 0) continue;
+    leaf_shapes& leaf = near[static_cast<std::size_t>(module.block)];
+    if (!leaf.soft()) continue;
+    // Its own ratio: a turned block lies with its sides exchanged.
+    const long double ratio = module.turned ? module.shape.width / module.shape.height
+                                            : module.shape.height / module.shape.width;
+    leaf.min_ratio = std::max(leaf.min_ratio, std::min(ratio / factor, leaf.max_ratio));
+    leaf.max_ratio = std::min(leaf.max_ratio, std::max(ratio * factor, leaf.min_ratio));
+  }
+  return near;
+}
+
+placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                           const sizing_goal& goal, const placement& given,
+                           const std::function<void(shape_curves&)>& choose) {
+  const placement first = sizing_pass(leaves, sizing_leaves(leaves), topology, goal, given, choose);
+  // Again with each soft block's shapes close about the ratio the first pass gave it: the root's
+  // curve then holds many more shapes near the first sizing's.
+  const std::vector<leaf_shapes> near = leaves_near(leaves, first, SIZING_REFINED_SPAN);
+  return sizing_pass(leaves, sizing_leaves(near, SIZING_REFINED_STEP), topology, goal, first,
+                     choose);
 }

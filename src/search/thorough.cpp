@@ -375,11 +375,15 @@ class thorough_search {
     note_best_excess();
     seed_grids();
     const int moves = THOROUGH_MOVES_PER_MODULE * names;
+    const long double stage_cooling =
+        mostly_soft_ && names > THOROUGH_SOFT_COOLING_ABOVE && !cost_->weighs_wirelength()
+            ? THOROUGH_SOFT_COOLING
+            : THOROUGH_COOLING;
     for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
       const long double excess_before = best_excess_;
       const int accepted = run_stage({moves, temperature}, step, observer);
-      temperature *= THOROUGH_COOLING;
+      temperature *= stage_cooling;
       still = best_cost_ < best_before ? 0 : still + 1;
       const long double acceptance = static_cast<long double>(accepted) / moves;
       no_nearer = best_excess_ < excess_before || acceptance >= THOROUGH_NEARER_ACCEPTANCE

@@ -32,8 +32,11 @@
 //
 // Over a set of which soft blocks make half the names or more, each last stage takes
 // 1 / THOROUGH_SOFT_POLISH_SHARE of its moves: soft blocks bend to their neighbours, and the best
-// floorplan settles early. Its soft blocks are sized at the end (soft_sizing.h), and the report
-// gives the sized placement's area.
+// floorplan settles early. By area alone, a set of more than THOROUGH_SOFT_COOLING_ABOVE names
+// cools by THOROUGH_SOFT_COOLING a stage: its many stages at the usual pace bought little (a
+// cost that weighs wirelength keeps THOROUGH_COOLING: its nets came out longer).
+// Its soft blocks are sized at the end (soft_sizing.h), and the report gives the sized placement's
+// area.
 //
 // Over blocks all alike (equal hard blocks, or soft blocks of one area and bounds), each grid of
 // their rows and columns (grid_topology) is a candidate for the best before the stages begin,
@@ -99,7 +102,9 @@ constexpr int THOROUGH_PACKED_POLISH_ROUNDS = 2;
 constexpr int THOROUGH_INSIDE_MOVES = 600000;
 constexpr long double THOROUGH_INSIDE_WARMTH = 1.0L / 300;
 constexpr long double THOROUGH_INSIDE_COLDEST = 0.1L;
-constexpr int THOROUGH_SOFT_POLISH_SHARE = 3;
+constexpr int THOROUGH_SOFT_POLISH_SHARE = 4;
+constexpr long double THOROUGH_SOFT_COOLING = 0.85L;
+constexpr int THOROUGH_SOFT_COOLING_ABOVE = 100;
 constexpr int THOROUGH_MOVE_ATTEMPTS = 64;
 constexpr std::size_t THOROUGH_EITHER_WAY_SHAPES_PER_MOVE = 192;
 constexpr int THOROUGH_EITHER_WAY_GRACE = 4096;
