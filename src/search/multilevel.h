@@ -41,6 +41,17 @@ constexpr long double MULTILEVEL_TOP_DEAD = 0.03L;
 using level_refinement =
     std::function<void(std::size_t level, const netlist& blocks, symbols& topology)>;
 
+// How far a run has come: `done` of the `clusters` of level `level` floorplanned (the top level
+// is one floorplan of its clusters).
+struct multilevel_progress {
+  std::size_t level = 0;
+  std::size_t done = 0;
+  std::size_t clusters = 0;
+};
+
+// The most shapes a cluster offers the level above.
+constexpr std::size_t CLUSTER_LEAF_SHAPES = 12;
+
 struct multilevel_plan {
   clustering_plan clustering;
   long double allowance = MULTILEVEL_ALLOWANCE;
@@ -48,6 +59,9 @@ struct multilevel_plan {
   std::optional<fixed_outline> outline;
   std::size_t jobs = 1;     // threads for the clusters of a level
   level_refinement refine;  // none: each level as declustered
+  aspect_bounds bounds;     // of the floorplan, where no outline is given
+  // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
+  std::function<void(const multilevel_progress&)> progress;
 };
 
 struct multilevel_result {
@@ -73,7 +87,21 @@ symbols declustered(const symbols& topology, const cluster_level& level,
 // least area within the aspect bounds.
 // REQUIRES: a valid topology over every hard and soft block of `blocks`.
 placement place_level(const netlist& blocks, const symbols& topology,
-                      const std::optional<fixed_outline>& outline);
+                      const std::optional<fixed_outline>& outline,
+                      const aspect_bounds& bounds = {});
+// The same over `leaves` by number.
+placement place_leaves(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                       const std::optional<fixed_outline>& outline, const aspect_bounds& bounds);
+
+// The shapes a cluster whose members' leaves are `members` (by their places in its list) offers
+// the level above, from its floorplan `topology` over them: the shapes of the floorplan's root
+// and of the floorplan turned over its diagonal (every cut the other way; its sides `turned`)
+// that no other beats in both sides, of height over width from CLUSTER_MIN_RATIO to
+// CLUSTER_MAX_RATIO (and the least area among them in any case), evenly thinned to
+// CLUSTER_LEAF_SHAPES. Its area is `area`, its members'.
+// REQUIRES: a valid topology over every member.
+leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols& topology,
+                         long double area);
 
 // Floorplans `blocks` level by level as `plan` says, drawing from sources seeded from `seed`.
 // REQUIRES: three hard or soft blocks at least; every one a leaf the curves can take.
