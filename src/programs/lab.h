@@ -42,6 +42,9 @@ class observer_list : public run_observer {
   void finished(const floorplan_view& ending) override {
     for (auto* observer : list_) observer->finished(ending);
   }
+  void noted(const std::string& line) override {
+    for (auto* observer : list_) observer->noted(line);
+  }
   [[nodiscard]] bool wants_reported(int step) const override {
     return std::any_of(list_.begin(), list_.end(), [step](const run_observer* observer) {
       return observer->wants_reported(step);

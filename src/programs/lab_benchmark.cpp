@@ -440,10 +440,12 @@ placement_cost compaction_cost(const netlist& blocks, weighted_cost* cost, long 
 // The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
 // (the cores when not given).
 multilevel_plan multilevel_settings(const lab_settings& settings, long double weight,
-                                    const std::optional<fixed_outline>& outline) {
+                                    const std::optional<fixed_outline>& outline,
+                                    const aspect_bounds& bounds) {
   multilevel_plan plan;
   plan.weight = weight;
   plan.outline = outline;
+  plan.bounds = bounds;
   plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
                                 : std::max(1U, std::thread::hardware_concurrency());
   return plan;
@@ -517,6 +519,8 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   if (html_file != nullptr) observers.add(&replay);
 
   const std::uint32_t seed = choose_seed(settings, err);
+  const bool clusters = settings.multilevel && blocks.size() - blocks.count(block_kind::terminal) >
+                                                   MULTILEVEL_LEAST_BLOCKS;
   const std::vector<leaf_shapes> leaves = block_leaves(blocks);
   const topology_writer write = [&blocks](const symbols& topology) {
     return spaced_topology(blocks, topology);
@@ -537,10 +541,9 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
         told, compaction_cost(blocks, cost.get(), weight, outline, bounds), outline);
     run_observer* ending_observer =
         settings.compact ? static_cast<run_observer*>(&compacting) : &told;
-    if (settings.multilevel &&
-        blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
-      anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
-                        report, draw, ending_observer);
+    if (clusters) {
+      anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline, bounds),
+                        write, report, draw, ending_observer);
     } else if (settings.bstar) {
       anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
     } else {
@@ -581,6 +584,12 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
     return *failure;
   }
   note_terminals_left_out(blocks, settings, err);
+  if (clusters && (trace_file != nullptr || svg_file != nullptr || html_file != nullptr)) {
+    err << LAB_NAME
+        << ": the multilevel search records no steps: the trace, the picture's chart and the "
+           "page's replay show none of it"
+        << std::endl;
+  }
 
   std::vector<std::string> names;
   for (const block& each : blocks.blocks()) names.push_back(each.name);

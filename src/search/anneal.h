@@ -124,6 +124,9 @@ class run_observer {
   // That floorplan, after the step numbered `step`, where wants_reported(step) was true: the
   // classic run's current floorplan, the thorough search's best.
   virtual void reported_so_far(int /*step*/, const floorplan_view& /*floorplan*/) {}
+  // How far a search that records no steps has come, as a line to show (one at a time, from
+  // whichever thread the search runs it on).
+  virtual void noted(const std::string& /*line*/) {}
 };
 
 // Shuffles the starting topology by 1 + SHUFFLE_MOVES moves (unless `run.shuffle` is false)

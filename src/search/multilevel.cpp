@@ -291,8 +291,8 @@ struct bottom_up {
 std::vector<symbols> floorplan_clusters(const netlist& below,
                                         const std::vector<leaf_shapes>& below_leaves,
                                         const cluster_level& clusters, std::size_t level,
-                                        const multilevel_plan& plan, std::uint32_t seed,
-                                        std::vector<leaf_shapes>& above) {
+                                        std::size_t levels, const multilevel_plan& plan,
+                                        std::uint32_t seed, std::vector<leaf_shapes>& above) {
   const std::size_t count = clusters.members.size();
   std::vector<symbols> inside(count);
   above.assign(count, leaf_shapes{});
@@ -314,7 +314,7 @@ std::vector<symbols> floorplan_clusters(const netlist& below,
     }
     if (plan.progress) {
       const std::lock_guard<std::mutex> lock(told);
-      plan.progress({level, ++done, count});
+      plan.progress({level, ++done, count, levels});
     }
   });
   return inside;
@@ -342,25 +342,27 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   const auto level_blocks = [&](std::size_t level) -> const netlist& {
     return level == 0 ? blocks : result.coarse[level - 1];
   };
+  result.level_areas.resize(top + 1);
   bottom_up made;
   made.leaves.resize(top + 1);
   made.leaves[0] = block_leaves(blocks);
   for (std::size_t level = 0; level < top; ++level) {
     made.inside.push_back(floorplan_clusters(level_blocks(level), made.leaves[level],
-                                             result.levels[level], level, plan, seed,
+                                             result.levels[level], level, top + 1, plan, seed,
                                              made.leaves[level + 1]));
     // The terminals of the level above have no shapes.
     made.leaves[level + 1].resize(level_blocks(level + 1).size());
   }
+  if (plan.progress) plan.progress({top, 0, 1, top + 1});
   symbols topology = search_topology(
       {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds},
       cluster_seed(seed, top, 0));
-  if (plan.progress) plan.progress({top, 1, 1});
   for (std::size_t level = top; level-- > 0;) {
     if (plan.refine) plan.refine(level + 1, level_blocks(level + 1), topology);
     // Each cluster's floorplan as the level above placed it: as found, or turned over.
     const placement above =
         place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
+    result.level_areas[level + 1] = above.outline.width * above.outline.height;
     std::vector<symbols> chosen = made.inside[level];
     for (const placed_module& module : above.modules) {
       const auto cluster = static_cast<std::size_t>(module.block);
@@ -372,13 +374,28 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   }
   if (plan.refine) plan.refine(0, blocks, topology);
   result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
+  result.level_areas[0] = result.layout.outline.width * result.layout.outline.height;
   result.topology = std::move(topology);
   return result;
 }
 
+std::string progress_text(const multilevel_progress& now) {
+  const std::string level =
+      "multilevel, level " + std::to_string(now.level + 1) + " of " + std::to_string(now.levels);
+  if (now.level + 1 == now.levels) return level + ": the top floorplan of the clusters";
+  return level + ": " + std::to_string(now.done) + " of " + std::to_string(now.clusters) +
+         " clusters floorplanned";
+}
+
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
-                       const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
-                       const draw_function& draw, run_observer* observer) {
+                       const multilevel_plan& asked, const topology_writer& write,
+                       std::ostream& out, const draw_function& draw, run_observer* observer) {
+  multilevel_plan plan = asked;
+  if (observer != nullptr && !plan.progress) {
+    plan.progress = [observer](const multilevel_progress& now) {
+      observer->noted(progress_text(now));
+    };
+  }
   const placement initial = place_level(blocks, start_topology, plan.outline, plan.bounds);
   const std::string initial_written = write(start_topology);
   const long double initial_area = initial.outline.width * initial.outline.height;

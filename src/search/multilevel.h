@@ -47,7 +47,11 @@ struct multilevel_progress {
   std::size_t level = 0;
   std::size_t done = 0;
   std::size_t clusters = 0;
+  std::size_t levels = 1;  // the top level's number + 1
 };
+
+// The progress line's text of `now`.
+std::string progress_text(const multilevel_progress& now);
 
 // The most shapes a cluster offers the level above.
 constexpr std::size_t CLUSTER_LEAF_SHAPES = 12;
@@ -69,6 +73,10 @@ struct multilevel_result {
   placement layout;  // of its chosen shape, each module's `block` its number
   std::vector<cluster_level> levels;
   std::vector<netlist> coarse;  // the netlist of each level's clusters
+  // By level, the area of its floorplan placed over the shapes its clusters' floorplans offer
+  // (the blocks' own at level 0): the level below offers each cluster's shape as placed above,
+  // so it is never larger but for the rounding of the curves' sums.
+  std::vector<long double> level_areas;
 };
 
 // The seed of the draw source of cluster `cluster` of level `level` (0 for the clusters of the
