@@ -1,11 +1,12 @@
 // The multilevel search for benchmarks of thousands of blocks: the blocks are clustered level
-// over level (clustering.h) until a few hundred clusters are left, the top level is floorplanned
-// by the thorough search with the run's cost and outline, and then each level is declustered in
-// turn: every cluster's region of the floorplan above becomes the outline of a floorplan of its
-// members, and the members' topologies take the clusters' places in the topology above. That
-// whole topology is then evaluated over the members' own shapes, so each level's floorplan is a
-// slicing floorplan of its blocks, legal whatever a cluster's own search found: a cluster that
-// misses its region widens the floorplan, it never overlaps a neighbour.
+// over level (clustering.h) until a few dozen clusters are left. From the bottom up, each
+// cluster is floorplanned by the thorough search over its members, and offers the level above
+// the shapes of that floorplan's root, as found and turned over its diagonal (cluster_leaf): a
+// cluster is a block of several shapes there, each one its own floorplan can take. The top
+// level is floorplanned with the run's cost, outline and aspect bounds; then, from the top down,
+// each level is placed and every cluster's topology takes its leaf's place, as found or turned
+// over as the level above placed it. So each level's floorplan is a slicing floorplan of its
+// blocks, legal by construction, and no larger than the one above but for rounding.
 //
 // Each cluster is floorplanned on its own, from a draw source of its own seeded from the run's
 // seed, its level and its number, so the clusters of a level may run on any number of threads
@@ -30,14 +31,14 @@
 // The least hard and soft blocks a benchmark needs for the multilevel search to cluster it;
 // below, the flat search runs alone.
 constexpr std::size_t MULTILEVEL_LEAST_BLOCKS = 300;
-// Room for a cluster's own dead space, as a share of its members' area, at each level. Under a
-// fixed outline the levels share its whitespace instead, but for MULTILEVEL_TOP_DEAD of the
-// blocks' area, which the top level's own floorplan is given to leave dead.
+// Room for a cluster's own dead space, as a share of its members' area, in the soft block that
+// stands for it in the coarse netlist of its level (what a refinement sees of the level; the
+// search itself takes the shapes of the cluster's floorplan).
 constexpr long double MULTILEVEL_ALLOWANCE = 0.06L;
-constexpr long double MULTILEVEL_TOP_DEAD = 0.03L;
 
 // What a refinement of a whole level may do: change `topology`, a floorplan of `blocks` whose
-// leaves are the level's block numbers, before the level below is declustered from it.
+// leaves are the level's block numbers, before the level is placed and the level below
+// declustered from it.
 using level_refinement =
     std::function<void(std::size_t level, const netlist& blocks, symbols& topology)>;
 
@@ -118,7 +119,8 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
 
 // The multilevel search as a run of the lab: the initial report of `start_topology` as placed
 // (without a search), the search from a seed drawn once from `draw`, and the ending report of its
-// floorplan; `observer` is told of both floorplans, and of no step between. Topologies are
+// floorplan; `observer` is told of both floorplans and of no step between, but noted() of the
+// levels and the clusters done (progress_text), unless the plan has a progress of its own. Topologies are
 // written by `write`.
 // REQUIRES: what multilevel_floorplan requires; `start_topology` over every hard and soft block.
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
