@@ -215,23 +215,33 @@ placement place_level(const netlist& blocks, const symbols& topology,
   return place_leaves(block_leaves(blocks), topology, outline, bounds);
 }
 
-leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols& topology,
-                         long double area) {
-  shape_curves curves(members);
-  curves.evaluate(topology);
+namespace {
+
+// The shapes of `root` and of `root` turned over its diagonal (those `turned`) that no other
+// beats in both sides, in increasing width, so decreasing height.
+std::vector<leaf_sides> mirrored_front(const std::vector<shape_point>& root) {
   std::vector<leaf_sides> candidates;
-  for (const shape_point& point : curves.root_curve()) {
+  for (const shape_point& point : root) {
     candidates.push_back({point.width, point.height, false});
     candidates.push_back({point.height, point.width, true});
   }
   std::sort(candidates.begin(), candidates.end(), [](const leaf_sides& a, const leaf_sides& b) {
     return a.width != b.width ? a.width < b.width : a.height < b.height;
   });
-  // The shapes no other beats in both sides, in increasing width, so decreasing height.
   std::vector<leaf_sides> front;
   for (const leaf_sides& each : candidates) {
     if (front.empty() || each.height < front.back().height) front.push_back(each);
   }
+  return front;
+}
+
+}  // namespace
+
+leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols& topology,
+                         long double area) {
+  shape_curves curves(members);
+  curves.evaluate(topology);
+  const std::vector<leaf_sides> front = mirrored_front(curves.root_curve());
   // The front is its own mirror: the shapes no wider than high are thinned, the rest mirror
   // them, so that a cluster turned over offers what it offers as found.
   std::vector<leaf_sides> upright;
@@ -388,21 +398,21 @@ std::string progress_text(const multilevel_progress& now) {
 }
 
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
-                       const multilevel_plan& asked, const topology_writer& write,
-                       std::ostream& out, const draw_function& draw, run_observer* observer) {
-  multilevel_plan plan = asked;
-  if (observer != nullptr && !plan.progress) {
-    plan.progress = [observer](const multilevel_progress& now) {
+                       const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
+                       const draw_function& draw, run_observer* observer) {
+  multilevel_plan told = plan;
+  if (observer != nullptr && !told.progress) {
+    told.progress = [observer](const multilevel_progress& now) {
       observer->noted(progress_text(now));
     };
   }
-  const placement initial = place_level(blocks, start_topology, plan.outline, plan.bounds);
+  const placement initial = place_level(blocks, start_topology, told.outline, told.bounds);
   const std::string initial_written = write(start_topology);
   const long double initial_area = initial.outline.width * initial.outline.height;
   write_initial_report(out, initial_written, initial_area);
   if (observer != nullptr) observer->started({nullptr, &initial, initial_written, initial_area});
   const auto seed = static_cast<std::uint32_t>(draw());
-  const multilevel_result result = multilevel_floorplan(blocks, plan, seed);
+  const multilevel_result result = multilevel_floorplan(blocks, told, seed);
   const std::string written = write(result.topology);
   const long double area = result.layout.outline.width * result.layout.outline.height;
   if (observer != nullptr) observer->finished({nullptr, &result.layout, written, area});

@@ -120,8 +120,8 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
 // The multilevel search as a run of the lab: the initial report of `start_topology` as placed
 // (without a search), the search from a seed drawn once from `draw`, and the ending report of its
 // floorplan; `observer` is told of both floorplans and of no step between, but noted() of the
-// levels and the clusters done (progress_text), unless the plan has a progress of its own. Topologies are
-// written by `write`.
+// levels and the clusters done (progress_text), unless the plan has a progress of its own.
+// Topologies are written by `write`.
 // REQUIRES: what multilevel_floorplan requires; `start_topology` over every hard and soft block.
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
                        const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
