@@ -79,7 +79,7 @@ struct search_task {
 // `seed`. One or two leaves need no search: two stand side by side in an outline wider than
 // high, else stacked.
 symbols search_topology(const search_task& task, std::uint32_t seed) {
-  const symbols chain = side_by_side(*task.leaves);
+  symbols chain = side_by_side(*task.leaves);
   if (chain.size() == 1) return chain;
   if (chain.size() == 3) {
     const bool wide = !task.outline || task.outline->width >= task.outline->height;
@@ -221,9 +221,12 @@ namespace {
 // beats in both sides, in increasing width, so decreasing height.
 std::vector<leaf_sides> mirrored_front(const std::vector<shape_point>& root) {
   std::vector<leaf_sides> candidates;
+  candidates.reserve(2 * root.size());
   for (const shape_point& point : root) {
-    candidates.push_back({point.width, point.height, false});
-    candidates.push_back({point.height, point.width, true});
+    const auto width = static_cast<long double>(point.width);
+    const auto height = static_cast<long double>(point.height);
+    candidates.push_back({width, height, false});
+    candidates.push_back({height, width, true});
   }
   std::sort(candidates.begin(), candidates.end(), [](const leaf_sides& a, const leaf_sides& b) {
     return a.width != b.width ? a.width < b.width : a.height < b.height;
@@ -271,6 +274,7 @@ leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols&
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   }
   std::vector<leaf_sides> kept;
+  kept.reserve(2 * chosen.size());
   for (const std::size_t i : chosen) kept.push_back(upright[i]);
   for (std::size_t i = chosen.size(); i-- > 0;) {
     const leaf_sides& each = upright[chosen[i]];
