@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -66,7 +65,8 @@ symbols side_by_side(const std::vector<leaf_shapes>& leaves) {
 }
 
 // What one search of the multilevel run is given: the leaves to floorplan (those with shapes),
-// the netlist whose nets and terminals its cost weighs (by the same numbers), and the cost.
+// the netlist whose nets and terminals its cost weighs (by the same numbers; none for a search
+// by area alone), and the cost.
 struct search_task {
   const std::vector<leaf_shapes>* leaves = nullptr;
   const netlist* blocks = nullptr;
@@ -85,7 +85,7 @@ symbols search_topology(const search_task& task, std::uint32_t seed) {
     const bool wide = !task.outline || task.outline->width >= task.outline->height;
     return {chain[0], chain[1], wide ? SIDE_BY_SIDE_CUT : STACKED_CUT};
   }
-  const long double weight = task.blocks->nets.empty() ? 0 : task.weight;
+  const long double weight = task.blocks == nullptr || task.blocks->nets.empty() ? 0 : task.weight;
   std::unique_ptr<weighted_cost> cost;
   if (weight > 0 || task.outline) {
     cost = std::make_unique<weighted_cost>(*task.blocks, weight, task.outline);
@@ -96,28 +96,6 @@ symbols search_topology(const search_task& task, std::uint32_t seed) {
   anneal_thorough(chain, *task.leaves, numbered, report, source.draw(), &ending, true, cost.get(),
                   task.bounds);
   return ending.topology();
-}
-
-// The netlist of cluster `cluster` of `level` over `below`: its members as blocks 0 on, and the
-// nets of `below` among them, each over the members it reaches (a net that leaves the cluster
-// keeps its pins inside). Nothing outside is known before the levels above are floorplanned.
-netlist cluster_netlist(const netlist& below, const cluster_level& level, std::size_t cluster) {
-  netlist inside;
-  std::map<block_number, block_number> own;  // a member's number below, its number inside
-  for (const block_number member : level.members[cluster]) {
-    own[member] = *inside.add_block(below[member]);
-  }
-  for (const net& each : below.nets) {
-    net kept{each.name, {}};
-    for (const pin& at : each.pins) {
-      if (level.cluster_of[at.block] != cluster) continue;
-      pin moved = at;
-      moved.block = own[at.block];
-      kept.pins.push_back(moved);
-    }
-    if (kept.pins.size() >= 2) inside.nets.push_back(std::move(kept));
-  }
-  return inside;
 }
 
 // Runs `task` for every index below `count` on `jobs` threads, each index once.
@@ -299,11 +277,9 @@ struct bottom_up {
   std::vector<std::vector<leaf_shapes>> leaves;
 };
 
-// Floorplans each cluster of `clusters` over `below`, whose leaves are `below_leaves`, on
-// `plan.jobs` threads, and returns their topologies; `above` receives the leaves of the level
-// above, the clusters' and then the terminals'.
-std::vector<symbols> floorplan_clusters(const netlist& below,
-                                        const std::vector<leaf_shapes>& below_leaves,
+// Floorplans each cluster of `clusters` over the leaves `below_leaves` of the level below, on
+// `plan.jobs` threads, and returns their topologies; `above` receives the clusters' leaves.
+std::vector<symbols> floorplan_clusters(const std::vector<leaf_shapes>& below_leaves,
                                         const cluster_level& clusters, std::size_t level,
                                         std::size_t levels, const multilevel_plan& plan,
                                         std::uint32_t seed, std::vector<leaf_shapes>& above) {
@@ -318,12 +294,12 @@ std::vector<symbols> floorplan_clusters(const netlist& below,
       inside[cluster] = {0};
       above[cluster] = below_leaves[members.front()];
     } else {
-      const netlist own = cluster_netlist(below, clusters, cluster);
-      std::vector<leaf_shapes> own_leaves(own.size());
+      // By area alone: the clusters follow the nets, so the nets within one are short
+      // already, and a cluster packed loosely for them leaves the top level no room to fit.
+      std::vector<leaf_shapes> own_leaves(members.size());
       for (std::size_t i = 0; i < members.size(); ++i) own_leaves[i] = below_leaves[members[i]];
-      inside[cluster] = search_topology({&own_leaves, &own, plan.weight, std::nullopt, {}},
+      inside[cluster] = search_topology({&own_leaves, nullptr, 0, std::nullopt, {}},
                                         cluster_seed(seed, level, cluster));
-      own_leaves.resize(members.size());
       above[cluster] = cluster_leaf(own_leaves, inside[cluster], clusters.area[cluster]);
     }
     if (plan.progress) {
@@ -361,9 +337,8 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   made.leaves.resize(top + 1);
   made.leaves[0] = block_leaves(blocks);
   for (std::size_t level = 0; level < top; ++level) {
-    made.inside.push_back(floorplan_clusters(level_blocks(level), made.leaves[level],
-                                             result.levels[level], level, top + 1, plan, seed,
-                                             made.leaves[level + 1]));
+    made.inside.push_back(floorplan_clusters(made.leaves[level], result.levels[level], level,
+                                             top + 1, plan, seed, made.leaves[level + 1]));
     // The terminals of the level above have no shapes.
     made.leaves[level + 1].resize(level_blocks(level + 1).size());
   }
