@@ -360,10 +360,11 @@ BENCHMARK(bm_area_move)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 // One run of the lab on a benchmark: its report, and its time in seconds in `seconds`. An empty
 // report when it fails, which the benchmark then says.
 std::string timed_benchmark_run(const lab_settings& settings, std::vector<double>& seconds) {
+  std::istringstream no_input;  // the benchmark's files are named, none standard input
   std::ostringstream report;
   std::ostringstream diagnostics;
   const auto start = std::chrono::steady_clock::now();
-  if (run_benchmark(settings, report, diagnostics) != 0) return "";
+  if (run_benchmark(settings, no_input, report, diagnostics) != 0) return "";
   seconds.push_back(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return report.str();
@@ -415,9 +416,10 @@ std::string measured_benchmark_run(const lab_settings& settings, std::vector<dou
   if (child < 0) return "";
   if (child == 0) {
     close(pipe_ends[0]);
+    std::istringstream no_input;
     std::ostringstream report;
     std::ostringstream diagnostics;
-    const int status = run_benchmark(settings, report, diagnostics);
+    const int status = run_benchmark(settings, no_input, report, diagnostics);
     const std::string text = report.str();
     std::size_t written = 0;
     while (status == 0 && written < text.size()) {
