@@ -586,7 +586,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   note_terminals_left_out(blocks, settings, err);
   if (clusters && (trace_file != nullptr || svg_file != nullptr || html_file != nullptr)) {
     err << LAB_NAME
-        << ": the multilevel search records no steps: the trace, the picture's chart and the "
+        << ": note: the multilevel search records no steps: the trace, the picture's chart and the "
            "page's replay show none of it"
         << std::endl;
   }
