@@ -193,7 +193,8 @@ std::string floorplan_text(const multilevel_result& result) {
 
 // The clusters of a level run on any number of threads, each from its own source: the same
 // floorplan to the last bit (a source shared among clusters, or results written by finishing
-// order, differ; under ThreadSanitizer a race shows too).
+// order, differ; under ThreadSanitizer a race shows too, as does a progress told without the
+// lock).
 TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
   const netlist blocks = random_netlist(9, {36, 6, 50, true});
   multilevel_plan plan;
@@ -203,9 +204,16 @@ TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
   for (const std::size_t jobs : {1, 2, 8}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     plan.jobs = jobs;
-    const std::string text = floorplan_text(multilevel_floorplan(blocks, plan, 4));
+    // Told one at a time, whatever the threads: the count needs no lock of its own.
+    std::size_t told = 0;
+    plan.progress = [&told](const multilevel_progress& /*now*/) { ++told; };
+    const multilevel_result result = multilevel_floorplan(blocks, plan, 4);
+    const std::string text = floorplan_text(result);
     if (jobs == 1) alone = text;
     EXPECT_EQ(text, alone);
+    std::size_t clusters = 1;  // the top
+    for (const cluster_level& level : result.levels) clusters += level.members.size();
+    EXPECT_EQ(told, clusters);
   }
 }
 
