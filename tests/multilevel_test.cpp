@@ -365,3 +365,52 @@ TEST(MultilevelTest, DeclusteringKeepsEachLevelsArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture's regions of the top level's clusters: one for each, holding exactly the blocks
+// of its cluster, none overlapping another (a block counted in the cluster of a level below, or
+// a box grown from the wrong corner, shows here).
+TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
+  const netlist blocks = random_netlist(17, {150, 4, 180, true});
+  multilevel_plan plan;
+  plan.clustering = {12, 6, 10, 1.5L};
+  const multilevel_result result = multilevel_floorplan(blocks, plan, 5);
+  ASSERT_GE(result.levels.size(), 2U);
+  const std::vector<rectangle> regions = top_cluster_regions(blocks, plan, result.layout);
+  ASSERT_EQ(regions.size(), result.levels.back().members.size());
+  const long double slack = 1e-9L * (result.layout.outline.width + result.layout.outline.height);
+  const auto inside = [slack](const rectangle& shape, const rectangle& region) {
+    return shape.x >= region.x - slack && shape.y >= region.y - slack &&
+           shape.x + shape.width <= region.x + region.width + slack &&
+           shape.y + shape.height <= region.y + region.height + slack;
+  };
+  std::vector<long double> held(regions.size(), 0);
+  for (const placed_module& module : result.layout.modules) {
+    auto top = static_cast<std::size_t>(module.block);
+    for (const cluster_level& level : result.levels) top = level.cluster_of[top];
+    ASSERT_LT(top, regions.size());
+    EXPECT_TRUE(inside(module.shape, regions[top])) << "block " << module.block;
+    held[top] += module.shape.width * module.shape.height;
+  }
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    SCOPED_TRACE("cluster " + std::to_string(i));
+    // Its box holds its blocks' area, within the floorplan.
+    EXPECT_GE(regions[i].width * regions[i].height, held[i] * (1 - 1e-9L));
+    EXPECT_TRUE(
+        inside(regions[i], {0, 0, result.layout.outline.width, result.layout.outline.height}));
+    for (std::size_t j = i + 1; j < regions.size(); ++j) {
+      const long double across_x =
+          std::min(regions[i].x + regions[i].width, regions[j].x + regions[j].width) -
+          std::max(regions[i].x, regions[j].x);
+      const long double across_y =
+          std::min(regions[i].y + regions[i].height, regions[j].y + regions[j].height) -
+          std::max(regions[i].y, regions[j].y);
+      EXPECT_TRUE(across_x <= slack || across_y <= slack) << "overlaps cluster " << j;
+    }
+  }
+  EXPECT_TRUE(
+      top_cluster_regions(random_netlist(17, {8, 0, 6, false}), plan, result.layout).empty());
+}
+
+}  // namespace

@@ -214,7 +214,15 @@ void write_net_lines(const picture_extras& extras, double panel_left, double cor
 // `panel_left`.
 void write_extras(const picture_extras& extras, bool ending, double panel_left, double corner_left,
                   double bottom, long double scale, std::ostream& out) {
-  if (ending) write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
+  if (ending) {
+    for (const rectangle& region : extras.ending_regions) {
+      const double height = on_page(region.height, scale);
+      rect_element(out, corner_left + on_page(region.x, scale),
+                   bottom - on_page(region.y, scale) - height, on_page(region.width, scale), height,
+                   "cluster");
+    }
+    write_net_lines(extras, panel_left, corner_left, bottom, scale, out);
+  }
   if (!extras.fixed_outline) return;
   // Taken in long double: an outline far larger than the floorplan lies beyond any double on
   // the page. Half a unit of the page spares an outline that fills the panel its rounding.
@@ -935,7 +943,8 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   std::vector<std::string> heading_lines;
   if (block_names != nullptr) {
     heading_lines = block_heading_lines(
-        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : "") +
+        (extras.ending_regions.empty() ? "" : "; blue: the clusters of the top level"));
   }
   const double lowered =
       heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
@@ -950,11 +959,12 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
-  if (extras.fixed_outline || !extras.ending_net_lines.empty()) {
+  if (extras.fixed_outline || !extras.ending_net_lines.empty() || !extras.ending_regions.empty()) {
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
            ".net-end{fill:#222;opacity:0.75}\n"
+           ".cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n"
            "</style>\n";
   }
   if (block_names != nullptr) {

@@ -602,8 +602,13 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   }
   const std::vector<placed_block> placed = placed_blocks(ending.layout());
   if (svg_file != nullptr) {
+    picture_extras extras = benchmark_extras(blocks, settings, outline, weighted, placed);
+    if (clusters) {
+      extras.ending_regions = top_cluster_regions(
+          blocks, multilevel_settings(settings, weight, outline, bounds), ending.layout());
+    }
     write_picture(record, repeat_command(settings, seed), made, seed, svg_file->stream(), &names,
-                  benchmark_extras(blocks, settings, outline, weighted, placed));
+                  extras);
   }
   if (html_file != nullptr) {
     write_page(record, replay, repeat_command(settings, seed), made, report.text(),

@@ -368,6 +368,34 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   return result;
 }
 
+std::vector<rectangle> top_cluster_regions(const netlist& blocks, const multilevel_plan& plan,
+                                           const placement& layout) {
+  std::vector<netlist> coarse;
+  const std::vector<cluster_level> levels =
+      cluster_hierarchy(blocks, plan.clustering, plan.allowance, coarse);
+  if (levels.empty()) return {};
+  std::vector<rectangle> regions(levels.back().members.size());
+  std::vector<bool> seen(regions.size(), false);
+  for (const placed_module& module : layout.modules) {
+    auto holder = static_cast<std::size_t>(module.block);
+    for (const cluster_level& level : levels) holder = level.cluster_of[holder];
+    rectangle& region = regions[holder];
+    const rectangle& shape = module.shape;
+    if (!seen[holder]) {
+      region = shape;
+      seen[holder] = true;
+      continue;
+    }
+    const long double right = std::max(region.x + region.width, shape.x + shape.width);
+    const long double top = std::max(region.y + region.height, shape.y + shape.height);
+    region.x = std::min(region.x, shape.x);
+    region.y = std::min(region.y, shape.y);
+    region.width = right - region.x;
+    region.height = top - region.y;
+  }
+  return regions;
+}
+
 std::string progress_text(const multilevel_progress& now) {
   const std::string level =
       "multilevel, level " + std::to_string(now.level + 1) + " of " + std::to_string(now.levels);

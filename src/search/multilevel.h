@@ -117,6 +117,13 @@ leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols&
 multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_plan& plan,
                                        std::uint32_t seed);
 
+// The regions of the top level's clusters in `layout`, a floorplan of `blocks` that the
+// multilevel search made with `plan`: for each, the least box that holds its blocks (the
+// clusters follow from the netlist alone, so they are made again here). None when `blocks` has
+// too few blocks to cluster.
+std::vector<rectangle> top_cluster_regions(const netlist& blocks, const multilevel_plan& plan,
+                                           const placement& layout);
+
 // The multilevel search as a run of the lab: the initial report of `start_topology` as placed
 // (without a search), the search from a seed drawn once from `draw`, and the ending report of its
 // floorplan; `observer` is told of both floorplans and of no step between, but noted() of the
