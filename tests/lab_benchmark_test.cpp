@@ -384,6 +384,42 @@ TEST_F(LabBenchmarkTest, MultilevelLeavesSmallBenchmarksToTheFlatSearch) {
   EXPECT_EQ(clustered.err, flat.err);
 }
 
+// A benchmark of more blocks than the flat search takes is floorplanned by clusters, its ending
+// reported, and a run that writes a picture or a trace is told that the clustered search
+// records no steps for them (a run that writes neither is told nothing).
+TEST_F(LabBenchmarkTest, MultilevelRunSaysItRecordsNoSteps) {
+  std::string blocks_text =
+      "UCSC blocks 1.0\nNumSoftRectangularBlocks : 0\nNumHardRectilinearBlocks : 320\n"
+      "NumTerminals : 0\n";
+  for (int k = 0; k < 320; ++k) {
+    blocks_text += "b" + std::to_string(k) + " hardrectilinear 4 (0, 0) (0, " +
+                   std::to_string(4 + k % 7) + ") (" + std::to_string(3 + k % 5) + ", " +
+                   std::to_string(4 + k % 7) + ") (" + std::to_string(3 + k % 5) + ", 0)\n";
+  }
+  write_file(work_dir() / "large.blocks", blocks_text);
+  const std::string note =
+      "floorplan-lab: note: the multilevel search records no steps: the trace, the picture's "
+      "chart and the page's replay show none of it\n";
+  const struct {
+    std::vector<std::string> outputs;
+    std::string err;
+  } cases[] = {
+      {{}, ""},
+      {{"--svg", "large.svg"}, note},
+      {{"--trace", "large.csv"}, note},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outputs.empty() ? "no outputs" : c.outputs.front());
+    std::vector<std::string> run = {"--blocks",     "large.blocks", "--seed", "2",
+                                    "--multilevel", "--jobs",       "2"};
+    run.insert(run.end(), c.outputs.begin(), c.outputs.end());
+    const program_output result = lab(run);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_NE(value_after(result.out, "Dead space: "), "");
+  }
+}
+
 // A count of one takes the singular wherever the lab writes a count: a benchmark with too few
 // blocks to floorplan, and the start reported of a single one.
 TEST_F(LabBenchmarkTest, ACountOfOneIsSingular) {

@@ -193,7 +193,8 @@ std::string floorplan_text(const multilevel_result& result) {
 
 // The clusters of a level run on any number of threads, each from its own source: the same
 // floorplan to the last bit (a source shared among clusters, or results written by finishing
-// order, differ; under ThreadSanitizer a race shows too).
+// order, differ; under ThreadSanitizer a race shows too, as does a progress told without the
+// lock).
 TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
   const netlist blocks = random_netlist(9, {36, 6, 50, true});
   multilevel_plan plan;
@@ -203,9 +204,16 @@ TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
   for (const std::size_t jobs : {1, 2, 8}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     plan.jobs = jobs;
-    const std::string text = floorplan_text(multilevel_floorplan(blocks, plan, 4));
+    // Told one at a time, whatever the threads: the count needs no lock of its own.
+    std::size_t told = 0;
+    plan.progress = [&told](const multilevel_progress& /*now*/) { ++told; };
+    const multilevel_result result = multilevel_floorplan(blocks, plan, 4);
+    const std::string text = floorplan_text(result);
     if (jobs == 1) alone = text;
     EXPECT_EQ(text, alone);
+    std::size_t clusters = 1;  // the top
+    for (const cluster_level& level : result.levels) clusters += level.members.size();
+    EXPECT_EQ(told, clusters);
   }
 }
 
@@ -237,6 +245,172 @@ TEST(MultilevelTest, TwinClustersDrawFromSourcesOfTheirOwn) {
   }
   EXPECT_NE(first, second);
   expect_legal(blocks, result.layout);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the root curve of `topology` over `leaves` holds a shape of `width` by `height`.
+bool offers(const std::vector<leaf_shapes>& leaves, const symbols& topology, long double width,
+            long double height) {
+  shape_curves curves(leaves);
+  curves.evaluate(topology);
+  return std::any_of(curves.root_curve().begin(), curves.root_curve().end(),
+                     [&](const shape_point& point) {
+                       return static_cast<long double>(point.width) == width &&
+                              static_cast<long double>(point.height) == height;
+                     });
+}
+
+// A cluster's leaf offers its own floorplan's shapes, each from the floorplan as found or turned
+// over as its sides say, none beaten by another, mirrored in the diagonal, with the least area
+// of all among them (a wrong `turned` would decluster a cluster the wrong way round; a leaf
+// missing its least area would leave the level above its best packing).
+TEST(MultilevelTest, ClusterLeafOffersItsFloorplansShapes) {
+  struct leaf_case {
+    const char* name;
+    random_netlist_shape shape;
+    symbols topology;
+  };
+  const leaf_case cases[] = {
+      {"two side by side", {2, 0, 0, false}, {0, 1, SIDE_BY_SIDE_CUT}},
+      {"a chain of five",
+       {5, 0, 0, false},
+       {0, 1, STACKED_CUT, 2, SIDE_BY_SIDE_CUT, 3, STACKED_CUT, 4, SIDE_BY_SIDE_CUT}},
+      {"soft among hard",
+       {6, 0, 0, true},
+       {0, 1, SIDE_BY_SIDE_CUT, 2, 3, STACKED_CUT, SIDE_BY_SIDE_CUT, 4, 5, SIDE_BY_SIDE_CUT,
+        STACKED_CUT}},
+      {"a balanced tree of eight",
+       {8, 0, 0, false},
+       {0, 1, STACKED_CUT, 2, 3, STACKED_CUT, SIDE_BY_SIDE_CUT, 4, 5, SIDE_BY_SIDE_CUT, 6, 7,
+        STACKED_CUT, STACKED_CUT, SIDE_BY_SIDE_CUT}},
+  };
+  for (const leaf_case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const netlist blocks = random_netlist(21, each.shape);
+    const std::vector<leaf_shapes> members = block_leaves(blocks);
+    symbols turned = each.topology;
+    for (symbol& code : turned) {
+      if (is_cut_operator(code)) code = code == STACKED_CUT ? SIDE_BY_SIDE_CUT : STACKED_CUT;
+    }
+    const leaf_shapes leaf = cluster_leaf(members, each.topology, blocks.block_area());
+    ASSERT_FALSE(leaf.shapes.empty());
+    ASSERT_LE(leaf.shapes.size(), CLUSTER_LEAF_SHAPES);
+    EXPECT_EQ(leaf.area, static_cast<double>(blocks.block_area()));
+    for (std::size_t i = 0; i < leaf.shapes.size(); ++i) {
+      const leaf_sides& sides = leaf.sides[static_cast<std::size_t>(leaf.shapes[i].first)];
+      EXPECT_EQ(leaf.shapes[i].width, static_cast<double>(sides.width));
+      EXPECT_EQ(leaf.shapes[i].height, static_cast<double>(sides.height));
+      EXPECT_TRUE(offers(members, sides.turned ? turned : each.topology, sides.width, sides.height))
+          << sides.width << " x " << sides.height << (sides.turned ? " turned" : "");
+      if (i > 0) {
+        EXPECT_GT(leaf.shapes[i].width, leaf.shapes[i - 1].width);
+        EXPECT_LT(leaf.shapes[i].height, leaf.shapes[i - 1].height);
+      }
+      const shape_point& mirror = leaf.shapes[leaf.shapes.size() - 1 - i];
+      EXPECT_EQ(mirror.width, leaf.shapes[i].height);
+    }
+    shape_curves curves(members);
+    curves.evaluate(each.topology);
+    double least = HUGE_VAL;
+    for (const shape_point& point : curves.root_curve()) {
+      least = std::min(least, point.width * point.height);
+    }
+    double leaf_least = HUGE_VAL;
+    for (const shape_point& point : leaf.shapes) {
+      leaf_least = std::min(leaf_least, point.width * point.height);
+    }
+    EXPECT_EQ(leaf_least, least);
+  }
+}
+
+// Going down, each level's floorplan takes every cluster as the level above placed it, so its
+// area never grows (a cluster declustered the wrong way round, or a shape the cluster's own
+// floorplan cannot take, would); the clusters' progress is told level by level, each cluster
+// once, the top last.
+TEST(MultilevelTest, DeclusteringKeepsEachLevelsArea) {
+  const netlist blocks = random_netlist(13, {160, 6, 200, false});
+  multilevel_plan plan;
+  plan.clustering = {12, 6, 10, 1.5L};
+  std::vector<multilevel_progress> told;
+  plan.progress = [&told](const multilevel_progress& now) { told.push_back(now); };
+  const multilevel_result result = multilevel_floorplan(blocks, plan, 7);
+  ASSERT_GE(result.levels.size(), 2U);
+  ASSERT_EQ(result.level_areas.size(), result.levels.size() + 1);
+  for (std::size_t level = 0; level < result.levels.size(); ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    EXPECT_LE(result.level_areas[level], result.level_areas[level + 1] * (1 + 1e-9L));
+  }
+  EXPECT_GE(result.level_areas[0], blocks.block_area());
+  expect_legal(blocks, result.layout);
+  std::size_t at = 0;
+  for (std::size_t level = 0; level < result.levels.size(); ++level) {
+    const std::size_t clusters = result.levels[level].members.size();
+    for (std::size_t done = 1; done <= clusters; ++done, ++at) {
+      ASSERT_LT(at, told.size());
+      EXPECT_EQ(told[at].level, level);
+      EXPECT_EQ(told[at].done, done);
+      EXPECT_EQ(told[at].clusters, clusters);
+    }
+  }
+  ASSERT_EQ(told.size(), at + 1);
+  EXPECT_EQ(told.back().level, result.levels.size());
+  EXPECT_EQ(progress_text(told.back()),
+            "multilevel, level 3 of 3: the top floorplan of the clusters");
+  EXPECT_EQ(progress_text(told.front()), "multilevel, level 1 of 3: 1 of " +
+                                             std::to_string(result.levels[0].members.size()) +
+                                             " clusters floorplanned");
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's regions of the top level's clusters: one for each, holding exactly the blocks
+// of its cluster, none overlapping another (a block counted in the cluster of a level below, or
+// a box grown from the wrong corner, shows here).
+TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
+  const netlist blocks = random_netlist(17, {150, 4, 180, true});
+  multilevel_plan plan;
+  plan.clustering = {12, 6, 10, 1.5L};
+  const multilevel_result result = multilevel_floorplan(blocks, plan, 5);
+  ASSERT_GE(result.levels.size(), 2U);
+  const std::vector<rectangle> regions = top_cluster_regions(blocks, plan, result.layout);
+  ASSERT_EQ(regions.size(), result.levels.back().members.size());
+  const long double slack = 1e-9L * (result.layout.outline.width + result.layout.outline.height);
+  const auto inside = [slack](const rectangle& shape, const rectangle& region) {
+    return shape.x >= region.x - slack && shape.y >= region.y - slack &&
+           shape.x + shape.width <= region.x + region.width + slack &&
+           shape.y + shape.height <= region.y + region.height + slack;
+  };
+  std::vector<long double> held(regions.size(), 0);
+  for (const placed_module& module : result.layout.modules) {
+    auto top = static_cast<std::size_t>(module.block);
+    for (const cluster_level& level : result.levels) top = level.cluster_of[top];
+    ASSERT_LT(top, regions.size());
+    EXPECT_TRUE(inside(module.shape, regions[top])) << "block " << module.block;
+    held[top] += module.shape.width * module.shape.height;
+  }
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    SCOPED_TRACE("cluster " + std::to_string(i));
+    // Its box holds its blocks' area, within the floorplan.
+    EXPECT_GE(regions[i].width * regions[i].height, held[i] * (1 - 1e-9L));
+    EXPECT_TRUE(
+        inside(regions[i], {0, 0, result.layout.outline.width, result.layout.outline.height}));
+    for (std::size_t j = i + 1; j < regions.size(); ++j) {
+      const long double across_x =
+          std::min(regions[i].x + regions[i].width, regions[j].x + regions[j].width) -
+          std::max(regions[i].x, regions[j].x);
+      const long double across_y =
+          std::min(regions[i].y + regions[i].height, regions[j].y + regions[j].height) -
+          std::max(regions[i].y, regions[j].y);
+      EXPECT_TRUE(across_x <= slack || across_y <= slack) << "overlaps cluster " << j;
+    }
+  }
+  EXPECT_TRUE(
+      top_cluster_regions(random_netlist(17, {8, 0, 6, false}), plan, result.layout).empty());
 }
 
 }  // namespace

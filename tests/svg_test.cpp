@@ -500,8 +500,8 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
 
 // A floorplan of 100 by 50 that was to fit an outline of 200 by 50: the outline sets the scale
 // of both panels (the wider of the two fills its panel) and is drawn on both at the floorplan's
-// corner; the chosen block's net lines only on the ending floorplan, and none of it without
-// extras.
+// corner; the chosen block's net lines and a cluster's region only on the ending floorplan, and
+// none of it without extras.
 TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   const placement layout = one_block(100, 50);
   const run_recorder recorder = still_run(layout);
@@ -509,6 +509,7 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   picture_extras extras;
   extras.fixed_outline = rectangle{0, 0, 200, 50};
   extras.ending_net_lines.push_back({{0, 0}, {100, 50}});
+  extras.ending_regions.push_back({50, 10, 50, 40});
   extras.weighted = true;
   std::ostringstream picture;
   write_svg(recorder, "outline", picture, {}, &names, extras);
@@ -529,6 +530,11 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   const std::string line = R"(<line x1="620.00" y1="492.00" x2="895.00" y2="354.50" class="net"/>)";
   EXPECT_NE(svg.find(line), std::string::npos);
   EXPECT_EQ(svg.find("class=\"net\""), svg.rfind("class=\"net\""));  // on one panel only
+  const std::string region =
+      R"(<rect x="757.50" y="354.50" width="137.50" height="110.00" class="cluster"/>)";
+  EXPECT_NE(svg.find(region), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"cluster\""), svg.rfind("class=\"cluster\""));
+  EXPECT_NE(svg.find("; blue:"), std::string::npos);
   EXPECT_NE(svg.find("dashed red: the fixed outline"), std::string::npos);
   EXPECT_NE(svg.find("best weighted cost"), std::string::npos);
 
@@ -536,6 +542,7 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   write_svg(recorder, "outline", plain, {}, &names);
   EXPECT_EQ(plain.str().find("class=\"fixed-outline\""), std::string::npos);
   EXPECT_EQ(plain.str().find("class=\"net\""), std::string::npos);
+  EXPECT_EQ(plain.str().find("cluster"), std::string::npos);
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
 }
 

@@ -222,7 +222,15 @@ void write_net_lines(const picture_extras& extras, const panel_frame& frame, std
 // floorplan of the panel `frame`.
 void write_extras(const picture_extras& extras, bool ending, const panel_frame& frame,
                   std::ostream& out) {
-  if (ending) write_net_lines(extras, frame, out);
+  if (ending) {
+    for (const rectangle& region : extras.ending_regions) {
+      const double height = on_page(region.height, frame.scale);
+      rect_element(out, frame.corner_left + on_page(region.x, frame.scale),
+                   frame.bottom - on_page(region.y, frame.scale) - height,
+                   on_page(region.width, frame.scale), height, "cluster");
+    }
+    write_net_lines(extras, frame, out);
+  }
   if (!extras.fixed_outline) return;
   const double corner_left = frame.corner_left;
   const double bottom = frame.bottom;
@@ -1108,11 +1116,12 @@ void write_document_start(const std::string& escaped_title, double height,
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
-  if (extras.fixed_outline || !extras.ending_net_lines.empty()) {
+  if (extras.fixed_outline || !extras.ending_net_lines.empty() || !extras.ending_regions.empty()) {
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
            ".net-end{fill:#222;opacity:0.75}\n"
+           ".cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n"
            "</style>\n";
   }
 }
@@ -1127,7 +1136,8 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   std::vector<std::string> heading_lines;
   if (block_names != nullptr) {
     heading_lines = block_heading_lines(
-        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : ""));
+        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : "") +
+        (extras.ending_regions.empty() ? "" : "; blue: the clusters of the top level"));
   }
   const double lowered =
       heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);

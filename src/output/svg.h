@@ -36,6 +36,8 @@ struct starts_chart {
 struct picture_extras {
   std::optional<rectangle> fixed_outline;
   std::vector<std::pair<point, point>> ending_net_lines;
+  // Regions outlined on the ending floorplan, in its own units: the top level's clusters.
+  std::vector<rectangle> ending_regions;
   bool weighted = false;
 };
 

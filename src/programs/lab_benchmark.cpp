@@ -387,10 +387,12 @@ placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
 // The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
 // (the cores when not given).
 multilevel_plan multilevel_settings(const lab_settings& settings, long double weight,
-                                    const std::optional<fixed_outline>& outline) {
+                                    const std::optional<fixed_outline>& outline,
+                                    const aspect_bounds& bounds) {
   multilevel_plan plan;
   plan.weight = weight;
   plan.outline = outline;
+  plan.bounds = bounds;
   plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
                                 : std::max(1U, std::thread::hardware_concurrency());
   return plan;
@@ -434,6 +436,16 @@ struct benchmark_run {
   benchmark_goal goal;
   std::vector<leaf_shapes> leaves;
   topology_writer write;
+
+  // The multilevel search's own plan.
+  [[nodiscard]] multilevel_plan multilevel() const {
+    return multilevel_settings(settings, goal.weight, goal.outline, goal.bounds);
+  }
+  // Whether the run floorplans clusters: the multilevel search over more blocks than the flat
+  // search takes.
+  [[nodiscard]] bool clustered() const {
+    return settings.search == search_kind::multilevel && multilevel_clusters(blocks);
+  }
 };
 
 // Anneals the floorplan of `run` with the search that its settings choose, by `cost` (null:
@@ -441,11 +453,8 @@ struct benchmark_run {
 void anneal_benchmark(const benchmark_run& run, floorplan_cost* cost, std::ostream& report,
                       const draw_function& draw, run_observer* observer) {
   const lab_settings& settings = run.settings;
-  const block_plan plan{
-      settings.search, &run.blocks,
-      &run.leaves,     run.start,
-      run.write,       !settings.no_shuffle,
-      run.goal.bounds, multilevel_settings(settings, run.goal.weight, run.goal.outline)};
+  const block_plan plan{settings.search, &run.blocks,          &run.leaves,     run.start,
+                        run.write,       !settings.no_shuffle, run.goal.bounds, run.multilevel()};
   run_search(plan, cost, report, draw, observer);
 }
 
@@ -531,8 +540,12 @@ class benchmark_additions : public run_additions {
     }
   }
   [[nodiscard]] picture_extras picture(const placement& ending) const override {
-    return benchmark_extras(run_.blocks, run_.settings, run_.goal.outline, run_.goal.weighted(),
-                            placed_blocks(ending));
+    picture_extras extras = benchmark_extras(run_.blocks, run_.settings, run_.goal.outline,
+                                             run_.goal.weighted(), placed_blocks(ending));
+    if (run_.clustered()) {
+      extras.ending_regions = top_cluster_regions(run_.blocks, run_.multilevel(), ending);
+    }
+    return extras;
   }
   [[nodiscard]] page_contents page(const placement& ending) const override {
     return benchmark_page(run_.blocks, names_, run_.goal.outline, run_.goal.weighted(),
@@ -583,6 +596,13 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   run_as_asked(settings, seed, search, benchmark_measure(run), outputs.observer(), made,
                outputs.report(), err);
   note_terminals_left_out(blocks, settings, err);
+  if (run.clustered() &&
+      (!settings.trace.empty() || !settings.svg.empty() || !settings.html.empty())) {
+    err << LAB_NAME
+        << ": note: the multilevel search records no steps: the trace, the picture's chart and the "
+           "page's replay show none of it"
+        << std::endl;
+  }
   outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
   return outputs.close(err);
 }

@@ -62,6 +62,7 @@ class run_progress : public run_observer {
   run_progress(progress_line& line, std::string program)
       : line_(line), program_(std::move(program)) {}
   void stepped(const step_record& step) override;
+  void noted(const std::string& line) override { line_.show(program_ + ": " + line); }
   // The line is erased before the run's ending report.
   void finished(const floorplan_view& /*ending*/) override { line_.erase(); }
   [[nodiscard]] bool reads_candidates() const override { return false; }

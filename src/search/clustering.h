@@ -21,11 +21,11 @@
 // How far one level coarsens and when the levels stop.
 struct clustering_plan {
   // Levels are made while the netlist has more hard and soft blocks than this.
-  std::size_t most_top_blocks = 200;
+  std::size_t most_top_blocks = 150;
   // A level aims at this many members per cluster on average, and holds at most
   // `most_members` in one.
-  std::size_t members_per_cluster = 8;
-  std::size_t most_members = 16;
+  std::size_t members_per_cluster = 20;
+  std::size_t most_members = 32;
   // A cluster's area is at most this many times the mean a cluster would have at the aim.
   long double area_cap = 1.5L;
 };

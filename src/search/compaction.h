@@ -45,6 +45,7 @@ class compacting_observer : public run_observer {
 
   void started(const floorplan_view& initial) override { next_.started(initial); }
   void stepped(const step_record& step) override { next_.stepped(step); }
+  void noted(const std::string& line) override { next_.noted(line); }
   void finished(const floorplan_view& ending) override;
   [[nodiscard]] bool reads_candidates() const override { return next_.reads_candidates(); }
   [[nodiscard]] bool reads_topologies() const override { return next_.reads_topologies(); }

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,17 +19,6 @@ namespace {
 
 // A fit with the margin the weighted cost allows for the rounding of the curves' sums.
 constexpr long double FIT_MARGIN = 1e-9L;
-
-// Every hard and soft block of `blocks` side by side, in number order.
-symbols side_by_side(const netlist& blocks) {
-  symbols chain;
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    if (blocks[number].kind == block_kind::terminal) continue;
-    chain.push_back(static_cast<symbol>(number));
-    if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
-  }
-  return chain;
-}
 
 // A topology written as the numbers of its leaves and the cuts' characters, and read back.
 std::string numbered(const symbols& topology) {
@@ -51,85 +40,49 @@ symbols read_numbered(const std::string& text) {
   return topology;
 }
 
-// The topology of the thorough search's best floorplan of the hard and soft blocks of `blocks`
-// (numbered first) for `weight` and `outline`, from a draw source seeded with `seed`. One or two
-// blocks need no search: two stand side by side in an outline wider than high, else stacked.
-symbols search_topology(const netlist& blocks, long double weight,
-                        const std::optional<fixed_outline>& outline, std::uint32_t seed) {
-  symbols chain = side_by_side(blocks);
+// The leaves that have shapes, side by side in number order.
+symbols side_by_side(const std::vector<leaf_shapes>& leaves) {
+  symbols chain;
+  for (std::size_t number = 0; number < leaves.size(); ++number) {
+    if (leaves[number].shapes.empty()) continue;
+    chain.push_back(static_cast<symbol>(number));
+    if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
+  }
+  return chain;
+}
+
+// What one search of the multilevel run is given: the leaves to floorplan (those with shapes),
+// the netlist whose nets and terminals its cost weighs (by the same numbers; none for a search
+// by area alone), and the cost.
+struct search_task {
+  const std::vector<leaf_shapes>* leaves = nullptr;
+  const netlist* blocks = nullptr;
+  long double weight = 0;
+  std::optional<fixed_outline> outline;
+  aspect_bounds bounds;
+};
+
+// The topology of the thorough search's best floorplan of `task` from a draw source seeded with
+// `seed`. One or two leaves need no search: two stand side by side in an outline wider than
+// high, else stacked.
+symbols search_topology(const search_task& task, std::uint32_t seed) {
+  symbols chain = side_by_side(*task.leaves);
   if (chain.size() == 1) return chain;
   if (chain.size() == 3) {
-    const bool wide = !outline || outline->width >= outline->height;
+    const bool wide = !task.outline || task.outline->width >= task.outline->height;
     return {chain[0], chain[1], wide ? SIDE_BY_SIDE_CUT : STACKED_CUT};
   }
-  if (blocks.nets.empty()) weight = 0;
+  const long double weight = task.blocks == nullptr || task.blocks->nets.empty() ? 0 : task.weight;
   std::unique_ptr<weighted_cost> cost;
-  if (weight > 0 || outline) cost = std::make_unique<weighted_cost>(blocks, weight, outline);
+  if (weight > 0 || task.outline) {
+    cost = std::make_unique<weighted_cost>(*task.blocks, weight, task.outline);
+  }
   draw_source source(seed);
   ending_keeper ending;
   std::ostringstream report;  // the search's own report: only its ending floorplan is read
-  anneal_thorough(chain, block_leaves(blocks), numbered, report, source.draw(), &ending, true,
-                  cost.get());
+  anneal_thorough(chain, *task.leaves, numbered, report, source.draw(), &ending, true, cost.get(),
+                  task.bounds);
   return read_numbered(ending.ending().topology);
-}
-
-// The middle of each block of `blocks` where `layout` places it, by number; a terminal where it
-// lies, or nowhere.
-std::vector<std::optional<point>> block_middles(const netlist& blocks, const placement& layout) {
-  std::vector<std::optional<point>> middles(blocks.size());
-  for (const placed_module& module : layout.modules) {
-    middles[static_cast<std::size_t>(module.block)] =
-        point{module.shape.x + module.shape.width / 2, module.shape.y + module.shape.height / 2};
-  }
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    if (blocks[number].kind == block_kind::terminal) middles[number] = blocks[number].position;
-  }
-  return middles;
-}
-
-// The netlist of cluster `cluster` of `level` over `below`, to floorplan in `region`: its
-// members as blocks 0 on, then one terminal for each cluster and terminal outside that its nets
-// reach, where `around` places it (the middles of the clusters' regions above), seen from the
-// region's corner. A net's pins outside that lie nowhere are left out.
-netlist cluster_netlist(const netlist& below, const cluster_level& level, std::size_t cluster,
-                        const rectangle& region, const std::vector<std::optional<point>>& around) {
-  netlist inside;
-  const std::vector<block_number>& members = level.members[cluster];
-  std::map<block_number, block_number> own;  // a member's number below, its number inside
-  for (const block_number member : members) own[member] = *inside.add_block(below[member]);
-  // Outside, each terminal of `below` stands for itself, each other block for its cluster.
-  std::map<std::pair<bool, std::size_t>, block_number> outside;
-  for (const net& each : below.nets) {
-    const bool touches = std::any_of(each.pins.begin(), each.pins.end(), [&](const pin& at) {
-      return level.cluster_of[at.block] == cluster;
-    });
-    if (!touches) continue;
-    net kept{each.name, {}};
-    for (const pin& at : each.pins) {
-      const std::size_t holder = level.cluster_of[at.block];
-      if (holder == cluster) {
-        pin moved = at;
-        moved.block = own[at.block];
-        kept.pins.push_back(moved);
-        continue;
-      }
-      const bool terminal = holder == NO_CLUSTER;
-      const std::size_t key = terminal ? at.block : holder;
-      const std::optional<point>& where =
-          around[terminal ? at.block : level.members[holder].front()];
-      if (!where) continue;
-      auto found = outside.find({terminal, key});
-      if (found == outside.end()) {
-        const std::string name = std::string(terminal ? "#t" : "#o") + std::to_string(key);
-        const block_number number = *inside.add_block(terminal_block(name));
-        inside.set_position(number, {where->x - region.x, where->y - region.y});
-        found = outside.emplace(std::make_pair(terminal, key), number).first;
-      }
-      kept.pins.push_back({found->second});
-    }
-    if (kept.pins.size() >= 2) inside.nets.push_back(std::move(kept));
-  }
-  return inside;
 }
 
 // Runs `task` for every index below `count` on `jobs` threads, each index once.
@@ -192,9 +145,10 @@ symbols declustered(const symbols& topology, const cluster_level& level,
   return whole;
 }
 
-placement place_level(const netlist& blocks, const symbols& topology,
-                      const std::optional<fixed_outline>& outline) {
-  shape_curves curves(block_leaves(blocks));
+placement place_leaves(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                       const std::optional<fixed_outline>& outline, const aspect_bounds& bounds) {
+  shape_curves curves(leaves);
+  curves.bound_aspect(bounds);
   curves.evaluate(topology);
   if (outline) {
     const std::vector<shape_point>& root = curves.root_curve();
@@ -221,68 +175,238 @@ placement place_level(const netlist& blocks, const symbols& topology,
   return curves.place();
 }
 
+placement place_level(const netlist& blocks, const symbols& topology,
+                      const std::optional<fixed_outline>& outline, const aspect_bounds& bounds) {
+  return place_leaves(block_leaves(blocks), topology, outline, bounds);
+}
+
+namespace {
+
+// The shapes of `root` and of `root` turned over its diagonal (those `turned`) that no other
+// beats in both sides, in increasing width, so decreasing height.
+std::vector<leaf_sides> mirrored_front(const std::vector<shape_point>& root) {
+  std::vector<leaf_sides> candidates;
+  candidates.reserve(2 * root.size());
+  for (const shape_point& point : root) {
+    const auto width = static_cast<long double>(point.width);
+    const auto height = static_cast<long double>(point.height);
+    candidates.push_back({width, height, false});
+    candidates.push_back({height, width, true});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const leaf_sides& a, const leaf_sides& b) {
+    return a.width != b.width ? a.width < b.width : a.height < b.height;
+  });
+  std::vector<leaf_sides> front;
+  for (const leaf_sides& each : candidates) {
+    if (front.empty() || each.height < front.back().height) front.push_back(each);
+  }
+  return front;
+}
+
+}  // namespace
+
+leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols& topology,
+                         long double area) {
+  shape_curves curves(members);
+  curves.evaluate(topology);
+  const std::vector<leaf_sides> front = mirrored_front(curves.root_curve());
+  // The front is its own mirror: the shapes no wider than high are thinned, the rest mirror
+  // them, so that a cluster turned over offers what it offers as found.
+  std::vector<leaf_sides> upright;
+  for (const leaf_sides& each : front) {
+    if (each.width <= each.height) upright.push_back(each);
+  }
+  std::size_t least = 0;
+  for (std::size_t i = 0; i < upright.size(); ++i) {
+    if (upright[i].width * upright[i].height < upright[least].width * upright[least].height) {
+      least = i;
+    }
+  }
+  std::vector<std::size_t> within;
+  for (std::size_t i = 0; i < upright.size(); ++i) {
+    if (i == least || upright[i].height / upright[i].width <= CLUSTER_MAX_RATIO)
+      within.push_back(i);
+  }
+  constexpr std::size_t half = CLUSTER_LEAF_SHAPES / 2;
+  std::vector<std::size_t> chosen = within;
+  if (within.size() > half) {
+    // Evenly spread over those within the ratio, and the least area always among them.
+    chosen = {least};
+    for (std::size_t i = 0; i + 1 < half; ++i) {
+      chosen.push_back(within[i * (within.size() - 1) / (half - 2)]);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  }
+  std::vector<leaf_sides> kept;
+  kept.reserve(2 * chosen.size());
+  for (const std::size_t i : chosen) kept.push_back(upright[i]);
+  for (std::size_t i = chosen.size(); i-- > 0;) {
+    const leaf_sides& each = upright[chosen[i]];
+    if (each.width != each.height) kept.push_back({each.height, each.width, !each.turned});
+  }
+  leaf_shapes leaf;
+  leaf.area = static_cast<double>(area);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    leaf.shapes.push_back({static_cast<double>(kept[i].width), static_cast<double>(kept[i].height),
+                           static_cast<int>(i), -1, 0});
+    leaf.sides.push_back(kept[i]);
+  }
+  return leaf;
+}
+
+namespace {
+
+// What the levels below the top hand the way down: by level, each cluster's topology over its
+// members' places, and the leaves of the netlist of each level (the blocks' own at level 0).
+struct bottom_up {
+  std::vector<std::vector<symbols>> inside;
+  std::vector<std::vector<leaf_shapes>> leaves;
+};
+
+// Floorplans each cluster of `clusters` over the leaves `below_leaves` of the level below, on
+// `plan.jobs` threads, and returns their topologies; `above` receives the clusters' leaves.
+std::vector<symbols> floorplan_clusters(const std::vector<leaf_shapes>& below_leaves,
+                                        const cluster_level& clusters, std::size_t level,
+                                        std::size_t levels, const multilevel_plan& plan,
+                                        std::uint32_t seed, std::vector<leaf_shapes>& above) {
+  const std::size_t count = clusters.members.size();
+  std::vector<symbols> inside(count);
+  above.assign(count, leaf_shapes{});
+  std::mutex told;
+  std::size_t done = 0;
+  for_each_index(count, plan.jobs, [&](std::size_t cluster) {
+    const std::vector<block_number>& members = clusters.members[cluster];
+    if (members.size() == 1) {
+      inside[cluster] = {0};
+      above[cluster] = below_leaves[members.front()];
+    } else {
+      // By area alone: the clusters follow the nets, so the nets within one are short
+      // already, and a cluster packed loosely for them leaves the top level no room to fit.
+      std::vector<leaf_shapes> own_leaves(members.size());
+      for (std::size_t i = 0; i < members.size(); ++i) own_leaves[i] = below_leaves[members[i]];
+      inside[cluster] = search_topology({&own_leaves, nullptr, 0, std::nullopt, {}},
+                                        cluster_seed(seed, level, cluster));
+      above[cluster] = cluster_leaf(own_leaves, inside[cluster], clusters.area[cluster]);
+    }
+    if (plan.progress) {
+      const std::lock_guard<std::mutex> lock(told);
+      plan.progress({level, ++done, count, levels});
+    }
+  });
+  return inside;
+}
+
+// The topology with every cut the other way: its floorplan turned over its diagonal.
+symbols turned_over(symbols topology) {
+  for (symbol& code : topology) {
+    if (code == SIDE_BY_SIDE_CUT) {
+      code = STACKED_CUT;
+    } else if (code == STACKED_CUT) {
+      code = SIDE_BY_SIDE_CUT;
+    }
+  }
+  return topology;
+}
+
+}  // namespace
+
 multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_plan& plan,
                                        std::uint32_t seed) {
   multilevel_result result;
   result.levels = cluster_hierarchy(blocks, plan.clustering, plan.allowance, result.coarse);
-  if (plan.outline && !result.levels.empty()) {
-    // The outline's whitespace shared among the levels, less what the top level's own
-    // floorplan leaves dead.
-    const long double room = plan.outline->width * plan.outline->height / blocks.block_area() /
-                             (1 + MULTILEVEL_TOP_DEAD);
-    const long double shared =
-        std::pow(std::max(room, 1.0L), 1.0L / static_cast<long double>(result.levels.size())) - 1;
-    result.levels = cluster_hierarchy(blocks, plan.clustering, shared, result.coarse);
-  }
   const std::size_t top = result.levels.size();
   const auto level_blocks = [&](std::size_t level) -> const netlist& {
     return level == 0 ? blocks : result.coarse[level - 1];
   };
-  symbols topology = search_topology(level_blocks(top), plan.weight, plan.outline, seed);
-  if (plan.refine) plan.refine(top, level_blocks(top), topology);
-  placement layout = place_level(level_blocks(top), topology, plan.outline);
-  for (std::size_t level = top; level-- > 0;) {
-    const netlist& below = level_blocks(level);
-    const cluster_level& clusters = result.levels[level];
-    std::vector<rectangle> regions(clusters.members.size());
-    for (const placed_module& module : layout.modules) {
-      regions[static_cast<std::size_t>(module.block)] = module.shape;
-    }
-    const std::vector<std::optional<point>> around = block_middles(level_blocks(level + 1), layout);
-    // Where each block below lies before its own cluster is floorplanned: the middle of its
-    // cluster's region, or a terminal's own place.
-    std::vector<std::optional<point>> below_around(below.size());
-    for (block_number number = 0; number < below.size(); ++number) {
-      const std::size_t holder = clusters.cluster_of[number];
-      below_around[number] = holder == NO_CLUSTER ? below[number].position : around[holder];
-    }
-    std::vector<symbols> inside(clusters.members.size());
-    for_each_index(clusters.members.size(), plan.jobs, [&](std::size_t cluster) {
-      const rectangle& region = regions[cluster];
-      const netlist own = cluster_netlist(below, clusters, cluster, region, below_around);
-      inside[cluster] =
-          search_topology(own, plan.weight, fixed_outline{region.width, region.height},
-                          cluster_seed(seed, level, cluster));
-    });
-    topology = declustered(topology, clusters, inside);
-    if (plan.refine) plan.refine(level, below, topology);
-    layout = place_level(below, topology, plan.outline);
+  result.level_areas.resize(top + 1);
+  bottom_up made;
+  made.leaves.resize(top + 1);
+  made.leaves[0] = block_leaves(blocks);
+  for (std::size_t level = 0; level < top; ++level) {
+    made.inside.push_back(floorplan_clusters(made.leaves[level], result.levels[level], level,
+                                             top + 1, plan, seed, made.leaves[level + 1]));
+    // The terminals of the level above have no shapes.
+    made.leaves[level + 1].resize(level_blocks(level + 1).size());
   }
+  if (plan.progress) plan.progress({top, 0, 1, top + 1});
+  symbols topology = search_topology(
+      {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds},
+      cluster_seed(seed, top, 0));
+  for (std::size_t level = top; level-- > 0;) {
+    if (plan.refine) plan.refine(level + 1, level_blocks(level + 1), topology);
+    // Each cluster's floorplan as the level above placed it: as found, or turned over.
+    const placement above =
+        place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
+    result.level_areas[level + 1] = above.outline.width * above.outline.height;
+    std::vector<symbols> chosen = made.inside[level];
+    for (const placed_module& module : above.modules) {
+      const auto cluster = static_cast<std::size_t>(module.block);
+      if (module.turned && result.levels[level].members[cluster].size() > 1) {
+        chosen[cluster] = turned_over(chosen[cluster]);
+      }
+    }
+    topology = declustered(topology, result.levels[level], chosen);
+  }
+  if (plan.refine) plan.refine(0, blocks, topology);
+  result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
+  result.level_areas[0] = result.layout.outline.width * result.layout.outline.height;
   result.topology = std::move(topology);
-  result.layout = std::move(layout);
   return result;
+}
+
+std::vector<rectangle> top_cluster_regions(const netlist& blocks, const multilevel_plan& plan,
+                                           const placement& layout) {
+  std::vector<netlist> coarse;
+  const std::vector<cluster_level> levels =
+      cluster_hierarchy(blocks, plan.clustering, plan.allowance, coarse);
+  if (levels.empty()) return {};
+  std::vector<rectangle> regions(levels.back().members.size());
+  std::vector<bool> seen(regions.size(), false);
+  for (const placed_module& module : layout.modules) {
+    auto holder = static_cast<std::size_t>(module.block);
+    for (const cluster_level& level : levels) holder = level.cluster_of[holder];
+    rectangle& region = regions[holder];
+    const rectangle& shape = module.shape;
+    if (!seen[holder]) {
+      region = shape;
+      seen[holder] = true;
+      continue;
+    }
+    const long double right = std::max(region.x + region.width, shape.x + shape.width);
+    const long double top = std::max(region.y + region.height, shape.y + shape.height);
+    region.x = std::min(region.x, shape.x);
+    region.y = std::min(region.y, shape.y);
+    region.width = right - region.x;
+    region.height = top - region.y;
+  }
+  return regions;
+}
+
+std::string progress_text(const multilevel_progress& now) {
+  const std::string level =
+      "multilevel, level " + std::to_string(now.level + 1) + " of " + std::to_string(now.levels);
+  if (now.level + 1 == now.levels) return level + ": the top floorplan of the clusters";
+  return level + ": " + std::to_string(now.done) + " of " + std::to_string(now.clusters) +
+         " clusters floorplanned";
 }
 
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
                        const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
                        const draw_function& draw, run_observer* observer) {
-  const placement initial = place_level(blocks, start_topology, plan.outline);
+  multilevel_plan told = plan;
+  if (observer != nullptr && !told.progress) {
+    told.progress = [observer](const multilevel_progress& now) {
+      observer->noted(progress_text(now));
+    };
+  }
+  const placement initial = place_level(blocks, start_topology, told.outline, told.bounds);
   const std::string initial_written = write(start_topology);
   const long double initial_area = initial.outline.width * initial.outline.height;
   write_initial_report(out, initial_written, initial_area);
   if (observer != nullptr) observer->started({nullptr, &initial, initial_written, initial_area});
   const auto seed = static_cast<std::uint32_t>(draw());
-  const multilevel_result result = multilevel_floorplan(blocks, plan, seed);
+  const multilevel_result result = multilevel_floorplan(blocks, told, seed);
   const std::string written = write(result.topology);
   const long double area = result.layout.outline.width * result.layout.outline.height;
   if (observer != nullptr) observer->finished({nullptr, &result.layout, written, area});

@@ -1,11 +1,12 @@
 // The multilevel search for benchmarks of thousands of blocks: the blocks are clustered level
-// over level (clustering.h) until a few hundred clusters are left, the top level is floorplanned
-// by the thorough search with the run's cost and outline, and then each level is declustered in
-// turn: every cluster's region of the floorplan above becomes the outline of a floorplan of its
-// members, and the members' topologies take the clusters' places in the topology above. That
-// whole topology is then evaluated over the members' own shapes, so each level's floorplan is a
-// slicing floorplan of its blocks, legal whatever a cluster's own search found: a cluster that
-// misses its region widens the floorplan, it never overlaps a neighbour.
+// over level (clustering.h) until a few dozen clusters are left. From the bottom up, each
+// cluster is floorplanned by the thorough search over its members, and offers the level above
+// the shapes of that floorplan's root, as found and turned over its diagonal (cluster_leaf): a
+// cluster is a block of several shapes there, each one its own floorplan can take. The top
+// level is floorplanned with the run's cost, outline and aspect bounds; then, from the top down,
+// each level is placed and every cluster's topology takes its leaf's place, as found or turned
+// over as the level above placed it. So each level's floorplan is a slicing floorplan of its
+// blocks, legal by construction, and no larger than the one above but for rounding.
 //
 // Each cluster is floorplanned on its own, from a draw source of its own seeded from the run's
 // seed, its level and its number, so the clusters of a level may run on any number of threads
@@ -30,16 +31,37 @@
 // The least hard and soft blocks a benchmark needs for the multilevel search to cluster it;
 // below, the flat search runs alone.
 constexpr std::size_t MULTILEVEL_LEAST_BLOCKS = 300;
-// Room for a cluster's own dead space, as a share of its members' area, at each level. Under a
-// fixed outline the levels share its whitespace instead, but for MULTILEVEL_TOP_DEAD of the
-// blocks' area, which the top level's own floorplan is given to leave dead.
+
+// Whether the multilevel search clusters `blocks`: more hard and soft blocks than
+// MULTILEVEL_LEAST_BLOCKS.
+inline bool multilevel_clusters(const netlist& blocks) {
+  return blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS;
+}
+// Room for a cluster's own dead space, as a share of its members' area, in the soft block that
+// stands for it in the coarse netlist of its level (what a refinement sees of the level; the
+// search itself takes the shapes of the cluster's floorplan).
 constexpr long double MULTILEVEL_ALLOWANCE = 0.06L;
-constexpr long double MULTILEVEL_TOP_DEAD = 0.03L;
 
 // What a refinement of a whole level may do: change `topology`, a floorplan of `blocks` whose
-// leaves are the level's block numbers, before the level below is declustered from it.
+// leaves are the level's block numbers, before the level is placed and the level below
+// declustered from it.
 using level_refinement =
     std::function<void(std::size_t level, const netlist& blocks, symbols& topology)>;
+
+// How far a run has come: `done` of the `clusters` of level `level` floorplanned (the top level
+// is one floorplan of its clusters).
+struct multilevel_progress {
+  std::size_t level = 0;
+  std::size_t done = 0;
+  std::size_t clusters = 0;
+  std::size_t levels = 1;  // the top level's number + 1
+};
+
+// The progress line's text of `now`.
+std::string progress_text(const multilevel_progress& now);
+
+// The most shapes a cluster offers the level above.
+constexpr std::size_t CLUSTER_LEAF_SHAPES = 12;
 
 struct multilevel_plan {
   clustering_plan clustering;
@@ -48,6 +70,9 @@ struct multilevel_plan {
   std::optional<fixed_outline> outline;
   std::size_t jobs = 1;     // threads for the clusters of a level
   level_refinement refine;  // none: each level as declustered
+  aspect_bounds bounds;     // of the floorplan, where no outline is given
+  // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
+  std::function<void(const multilevel_progress&)> progress;
 };
 
 struct multilevel_result {
@@ -55,6 +80,10 @@ struct multilevel_result {
   placement layout;  // of its chosen shape, each module's `block` its number
   std::vector<cluster_level> levels;
   std::vector<netlist> coarse;  // the netlist of each level's clusters
+  // By level, the area of its floorplan placed over the shapes its clusters' floorplans offer
+  // (the blocks' own at level 0): the level below offers each cluster's shape as placed above,
+  // so it is never larger but for the rounding of the curves' sums.
+  std::vector<long double> level_areas;
 };
 
 // The seed of the draw source of cluster `cluster` of level `level` (0 for the clusters of the
@@ -73,17 +102,39 @@ symbols declustered(const symbols& topology, const cluster_level& level,
 // least area within the aspect bounds.
 // REQUIRES: a valid topology over every hard and soft block of `blocks`.
 placement place_level(const netlist& blocks, const symbols& topology,
-                      const std::optional<fixed_outline>& outline);
+                      const std::optional<fixed_outline>& outline,
+                      const aspect_bounds& bounds = {});
+// The same over `leaves` by number.
+placement place_leaves(const std::vector<leaf_shapes>& leaves, const symbols& topology,
+                       const std::optional<fixed_outline>& outline, const aspect_bounds& bounds);
+
+// The shapes a cluster whose members' leaves are `members` (by their places in its list) offers
+// the level above, from its floorplan `topology` over them: the shapes of the floorplan's root
+// and of the floorplan turned over its diagonal (every cut the other way; its sides `turned`)
+// that no other beats in both sides, of height over width from CLUSTER_MIN_RATIO to
+// CLUSTER_MAX_RATIO (and the least area among them in any case), evenly thinned to
+// CLUSTER_LEAF_SHAPES. Its area is `area`, its members'.
+// REQUIRES: a valid topology over every member.
+leaf_shapes cluster_leaf(const std::vector<leaf_shapes>& members, const symbols& topology,
+                         long double area);
 
 // Floorplans `blocks` level by level as `plan` says, drawing from sources seeded from `seed`.
 // REQUIRES: three hard or soft blocks at least; every one a leaf the curves can take.
 multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_plan& plan,
                                        std::uint32_t seed);
 
+// The regions of the top level's clusters in `layout`, a floorplan of `blocks` that the
+// multilevel search made with `plan`: for each, the least box that holds its blocks (the
+// clusters follow from the netlist alone, so they are made again here). None when `blocks` has
+// too few blocks to cluster.
+std::vector<rectangle> top_cluster_regions(const netlist& blocks, const multilevel_plan& plan,
+                                           const placement& layout);
+
 // The multilevel search as a run of the lab: the initial report of `start_topology` as placed
 // (without a search), the search from a seed drawn once from `draw`, and the ending report of its
-// floorplan; `observer` is told of both floorplans, and of no step between. Topologies are
-// written by `write`.
+// floorplan; `observer` is told of both floorplans and of no step between, but noted() of the
+// levels and the clusters done (progress_text), unless the plan has a progress of its own.
+// Topologies are written by `write`.
 // REQUIRES: what multilevel_floorplan requires; `start_topology` over every hard and soft block.
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
                        const multilevel_plan& plan, const topology_writer& write, std::ostream& out,

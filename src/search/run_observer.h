@@ -65,6 +65,9 @@ class run_observer {
   // That floorplan, after the step numbered `step`, where wants_reported(step) was true: the
   // classic run's current floorplan, the thorough search's best.
   virtual void reported_so_far(int /*step*/, const floorplan_view& /*floorplan*/) {}
+  // How far a search that records no steps has come, as a line to show (one at a time, from
+  // whichever thread the search runs it on).
+  virtual void noted(const std::string& /*line*/) {}
 };
 
 // Tells every output of the run, in order: it reads what any of them reads.
@@ -80,6 +83,9 @@ class observer_list : public run_observer {
   }
   void finished(const floorplan_view& ending) override {
     for (auto* observer : list_) observer->finished(ending);
+  }
+  void noted(const std::string& line) override {
+    for (auto* observer : list_) observer->noted(line);
   }
   [[nodiscard]] bool wants_reported(int step) const override {
     return std::any_of(list_.begin(), list_.end(), [step](const run_observer* observer) {

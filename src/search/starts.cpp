@@ -89,7 +89,7 @@ void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
   const netlist& blocks = *plan.blocks;
   switch (plan.search) {
     case search_kind::multilevel:
-      if (blocks.size() - blocks.count(block_kind::terminal) > MULTILEVEL_LEAST_BLOCKS) {
+      if (multilevel_clusters(blocks)) {
         anneal_multilevel(blocks, plan.start_topology, plan.multilevel, plan.write, out, draw,
                           observer);
         return;
