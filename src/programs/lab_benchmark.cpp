@@ -542,7 +542,7 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
       anneal_multilevel(blocks, start, multilevel_settings(settings, weight, outline), write,
                         report, draw, ending_observer);
     } else if (settings.bstar) {
-      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get());
+      anneal_bstar(blocks, leaves, report, draw, ending_observer, cost.get(), nullptr, bounds);
     } else {
       anneal_thorough(start, leaves, write, report, draw, ending_observer, !settings.no_shuffle,
                       cost.get(), bounds);

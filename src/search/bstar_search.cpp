@@ -37,11 +37,13 @@ void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std:
 class bstar_search {
  public:
   bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
-               const draw_function& draw, weighted_cost* cost, const bstar_tree* start)
+               const draw_function& draw, weighted_cost* cost, const bstar_tree* start,
+               const aspect_bounds& bounds)
       : blocks_(blocks),
         leaves_(leaves),
         draw_(draw),
         cost_(cost),
+        bounds_(bounds),
         nets_(blocks),
         spots_(blocks.size()),
         current_(start != nullptr ? *start : bstar_tree(leaves)),
@@ -81,7 +83,7 @@ class bstar_search {
     const auto height = static_cast<long double>(packed_.height());
     area_ = width * height;
     aspect_ = width / height;
-    if (cost_ == nullptr) return area_ * aspect_penalty(aspect_);
+    if (cost_ == nullptr) return area_ * aspect_penalty(aspect_, bounds_);
     measured_ = floorplan_measures{};
     measured_.area = area_;
     measured_.width = width;
@@ -184,6 +186,7 @@ class bstar_search {
   const std::vector<leaf_shapes>& leaves_;
   const draw_function& draw_;
   weighted_cost* cost_;
+  aspect_bounds bounds_;
   placed_nets nets_;
   std::vector<shape_curves::leaf_spot> spots_;  // by block number
   bstar_packing packed_;
@@ -229,7 +232,7 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
                   const draw_function& draw, run_observer* observer, weighted_cost* cost,
-                  const bstar_tree* start) {
-  bstar_search search(blocks, leaves, draw, cost, start);
+                  const bstar_tree* start, const aspect_bounds& bounds) {
+  bstar_search search(blocks, leaves, draw, cost, start, bounds);
   search.run(out, observer);
 }
