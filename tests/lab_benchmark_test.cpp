@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark_support.h"
@@ -112,6 +113,13 @@ class LabBenchmarkTest : public ProcessTest {
  protected:
   [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
+  }
+  // The run of `arguments` without and then with --compact.
+  [[nodiscard]] std::pair<program_output, program_output> with_and_without_compaction(
+      std::vector<std::string> arguments) const {
+    program_output plain = lab(arguments);
+    arguments.emplace_back("--compact");
+    return {std::move(plain), lab(arguments)};
   }
 
   // The blocks of a table written with --placement FILE.csv, by name.
@@ -759,10 +767,7 @@ TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
         "--blocks",         SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
         SMALL + ".pl",      "--whitespace",    "20",     "--seed",        "2",
         "--representation", representation};
-    const program_output plain = lab(run);
-    std::vector<std::string> with = run;
-    with.emplace_back("--compact");
-    const program_output compacted = lab(with);
+    const auto [plain, compacted] = with_and_without_compaction(run);
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(compacted.status, 0) << compacted.err;
     EXPECT_NE(compacted.out.find("Compacted: "), std::string::npos);
@@ -802,10 +807,7 @@ TEST_F(LabBenchmarkTest, AreaAloneCompactionNeverRaisesThePenalisedArea) {
     const std::vector<std::string> run = {"--blocks", SMALL + ".blocks",  "--seed",
                                           "1",        "--representation", each.representation,
                                           "--aspect", each.bounds};
-    const program_output plain = lab(run);
-    std::vector<std::string> with = run;
-    with.emplace_back("--compact");
-    const program_output compacted = lab(with);
+    const auto [plain, compacted] = with_and_without_compaction(run);
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(compacted.status, 0) << compacted.err;
     const long double before = penalised(plain.out, number(plain.out, "Ending Cost: "));
