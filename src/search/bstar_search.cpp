@@ -169,20 +169,10 @@ class bstar_search {
     for (int k = 0; k < moves; ++k) {
       candidate_ = current_;
       bstar_move(candidate_, leaves_, draw_);
-      // The draw that decides a rise comes before the cost: a rise of less than `allowance` is
-      // taken (as likely as exp(-rise / temperature)), so a candidate sure to rise further
-      // need not be measured whole.
-      long double allowance = 0;
-      if (temperature > 0) {
-        const long double chance = static_cast<long double>(draw_()) / RAND_DIVISOR;
-        allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
-      }
-      const cost_limit limit{current_cost_, bounded ? allowance : HUGE_VALL};
-      const long double cost = evaluate(candidate_, limit);
-      const long double rise = cost - current_cost_;
-      const bool taken = rise <= 0 || rise < allowance;
+      long double cost = 0;
+      const bool taken = try_candidate(temperature, bounded, cost);
       if (taken) {
-        accepted += rise != 0 ? 1 : 0;
+        accepted += cost != current_cost_ ? 1 : 0;
         std::swap(current_, candidate_);
         current_cost_ = cost;
         keep_if_best();
@@ -190,6 +180,28 @@ class bstar_search {
       tell(temperature, cost, taken, step, observer);
     }
     return accepted;
+  }
+
+  // Measures the candidate (its cost into `cost`) and tells whether it is taken: a fall always,
+  // a rise with probability exp(-rise / temperature). Where the wirelength is weighed, the draw
+  // comes first, as a rise of less than -temperature log(draw): a candidate sure to rise
+  // further need then not be measured whole (`bounded`). The area alone, cheap to measure,
+  // draws only for a rise.
+  bool try_candidate(long double temperature, bool bounded, long double& cost) {
+    if (cost_ == nullptr || !cost_->weighs_wirelength()) {
+      cost = evaluate(candidate_);
+      const long double rise = cost - current_cost_;
+      return rise <= 0 || (temperature > 0 && static_cast<long double>(draw_()) / RAND_DIVISOR <
+                                                  std::exp(-rise / temperature));
+    }
+    long double allowance = 0;
+    if (temperature > 0) {
+      const long double chance = static_cast<long double>(draw_()) / RAND_DIVISOR;
+      allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
+    }
+    cost = evaluate(candidate_, {current_cost_, bounded ? allowance : HUGE_VALL});
+    const long double rise = cost - current_cost_;
+    return rise <= 0 || rise < allowance;
   }
 
   void tell(long double temperature, long double cost, bool taken, int& step,
