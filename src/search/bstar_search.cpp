@@ -101,8 +101,10 @@ class bstar_search {
     // Each net only adds to the cost, so a sum so far gives a floor of it. A cost without a
     // limit is not asked for floors: before the normalisation, it keeps every cost it gives.
     const bool bounded = limit.allowance != HUGE_VALL;
-    if (bounded && limit.passed_by(cost_->placed_cost(measured_)))
-      return cost_->placed_cost(measured_);
+    if (bounded) {
+      const long double floor = cost_->placed_cost(measured_);
+      if (limit.passed_by(floor)) return floor;
+    }
     place_spots(tree);
     double sum = 0;
     for (std::size_t first = 0; first < nets_.nets(); first += BSTAR_NETS_PER_CHECK) {
