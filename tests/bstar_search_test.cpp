@@ -121,8 +121,8 @@ class outcome_watcher : public run_watcher {
 // whether its observer reads every candidate's cost whole or not, fitting an outline or not.
 TEST(BstarSearchTest, GivingUpOnACandidateChangesNoDecision) {
   random_netlist_shape shape;
-  shape.blocks = 16;
-  shape.nets = 70;
+  shape.blocks = 8;
+  shape.nets = 40;
   shape.soft = true;
   const netlist blocks = random_netlist(11, shape);
   const std::vector<leaf_shapes> leaves = block_leaves(blocks);

@@ -82,7 +82,7 @@ class bstar_search {
   // Packs `tree` and returns its cost; area_, aspect_ and measured_ are of it. Under a `limit`
   // the wirelength is summed only until the cost is sure to pass it: what is returned is then
   // a cost past the limit, no higher than the whole.
-  long double evaluate(const bstar_tree& tree, const cost_limit& limit = {}) {
+  long double evaluate(const bstar_tree& tree, const cost_limit* limit = nullptr) {
     packed_.pack(tree, leaves_);
     const auto width = static_cast<long double>(packed_.width());
     const auto height = static_cast<long double>(packed_.height());
@@ -100,10 +100,10 @@ class bstar_search {
     measured_.wirelength_reckoned = true;
     // Each net only adds to the cost, so a sum so far gives a floor of it. A cost without a
     // limit is not asked for floors: before the normalisation, it keeps every cost it gives.
-    const bool bounded = limit.allowance != HUGE_VALL;
+    const bool bounded = limit != nullptr;
     if (bounded) {
       const long double floor = cost_->placed_cost(measured_);
-      if (limit.passed_by(floor)) return floor;
+      if (limit->passed_by(floor)) return floor;
     }
     place_spots(tree);
     double sum = 0;
@@ -111,7 +111,7 @@ class bstar_search {
       const std::size_t end = std::min(first + BSTAR_NETS_PER_CHECK, nets_.nets());
       sum = nets_.add_wirelength(spots_, first, end, sum);
       measured_.wirelength = static_cast<long double>(sum);
-      if (bounded && end < nets_.nets() && limit.passed_by(cost_->placed_cost(measured_))) break;
+      if (bounded && end < nets_.nets() && limit->passed_by(cost_->placed_cost(measured_))) break;
     }
     return cost_->placed_cost(measured_);
   }
@@ -201,7 +201,8 @@ class bstar_search {
       const long double chance = static_cast<long double>(draw_()) / RAND_DIVISOR;
       allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
     }
-    cost = evaluate(candidate_, {current_cost_, bounded ? allowance : HUGE_VALL});
+    const cost_limit limit{current_cost_, allowance};
+    cost = evaluate(candidate_, bounded ? &limit : nullptr);
     const long double rise = cost - current_cost_;
     return rise <= 0 || rise < allowance;
   }
