@@ -796,7 +796,7 @@ TEST_F(LabBenchmarkTest, AreaAloneCompactionNeverRaisesThePenalisedArea) {
     return std::strtold(value_after(report, head).c_str(), nullptr);
   };
   // The area times its penalty, by the report's aspect line (none when within the bounds).
-  const auto penalised = [&number](const std::string& report, long double area) {
+  const auto penalised = [](const std::string& report, long double area) {
     const std::string line = value_after(report, "Aspect ratio: ");
     if (line.empty()) return area;
     const std::string head = "times a penalty of ";

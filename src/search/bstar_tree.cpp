@@ -121,7 +121,7 @@ void bstar_packing::read_sides(const std::vector<leaf_shapes>& leaves) {
   for (const leaf_shapes& leaf : leaves) {
     first_sides_.push_back(sides_.size());
     for (const leaf_sides& each : leaf.sides) {
-      sides_.push_back({static_cast<double>(each.width), static_cast<double>(each.height)});
+      sides_.emplace_back(static_cast<double>(each.width), static_cast<double>(each.height));
     }
   }
 }
