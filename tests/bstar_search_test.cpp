@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "floorplan_cost.h"
 #include "geometry.h"
 #include "placement.h"
+#include "random_netlist.h"
 #include "shape_curve.h"
 
 namespace {
@@ -104,6 +106,49 @@ TEST(BstarSearchTest, EndsWithTheBestFloorplanPlacedLegally) {
     }
     // Six blocks of 54 in all: a search that keeps its best ends well under twice that.
     EXPECT_LT(area, 70);
+  }
+}
+
+// A run_watcher that does not read the candidates, so that the search may give up measuring
+// the ones it turns down.
+class outcome_watcher : public run_watcher {
+ public:
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+};
+
+// Giving up on the wirelength of a candidate sure to be turned down changes no decision: a
+// weighted search over enough nets to give up part way ends with the same report and floorplan
+// whether its observer reads every candidate's cost whole or not, fitting an outline or not.
+TEST(BstarSearchTest, GivingUpOnACandidateChangesNoDecision) {
+  random_netlist_shape shape;
+  shape.blocks = 8;
+  shape.nets = 40;
+  shape.soft = true;
+  const netlist blocks = random_netlist(11, shape);
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const long double side = std::sqrt(blocks.block_area() * 1.15L);
+  for (const std::optional<fixed_outline>& outline :
+       {std::optional<fixed_outline>{}, std::optional<fixed_outline>{fixed_outline{side, side}}}) {
+    SCOPED_TRACE(outline ? "in an outline" : "no outline");
+    std::string reports[2];
+    placement endings[2];
+    for (int bounded = 0; bounded < 2; ++bounded) {
+      run_watcher reading;
+      outcome_watcher sparing;
+      run_watcher& watcher = bounded == 1 ? sparing : reading;
+      weighted_cost cost(blocks, 0.5L, outline);
+      std::ostringstream out;
+      draw_source draws(6);
+      anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, &cost);
+      reports[bounded] = out.str();
+      endings[bounded] = watcher.ending_layout;
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    ASSERT_EQ(endings[1].modules.size(), endings[0].modules.size());
+    for (std::size_t k = 0; k < endings[0].modules.size(); ++k) {
+      EXPECT_EQ(endings[1].modules[k].shape.x, endings[0].modules[k].shape.x) << k;
+      EXPECT_EQ(endings[1].modules[k].shape.y, endings[0].modules[k].shape.y) << k;
+    }
   }
 }
 

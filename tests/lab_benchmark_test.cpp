@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark_support.h"
@@ -112,6 +113,13 @@ class LabBenchmarkTest : public ProcessTest {
  protected:
   [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
+  }
+  // The run of `arguments` without and then with --compact.
+  [[nodiscard]] std::pair<program_output, program_output> with_and_without_compaction(
+      std::vector<std::string> arguments) const {
+    program_output plain = lab(arguments);
+    arguments.emplace_back("--compact");
+    return {std::move(plain), lab(arguments)};
   }
 
   // The blocks of a table written with --placement FILE.csv, by name.
@@ -795,10 +803,7 @@ TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
         "--blocks",         SMALL + ".blocks", "--nets", SMALL + ".nets", "--pl",
         SMALL + ".pl",      "--whitespace",    "20",     "--seed",        "2",
         "--representation", representation};
-    const program_output plain = lab(run);
-    std::vector<std::string> with = run;
-    with.emplace_back("--compact");
-    const program_output compacted = lab(with);
+    const auto [plain, compacted] = with_and_without_compaction(run);
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(compacted.status, 0) << compacted.err;
     EXPECT_NE(compacted.out.find("Compacted: "), std::string::npos);
@@ -812,6 +817,42 @@ TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
     const bool length_rose =
         number(compacted.out, "Wirelength (HPWL): ") > number(plain.out, "Wirelength (HPWL): ");
     EXPECT_FALSE(area_rose && length_rose) << plain.out << compacted.out;
+  }
+}
+
+// Area alone, the compaction judges a floorplan as the search did, by its area times the penalty
+// of its aspect beyond the bounds asked: a push that closes a gap but takes the floorplan
+// further from the bounds is not kept (judged by its area alone, each of these would be).
+TEST_F(LabBenchmarkTest, AreaAloneCompactionNeverRaisesThePenalisedArea) {
+  const struct {
+    const char* representation;
+    const char* bounds;
+  } cases[] = {{"slicing", "0.01,0.01"}, {"slicing", "1,1"}, {"bstar", "100,100"}};
+  const auto number = [](const std::string& report, const std::string& head) {
+    return std::strtold(value_after(report, head).c_str(), nullptr);
+  };
+  // The area times its penalty, by the report's aspect line (none when within the bounds).
+  const auto penalised = [](const std::string& report, long double area) {
+    const std::string line = value_after(report, "Aspect ratio: ");
+    if (line.empty()) return area;
+    const std::string head = "times a penalty of ";
+    return area * std::strtold(line.c_str() + line.find(head) + head.size(), nullptr);
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(std::string(each.representation) + " " + each.bounds);
+    const std::vector<std::string> run = {"--blocks", SMALL + ".blocks",  "--seed",
+                                          "1",        "--representation", each.representation,
+                                          "--aspect", each.bounds};
+    const auto [plain, compacted] = with_and_without_compaction(run);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(compacted.status, 0) << compacted.err;
+    const long double before = penalised(plain.out, number(plain.out, "Ending Cost: "));
+    const std::string kept = value_after(compacted.out, "Compacted: ");
+    const long double after =
+        kept.rfind("yes, area ", 0) == 0
+            ? penalised(compacted.out, std::strtold(kept.c_str() + 10, nullptr))
+            : before;
+    EXPECT_LE(after, before) << compacted.out;
   }
 }
 
@@ -1229,18 +1270,31 @@ TEST_F(LabBenchmarkTest, AspectBoundsAreSetOrLiftedAndTheirPenaltyIsReported) {
     tall += std::string(name) + " hardrectilinear 4 (0, 0) (0, 1000000) (1, 1000000) (1, 0)\n";
   }
   write_file(work_dir() / "tall.blocks", tall);
-  const program_output bounded = lab({"--blocks", "tall.blocks", "--seed", "1"});
-  const program_output lifted = lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "none"});
-  const program_output wide =
-      lab({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "1e-7,1e7"});
-  for (const program_output* result : {&bounded, &lifted, &wide}) {
-    ASSERT_EQ(result->status, 0) << result->err;
-    EXPECT_EQ(value_after(result->out, "Aspect ratio: "), "");
-  }
-  EXPECT_NE(value_after(bounded.out, "Dead space: "), "0.00 %");
-  for (const program_output* result : {&lifted, &wide}) {
-    EXPECT_EQ(value_after(result->out, "Ending Cost: "), "3000000");
-    EXPECT_EQ(value_after(result->out, "Dead space: "), "0.00 %");
+  // Either representation's search, and the compaction that ends it, judge by the bounds asked.
+  const std::vector<std::vector<std::string>> ways = {
+      {}, {"--representation", "bstar"}, {"--compact"}, {"--representation", "bstar", "--compact"}};
+  for (const std::vector<std::string>& way : ways) {
+    std::string name;
+    for (const std::string& word : way) name += word + " ";
+    SCOPED_TRACE(name);
+    const auto run = [&way](std::vector<std::string> arguments) {
+      arguments.insert(arguments.end(), way.begin(), way.end());
+      return arguments;
+    };
+    const program_output bounded = lab(run({"--blocks", "tall.blocks", "--seed", "1"}));
+    const program_output lifted =
+        lab(run({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "none"}));
+    const program_output wide =
+        lab(run({"--blocks", "tall.blocks", "--seed", "1", "--aspect", "1e-7,1e7"}));
+    for (const program_output* result : {&bounded, &lifted, &wide}) {
+      ASSERT_EQ(result->status, 0) << result->err;
+      EXPECT_EQ(value_after(result->out, "Aspect ratio: "), "");
+    }
+    EXPECT_NE(value_after(bounded.out, "Dead space: "), "0.00 %");
+    for (const program_output* result : {&lifted, &wide}) {
+      EXPECT_EQ(value_after(result->out, "Ending Cost: "), "3000000");
+      EXPECT_EQ(value_after(result->out, "Dead space: "), "0.00 %");
+    }
   }
 
   const program_output beyond =

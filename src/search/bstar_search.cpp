@@ -12,6 +12,9 @@
 
 namespace {
 
+// How many nets the wirelength sums between two looks at whether the cost has passed its limit.
+constexpr std::size_t BSTAR_NETS_PER_CHECK = 32;
+
 // A node drawn from `count`, or from `count` less `other`.
 int drawn_node(const draw_function& draw, int count) { return draw() % count; }
 int drawn_other_node(const draw_function& draw, int count, int other) {
@@ -37,10 +40,12 @@ void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std:
 class bstar_search {
  public:
   bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
-               const draw_function& draw, floorplan_cost* cost, const bstar_tree* start)
+               const draw_function& draw, floorplan_cost* cost, const bstar_tree* start,
+               const aspect_bounds& bounds)
       : blocks_(blocks),
         leaves_(leaves),
         draw_(draw),
+        area_alone_(bounds),
         cost_(cost != nullptr ? cost : &area_alone_),
         nets_(blocks),
         spots_(blocks.size()),
@@ -74,8 +79,10 @@ class bstar_search {
     return std::min(BSTAR_MOVES_PER_BLOCK * current_.size(), BSTAR_MOST_MOVES_PER_STAGE);
   }
 
-  // Packs `tree` and returns its cost; area_, aspect_ and measured_ are of it.
-  long double evaluate(const bstar_tree& tree) {
+  // Packs `tree` and returns its cost; area_, aspect_ and measured_ are of it. Under a `limit`
+  // the wirelength is summed only until the cost is sure to pass it: what is returned is then
+  // a cost past the limit, no higher than the whole.
+  long double evaluate(const bstar_tree& tree, const cost_limit* limit = nullptr) {
     packed_.pack(tree, leaves_);
     const auto width = static_cast<long double>(packed_.width());
     const auto height = static_cast<long double>(packed_.height());
@@ -88,18 +95,35 @@ class bstar_search {
     if (const std::optional<fixed_outline> outline = cost_->outline()) {
       measured_.fits = width <= outline->width && height <= outline->height;
     }
-    if (cost_->weighs_wirelength()) {
-      for (int node = 0; node < tree.size(); ++node) {
-        const packed_block& at = packed_.at()[static_cast<std::size_t>(node)];
-        shape_curves::leaf_spot& spot = spots_[tree[node].block];
-        spot.corner = {at.x, at.y};
-        spot.sides = {at.width, at.height};
-        spot.turned = sides_of(tree, node, leaves_).turned;
-      }
-      measured_.wirelength = static_cast<long double>(nets_.wirelength(spots_));
-      measured_.wirelength_reckoned = true;
+    if (!cost_->weighs_wirelength()) return cost_->cost(measured_);
+    measured_.wirelength_reckoned = true;
+    // Each net only adds to the cost, so a sum so far gives a floor of it. A cost without a
+    // limit is not asked for floors: before the normalisation, it keeps every cost it gives.
+    const bool bounded = limit != nullptr;
+    if (bounded) {
+      const long double floor = cost_->cost(measured_);
+      if (limit->passed_by(floor)) return floor;
+    }
+    place_spots(tree);
+    double sum = 0;
+    for (std::size_t first = 0; first < nets_.nets(); first += BSTAR_NETS_PER_CHECK) {
+      const std::size_t end = std::min(first + BSTAR_NETS_PER_CHECK, nets_.nets());
+      sum = nets_.add_wirelength(spots_, first, end, sum);
+      measured_.wirelength = static_cast<long double>(sum);
+      if (bounded && end < nets_.nets() && limit->passed_by(cost_->cost(measured_))) break;
     }
     return cost_->cost(measured_);
+  }
+
+  // Where the packing put every block, for the nets.
+  void place_spots(const bstar_tree& tree) {
+    for (int node = 0; node < tree.size(); ++node) {
+      const packed_block& at = packed_.at()[static_cast<std::size_t>(node)];
+      shape_curves::leaf_spot& spot = spots_[tree[node].block];
+      spot.corner = {at.x, at.y};
+      spot.sides = {at.width, at.height};
+      spot.turned = sides_of(tree, node, leaves_).turned;
+    }
   }
 
   // The random walk from the starting tree, every move taken: sets the cost's normalisation
@@ -141,16 +165,15 @@ class bstar_search {
   int run_stage(long double temperature, int& step, run_observer* observer) {
     int accepted = 0;
     const int moves = moves_per_stage();
+    // An observer that reads the candidates' costs is told them whole.
+    const bool bounded = observer == nullptr || !observer->reads_candidates();
     for (int k = 0; k < moves; ++k) {
       candidate_ = current_;
       bstar_move(candidate_, leaves_, draw_);
-      const long double cost = evaluate(candidate_);
-      const long double rise = cost - current_cost_;
-      const bool taken =
-          rise <= 0 || (temperature > 0 && static_cast<long double>(draw_()) / RAND_DIVISOR <
-                                               std::exp(-rise / temperature));
+      long double cost = 0;
+      const bool taken = try_candidate(temperature, bounded, cost);
       if (taken) {
-        accepted += rise != 0 ? 1 : 0;
+        accepted += cost != current_cost_ ? 1 : 0;
         std::swap(current_, candidate_);
         current_cost_ = cost;
         keep_if_best();
@@ -158,6 +181,29 @@ class bstar_search {
       tell(temperature, cost, taken, step, observer);
     }
     return accepted;
+  }
+
+  // Measures the candidate (its cost into `cost`) and tells whether it is taken: a fall always,
+  // a rise with probability exp(-rise / temperature). Where the wirelength is weighed, the draw
+  // comes first, as a rise of less than -temperature log(draw): a candidate sure to rise
+  // further need then not be measured whole (`bounded`). The area alone, cheap to measure,
+  // draws only for a rise.
+  bool try_candidate(long double temperature, bool bounded, long double& cost) {
+    if (cost_ == nullptr || !cost_->weighs_wirelength()) {
+      cost = evaluate(candidate_);
+      const long double rise = cost - current_cost_;
+      return rise <= 0 || (temperature > 0 && static_cast<long double>(draw_()) / RAND_DIVISOR <
+                                                  std::exp(-rise / temperature));
+    }
+    long double allowance = 0;
+    if (temperature > 0) {
+      const long double chance = static_cast<long double>(draw_()) / RAND_DIVISOR;
+      allowance = chance > 0 ? -temperature * std::log(chance) : HUGE_VALL;
+    }
+    const cost_limit limit{current_cost_, allowance};
+    cost = evaluate(candidate_, bounded ? &limit : nullptr);
+    const long double rise = cost - current_cost_;
+    return rise <= 0 || rise < allowance;
   }
 
   void tell(long double temperature, long double cost, bool taken, int& step,
@@ -229,7 +275,7 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
                   const draw_function& draw, run_observer* observer, floorplan_cost* cost,
-                  const bstar_tree* start) {
-  bstar_search search(blocks, leaves, draw, cost, start);
+                  const bstar_tree* start, const aspect_bounds& bounds) {
+  bstar_search search(blocks, leaves, draw, cost, start, bounds);
   search.run(out, observer);
 }

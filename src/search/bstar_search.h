@@ -28,6 +28,7 @@
 #include "bstar_tree.h"
 #include "floorplan_cost.h"
 #include "shape_curve.h"
+#include "shape_limits.h"
 
 constexpr int BSTAR_WALK_PER_BLOCK = 10;
 constexpr long double BSTAR_START_ACCEPTANCE = 0.95L;
@@ -51,11 +52,12 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 // The whole search over the blocks of `blocks` and their `leaves` (block_leaves): the initial
 // report of the starting tree (`start`, else a tree of the blocks in number order), the walk,
 // the stages, and the ending report of the best floorplan; `observer` is told of every move.
-// The search minimises `cost`, the area alone when null; the reports give the floorplans' areas.
+// The search minimises `cost`, else the area penalised beyond the aspect `bounds`; the reports
+// give the floorplans' areas.
 // REQUIRES: two blocks with shapes or more; `start`, when given, a tree over them all.
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
                   std::ostream& out = std::cout, const draw_function& draw = std::rand,
                   run_observer* observer = nullptr, floorplan_cost* cost = nullptr,
-                  const bstar_tree* start = nullptr);
+                  const bstar_tree* start = nullptr, const aspect_bounds& bounds = {});
 
 #endif  // FLOORPLAN_BSTAR_SEARCH_H_

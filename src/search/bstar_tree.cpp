@@ -103,32 +103,47 @@ double bstar_packing::lay(int first, double width, double height) {
     next = covered.next;
   }
   if (own.x1 > x1) {
-    // The block is narrower than the stretch it starts on: the rest of it stays as it was.
-    contour_.push_back({x1, own.x1, own.y, next});
-    next = static_cast<int>(contour_.size()) - 1;
+    // The block is narrower than the stretch it starts on: the rest of it stays as it was. The
+    // contour has room for it (one stretch more than the blocks), so `own` stays where it is.
+    contour_[segments_] = {x1, own.x1, own.y, next};
+    next = static_cast<int>(segments_++);
   }
-  segment& mine = contour_[static_cast<std::size_t>(first)];  // push_back may have moved it
-  mine.x1 = x1;
-  mine.y = top + height;
-  mine.next = next;
+  own.x1 = x1;
+  own.y = top + height;
+  own.next = next;
   return top;
 }
 
+void bstar_packing::read_sides(const std::vector<leaf_shapes>& leaves) {
+  sides_read_ = &leaves;
+  first_sides_.clear();
+  sides_.clear();
+  for (const leaf_shapes& leaf : leaves) {
+    first_sides_.push_back(sides_.size());
+    for (const leaf_sides& each : leaf.sides) {
+      sides_.emplace_back(static_cast<double>(each.width), static_cast<double>(each.height));
+    }
+  }
+}
+
 void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>& leaves) {
+  if (sides_read_ != &leaves) read_sides(leaves);
   const auto count = static_cast<std::size_t>(tree.size());
-  at_.assign(count, packed_block{});
-  segment_of_.assign(count, NO_SEGMENT);
-  order_.clear();
-  contour_.clear();
-  contour_.reserve(count + 1);
-  contour_.push_back({0, HUGE_VAL, 0, NO_SEGMENT});
+  // Every entry is written below before it is read: no packing needs them cleared.
+  at_.resize(count);
+  segment_of_.resize(count);
+  order_.resize(count);
+  pending_.resize(count);
+  contour_.resize(count + 1);
+  contour_[0] = {0, HUGE_VAL, 0, NO_SEGMENT};
+  segments_ = 1;
   width_ = 0;
   height_ = 0;
-  pending_.clear();
-  if (tree.root() != NO_NODE) pending_.push_back(tree.root());
-  while (!pending_.empty()) {
-    const int node = pending_.back();
-    pending_.pop_back();
+  std::size_t waiting = 0;
+  std::size_t laid = 0;
+  if (tree.root() != NO_NODE) pending_[waiting++] = tree.root();
+  while (waiting > 0) {
+    const int node = pending_[--waiting];
     const bstar_node& each = tree[node];
     // A left child starts where its parent's stretch ends, a right child where it starts: the
     // parent's stretch is still whole then, as the blocks of a left subtree all lie right of it.
@@ -138,19 +153,19 @@ void bstar_packing::pack(const bstar_tree& tree, const std::vector<leaf_shapes>&
       first = tree[each.parent].left == node ? contour_[static_cast<std::size_t>(parents)].next
                                              : parents;
     }
-    const leaf_sides& sides = sides_of(tree, node, leaves);
+    const std::pair<double, double>& sides = sides_[first_sides_[each.block] + each.sides];
     packed_block& placed = at_[static_cast<std::size_t>(node)];
     placed.x = contour_[static_cast<std::size_t>(first)].x0;
-    placed.width = static_cast<double>(sides.width);
-    placed.height = static_cast<double>(sides.height);
+    placed.width = sides.first;
+    placed.height = sides.second;
     placed.y = lay(first, placed.width, placed.height);
     segment_of_[static_cast<std::size_t>(node)] = first;
-    order_.push_back(node);
+    order_[laid++] = node;
     width_ = std::max(width_, placed.x + placed.width);
     height_ = std::max(height_, placed.y + placed.height);
     // The left subtree before the right one.
-    if (each.right != NO_NODE) pending_.push_back(each.right);
-    if (each.left != NO_NODE) pending_.push_back(each.left);
+    if (each.right != NO_NODE) pending_[waiting++] = each.right;
+    if (each.left != NO_NODE) pending_[waiting++] = each.left;
   }
 }
 

@@ -12,6 +12,7 @@
 #define FLOORPLAN_BSTAR_TREE_H_
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "anneal.h"
@@ -82,6 +83,8 @@ class bstar_packing {
  public:
   // Packs `tree` over `leaves` (by block number): the place of every node, and the box they
   // take at the origin.
+  // REQUIRES: one `leaves` (the same vector, unchanged) for every tree a packing packs: it
+  // reads their sides once, in double.
   void pack(const bstar_tree& tree, const std::vector<leaf_shapes>& leaves);
 
   [[nodiscard]] const std::vector<packed_block>& at() const { return at_; }  // by node
@@ -100,10 +103,16 @@ class bstar_packing {
   // Lays a block of `width` by `height` at the x where segment `first` starts, as low as the
   // contour lets it, and makes `first` its own top. Returns its y.
   double lay(int first, double width, double height);
+  // Reads the sides of every leaf, in double, into sides_.
+  void read_sides(const std::vector<leaf_shapes>& leaves);
 
+  const std::vector<leaf_shapes>* sides_read_ = nullptr;
+  std::vector<std::size_t> first_sides_;          // by block: its first sides in sides_
+  std::vector<std::pair<double, double>> sides_;  // width and height
   std::vector<packed_block> at_;
   std::vector<int> segment_of_;  // by node: the contour stretch its block made
   std::vector<segment> contour_;
+  std::size_t segments_ = 0;  // of contour_ in use
   std::vector<int> pending_;
   std::vector<int> order_;
   double width_ = 0;

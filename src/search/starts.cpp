@@ -100,7 +100,7 @@ void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
                       plan.shuffle, cost, plan.bounds);
       return;
     case search_kind::bstar:
-      anneal_bstar(blocks, *plan.leaves, out, draw, observer, cost);
+      anneal_bstar(blocks, *plan.leaves, out, draw, observer, cost, nullptr, plan.bounds);
       return;
     case search_kind::classic:
       break;

@@ -57,8 +57,8 @@ struct block_plan {
 };
 
 // The search `plan` names over its blocks, minimising `cost` (the area alone when null), on
-// `draw`, its report written to `out` and told to `observer` when given. The B*-tree search by
-// area alone penalises the aspect ratio beyond the default bounds.
+// `draw`, its report written to `out` and told to `observer` when given; by area alone, the
+// area penalised beyond the plan's aspect bounds.
 // REQUIRES: plan.search not classic (std::invalid_argument otherwise); plan.blocks and
 // plan.leaves set.
 void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
