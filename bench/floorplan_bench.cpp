@@ -33,6 +33,8 @@
 #include "starts.h"
 #include "thorough.h"
 
+using namespace floorplan;
+
 namespace {
 
 // The example input's modules.

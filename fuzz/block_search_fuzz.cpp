@@ -23,6 +23,8 @@
 #include "topology.h"
 #include "wirelength.h"
 
+using namespace floorplan;
+
 namespace {
 
 // What one input may cost: few blocks, few moves.

@@ -17,6 +17,8 @@
 #include "bookshelf_placement.h"
 #include "wirelength.h"
 
+using namespace floorplan;
+
 namespace {
 
 void check(bool condition) {

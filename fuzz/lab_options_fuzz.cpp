@@ -11,6 +11,8 @@
 #include "lab.h"
 #include "lab_options.h"
 
+using namespace floorplan;
+
 namespace {
 
 void check(bool condition) {

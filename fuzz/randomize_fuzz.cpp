@@ -19,6 +19,8 @@
 #include "shape_curve.h"
 #include "thorough.h"
 
+using namespace floorplan;
+
 namespace {
 
 // What one input may cost: MOVES_PER_INPUT moves, of which only the last EVALUATED_MOVES are

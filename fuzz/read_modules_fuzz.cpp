@@ -10,6 +10,8 @@
 #include "console.h"
 #include "floorplan.h"
 
+using namespace floorplan;
+
 namespace {
 
 bool same(long double a, long double b) { return a == b || (a != a && b != b); }

@@ -10,6 +10,8 @@
 
 #include "floorplan.h"
 
+using namespace floorplan;
+
 namespace {
 
 void check(bool condition) {

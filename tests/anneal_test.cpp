@@ -13,6 +13,8 @@
 
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 const std::string START = START_TOPOLOGY;
@@ -140,7 +142,7 @@ TEST(RandomizeTest, ScriptedMovesOnAShortTopology) {
 std::string random_topology(std::mt19937& random, std::size_t count) {
   std::string names = "123456789abcdefgijklmnopqrstuvwxyzABC";
   std::shuffle(names.begin(), names.end(), random);
-  return ::random_topology(random, names.substr(0, count));
+  return floorplan::random_topology(random, names.substr(0, count));
 }
 
 std::string sorted_names(const std::string& topology) {
@@ -399,3 +401,5 @@ TEST(MeanRiseTest, AveragesTheRisesAlone) {
     EXPECT_EQ(mean_rise(each.walked), each.mean);
   }
 }
+
+}  // namespace floorplan

@@ -11,6 +11,8 @@
 #include "benchmark.h"
 #include "bookshelf.h"
 
+namespace floorplan {
+
 // Blocks a, b (hard) and s (soft), and the terminals p and q.
 inline netlist small_blocks() {
   netlist blocks;
@@ -43,5 +45,7 @@ inline netlist read_benchmark(const std::string& stem, bool with_positions = tru
 inline netlist read_small_example(bool with_positions) {
   return read_benchmark(FLOORPLAN_SOURCE_DIR "/examples/small", with_positions);
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_BENCHMARK_SUPPORT_H_

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 // A name belongs to one block: a second block of that name is refused and numbers nothing.
@@ -60,3 +62,5 @@ TEST(BenchmarkTest, OrientationsByNameAndTurn) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -13,6 +13,8 @@
 #include "bookshelf_placement.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 const std::string BLOCKS_HEADER = "UCSC blocks 1.0\n";
@@ -635,3 +637,5 @@ TEST(BookshelfFilesTest, ExamplesAndSetsReadCleanly) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

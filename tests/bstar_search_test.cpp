@@ -17,6 +17,8 @@
 #include "random_netlist.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 namespace {
 
 netlist six_blocks() {
@@ -222,3 +224,5 @@ TEST(BstarSearchTest, MovesDoWhatTheirDrawsSay) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -12,6 +12,8 @@
 #include "benchmark.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 namespace {
 
 // Hard blocks of the given sides, numbered in order.
@@ -418,3 +420,5 @@ TEST(BstarTreeTest, EachMoveDoesWhatItSays) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -10,6 +10,8 @@
 
 #include "random_netlist.h"
 
+namespace floorplan {
+
 namespace {
 
 // Every hard and soft block of `blocks` in exactly one cluster, as cluster_of says; members in
@@ -214,3 +216,5 @@ TEST(ClusteringTest, HierarchyCoarsensToTheThreshold) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

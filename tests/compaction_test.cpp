@@ -9,6 +9,8 @@
 #include "geometry.h"
 #include "placement.h"
 
+namespace floorplan {
+
 namespace {
 
 placement layout_of(const std::vector<rectangle>& shapes) {
@@ -148,3 +150,5 @@ TEST(CompactionTest, KeepsNoStepWhereNoBlockMoves) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -12,6 +12,8 @@
 
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 const std::string START_TOPOLOGY_FOR_TEST = "12V3V4V5V6V7V8V9VaVbVcVdVeVfVgViVjVkVlV";
@@ -411,3 +413,5 @@ TEST(PrintTreeTest, DumpFollowsThePrefixOrderOfTheExpression) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 TEST(CsvFieldTest, QuotesExactlyTheFieldsThatNeedIt) {
@@ -122,3 +124,5 @@ TEST(CsvNumberTest, RandomValuesReadBackWithTheFewestDigits) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

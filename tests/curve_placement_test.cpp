@@ -11,6 +11,8 @@
 #include "shape_curve.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // The places of the leaves alone, reckoned in double, are those of the whole placement, which
@@ -53,3 +55,5 @@ TEST(CurvePlacementTest, LeavesAlonePlacedAsInTheWholePlacement) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // The cells an undone evaluation took are free again, those of a kept one are not until they
@@ -51,3 +53,5 @@ TEST(CurveStoreTest, CellsComeBackOnlyWhenUndoneOrLetGo) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

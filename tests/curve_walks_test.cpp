@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 using shape = std::pair<double, double>;
@@ -190,3 +192,5 @@ TEST(CurveWalksTest, ThinningKeepsTheEndsTheLeastAreaAndItsMirror) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

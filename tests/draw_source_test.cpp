@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // Each source gives the C library's sequence for its seed, including the seeds that its
@@ -30,3 +32,5 @@ TEST(DrawSourceTest, GivesTheSequenceOfTheLibraryGeneratorForItsSeed) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstddef>
 
+namespace floorplan {
+
 inline ssize_t write_fails(int /*descriptor*/, const void* /*data*/, std::size_t /*size*/) {
   errno = ENOSPC;
   return -1;
@@ -35,5 +37,7 @@ inline int fchmod_fails(int /*descriptor*/, mode_t /*mode*/) {
   errno = EPERM;
   return -1;
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_FAILING_CALLS_H_

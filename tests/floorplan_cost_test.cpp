@@ -19,6 +19,8 @@
 #include "thorough.h"
 #include "wirelength.h"
 
+namespace floorplan {
+
 namespace {
 
 // The blocks from `first` to before `end` of `leaves` as a balanced topology, its cuts turning
@@ -511,3 +513,5 @@ TEST(FloorplanCostTest, TheChoiceAmongStartsWeighsAsTheSearch) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

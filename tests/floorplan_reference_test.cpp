@@ -15,6 +15,8 @@
 
 #include "floorplan.h"
 
+namespace floorplan {
+
 namespace {
 
 // The straightforward construction: each character placed by a walk from the root, right
@@ -386,3 +388,5 @@ TEST(ReferenceTest, CutOverEqualSlotsAndAModuleTakesEveryRoundOfPairs) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

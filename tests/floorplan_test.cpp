@@ -14,6 +14,8 @@
 
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 constexpr long double INF = std::numeric_limits<long double>::infinity();
@@ -529,3 +531,5 @@ TEST(TreePropertyTest, RandomTopologiesMatchAPlainRecursiveModel) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 TEST(FullNumbersTest, WritesTheFewestDigitsThatReadBackInPlainNotation) {
@@ -55,3 +57,5 @@ TEST(FullNumbersTest, KeepsTheFormatsAskedForAndEndsWithItsScope) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -13,6 +13,8 @@
 #include "floorplan.h"
 #include "placement.h"
 
+namespace floorplan {
+
 inline bool inside(const rectangle& inner, const rectangle& outer, long double slack) {
   return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
          inner.x + inner.width <= outer.x + outer.width + slack &&
@@ -64,5 +66,7 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
               static_cast<double>(outline_area), 1e-9 * static_cast<double>(outline_area));
   EXPECT_GE(result.dead_area, -area_slack);
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_GEOMETRY_H_

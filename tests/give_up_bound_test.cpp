@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // A bound gives up above itself only, with room for the rounding of sums; none gives up never;
@@ -68,3 +70,5 @@ TEST(GiveUpBoundTest, KeepsTheShapesThatCanCostLessThanTheBound) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

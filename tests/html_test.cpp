@@ -18,6 +18,8 @@
 #include "process.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // A view of a run at `step` with an empty placement: what the recorder is told.
@@ -299,3 +301,5 @@ TEST_F(PageTest, BenchmarkPageHoldsEveryBlockAndPad) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -27,6 +27,8 @@
 #include "test_support.h"
 #include "wirelength.h"
 
+namespace floorplan {
+
 namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
@@ -1416,3 +1418,5 @@ TEST_F(LabBenchmarkTest, TraceOfAPackingRunTellsItsBoxOverA0) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // Every field of `settings`, one "name=value" a line, so that a case that differs shows which.
@@ -294,3 +296,5 @@ TEST(ParseLabOptionsTest, GivesTheHelpAndTheVersionWhateverElseTheLineHolds) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -24,6 +24,8 @@
 #include "svg.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // What the library's run prints over the modules of `input` after seeding with `seed`.
@@ -1198,3 +1200,5 @@ TEST(RunProgressTest, TheLineIsNeverAsWideAsTheTerminal) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // The items of `text` (runs of characters between whitespace), each with the line it starts on.
@@ -120,3 +122,5 @@ TEST(LineScannerTest, SkipsAByteOrderMarkAndTellsWhatStoodInItsPlace) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

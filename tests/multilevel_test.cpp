@@ -11,6 +11,8 @@
 
 #include "random_netlist.h"
 
+namespace floorplan {
+
 namespace {
 
 // Every hard and soft block of `blocks` placed once, in its own sides (a hard block's, maybe
@@ -414,3 +416,5 @@ TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -20,6 +20,8 @@
 #include "failing_calls.h"
 #include "process.h"
 
+namespace floorplan {
+
 namespace {
 
 // The names another process took first: the first two temporaries drawn exist already.
@@ -205,3 +207,5 @@ TEST_F(OutputFileTest, ASignalThatEndsTheRunRemovesTheTemporaries) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -13,6 +13,8 @@
 
 #include "process.h"
 
+namespace floorplan {
+
 namespace {
 
 // A folder of its own holding the module file "modules.txt" and a link "link.txt" to it, an
@@ -134,3 +136,5 @@ TEST_F(OutputPathsTest, RefusesTheFilesBehindTheStandardStreams) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -17,6 +17,8 @@
 #include "benchmark_support.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 namespace {
 
 using leaf_spot = shape_curves::leaf_spot;
@@ -158,3 +160,5 @@ TEST(PlacedNetsTest, TheExampleBenchmarksFigureIsThePlainCounts) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -15,6 +15,8 @@
 #include "placement_table.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 std::unique_ptr<tree> evaluated(const std::string& expression, module_table& modules) {
@@ -129,3 +131,5 @@ TEST(PlacementTableTest, OneRowPerModuleThatReadsBackExactly) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

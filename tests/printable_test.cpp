@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 // Every control character becomes an escape, so that no name or path can break a diagnostic's
@@ -67,3 +69,5 @@ TEST(CountedTest, MakesTheNounPluralButForOne) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

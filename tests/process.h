@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 namespace fs = std::filesystem;
 
 inline std::string read_file(const fs::path& path) {
@@ -109,5 +111,7 @@ class ProcessTest : public ::testing::Test {
   rlim_t file_size_limit_ = 0;
   fs::path root_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_PROCESS_H_

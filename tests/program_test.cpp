@@ -13,6 +13,8 @@
 #include "process.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 class ProgramTest : public ProcessTest {
@@ -159,3 +161,5 @@ TEST_F(ProgramTest, LostReportIsAFailure) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

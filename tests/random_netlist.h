@@ -12,6 +12,8 @@
 
 #include "benchmark.h"
 
+namespace floorplan {
+
 struct random_netlist_shape {
   std::size_t blocks = 100;
   std::size_t terminals = 8;
@@ -69,5 +71,7 @@ inline netlist random_netlist(unsigned seed, const random_netlist_shape& shape) 
   }
   return blocks;
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_RANDOM_NETLIST_H_

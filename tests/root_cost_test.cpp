@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 std::vector<shape_point> curve_of(const std::vector<std::pair<double, double>>& shapes) {
@@ -47,3 +49,5 @@ TEST(RootCostTest, ChoosesTheShapeTheCostTakes) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

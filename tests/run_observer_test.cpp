@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // An observer that reads what it is built to, counts what it is told and wants the floorplan
@@ -105,3 +107,5 @@ TEST(EndingKeeperTest, KeepsTheEndingFloorplanAndReadsNoCandidate) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

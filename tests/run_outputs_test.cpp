@@ -15,6 +15,8 @@
 #include "failing_calls.h"
 #include "process.h"
 
+namespace floorplan {
+
 namespace {
 
 // The system's calls with one of them replaced.
@@ -194,3 +196,5 @@ TEST_F(RunOutputsTest, APageShowsTheReportAsItWentOut) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

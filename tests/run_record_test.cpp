@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 // Tells `recorder` the steps 1 to `steps`, each with values of its own.
@@ -55,3 +57,5 @@ TEST(RunRecordTest, LongRunsAreThinnedWithinTheBound) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

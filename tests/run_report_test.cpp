@@ -12,6 +12,8 @@
 
 #include "shape_curve.h"
 
+namespace floorplan {
+
 namespace {
 
 placement of_sides(long double width, long double height) {
@@ -118,3 +120,5 @@ TEST(RunReportTest, AReportThatDidNotReachItsStreamIsToldOnce) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "thorough.h"
 
+namespace floorplan {
+
 namespace {
 
 // Shapes as the curves hold them, in double.
@@ -991,3 +993,5 @@ TEST(ShapeCurveTest, ThinnedCurvesTurnAsTheirSubtreesDo) {
     EXPECT_EQ(incremental, fresh.cost());
   }
 }
+
+}  // namespace floorplan

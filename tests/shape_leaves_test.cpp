@@ -8,6 +8,8 @@
 #include "benchmark.h"
 #include "floorplan.h"
 
+namespace floorplan {
+
 namespace {
 
 // What the placement reads of each leaf through the table: whether its sides are turned, by
@@ -58,3 +60,5 @@ TEST(LeafTableTest, ModuleLeavesAreNotSummedExactly) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -17,6 +17,8 @@
 #include "thorough.h"
 #include "topology.h"
 
+namespace floorplan {
+
 namespace {
 
 // Every block of `blocks` placed once, apart from the others and inside the placement's
@@ -332,3 +334,5 @@ TEST(SoftSizingTest, RefinesItsFirstSizing) {
     expect_legal(blocks, sized, {});
   }
 }
+
+}  // namespace floorplan

@@ -26,6 +26,8 @@
 #include "thorough.h"
 #include "wirelength.h"
 
+namespace floorplan {
+
 namespace {
 
 // Seven modules of varied shapes: runs over them are short.
@@ -497,3 +499,5 @@ TEST(SummaryTest, OneRowPerStartUnderTheHeader) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -21,6 +21,8 @@
 #include "shape_curve.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // The page's layout: two panels of 550 by 420 whose lower-left corners are (30, 492) and
@@ -483,3 +485,5 @@ INSTANTIATE_TEST_SUITE_P(Runs, PictureTest, ::testing::ValuesIn(picture_cases())
                          });
 
 }  // namespace
+
+}  // namespace floorplan

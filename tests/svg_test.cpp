@@ -16,6 +16,8 @@
 #include "process.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 TEST(SvgTest, TextIsEscapedForXml) {
@@ -681,3 +683,5 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -11,6 +11,8 @@
 
 #include "topology.h"
 
+namespace floorplan {
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -88,5 +90,7 @@ inline symbols random_block_topology(std::mt19937& random, std::size_t count) {
   }
   return topology;
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TESTS_TEST_SUPPORT_H_

@@ -20,6 +20,8 @@
 #include "shape_curve.h"
 #include "test_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // Draws from a fixed list; a draw past its end fails the test.
@@ -999,3 +1001,5 @@ TEST(ThoroughScheduleTest, EqualBlocksEndOnTheirGrid) {
     }
   }
 }
+
+}  // namespace floorplan

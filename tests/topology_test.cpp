@@ -8,6 +8,8 @@
 
 #include "floorplan.h"
 
+namespace floorplan {
+
 namespace {
 
 // Modules A, B and C, the names the cases below may use.
@@ -126,3 +128,5 @@ TEST(SymbolsTest, NamesMapToTheirCharacterCodesAndCutsToTheNegativeCodes) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

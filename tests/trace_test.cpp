@@ -8,6 +8,8 @@
 
 #include "floorplan_cost.h"
 
+namespace floorplan {
+
 namespace {
 
 // Two steps written by hand: the columns in the header's order, the topology quoted where a
@@ -86,3 +88,5 @@ TEST(TraceTest, AWeightedRunAddsTheColumnsThatApply) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

@@ -9,6 +9,8 @@
 #include "benchmark.h"
 #include "benchmark_support.h"
 
+namespace floorplan {
+
 namespace {
 
 // A block given 6 wide and 2 high, its lower-left corner at the origin: where each orientation
@@ -125,3 +127,5 @@ TEST(WirelengthTest, SumsTheHalfPerimetersOfThePins) {
 }
 
 }  // namespace
+
+}  // namespace floorplan

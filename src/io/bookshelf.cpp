@@ -13,6 +13,8 @@
 
 #include "printable.h"
 
+namespace floorplan {
+
 namespace {
 
 bool is_space(char character) {
@@ -771,3 +773,5 @@ placement_reading read_placement(std::istream& in, netlist& into, std::ostream& 
                                  const std::string& file_name) {
   return placement_reader(in, into, err, file_name).read_into(into);
 }
+
+}  // namespace floorplan

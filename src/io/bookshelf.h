@@ -25,6 +25,8 @@
 
 #include "benchmark.h"
 
+namespace floorplan {
+
 struct bookshelf_reading {
   std::size_t errors = 0;
   std::size_t warnings = 0;
@@ -69,5 +71,7 @@ struct placement_reading : bookshelf_reading {
 // as it was and no position is returned.
 placement_reading read_placement(std::istream& in, netlist& into, std::ostream& err,
                                  const std::string& file_name);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_BOOKSHELF_H_

@@ -13,6 +13,8 @@
 
 #include "line_scanner.h"
 
+namespace floorplan {
+
 namespace {
 
 // A character in a diagnostic: itself, quoted, where it prints, else its code.
@@ -241,3 +243,5 @@ void print_tree(const tree* vertex, std::ostream& out) {
   print_tree(vertex->left, out);
   print_tree(vertex->right, out);
 }
+
+}  // namespace floorplan

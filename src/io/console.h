@@ -12,6 +12,8 @@
 #include "floorplan.h"
 #include "printable.h"
 
+namespace floorplan {
+
 // The module file, looked up in the working directory.
 constexpr const char* INPUT_FILE_NAME = "input_file.txt";
 
@@ -52,5 +54,7 @@ void print_node_list(node* const* modules, std::ostream& out = std::cout);
 // second: its type, its level and slot 0 of its record. Empty vertices write nothing.
 // REQUIRES: `vertex` is not null.
 void print_tree(const tree* vertex, std::ostream& out = std::cout);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CONSOLE_H_

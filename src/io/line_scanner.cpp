@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace floorplan {
+
 line_scanner::line_scanner(std::istream& in)
     : in_(in), locale_(in.getloc()), ctype_(std::use_facet<std::ctype<char>>(locale_)) {}
 
@@ -26,3 +28,5 @@ std::optional<char> line_scanner::glued() const {
   if (next == std::char_traits<char>::eof() || is_space(next)) return std::nullopt;
   return static_cast<char>(next);
 }
+
+}  // namespace floorplan

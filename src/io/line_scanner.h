@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace floorplan {
+
 // skip_space(), get() and is_space() are inline: the reader calls them for every byte.
 class line_scanner {
  public:
@@ -75,5 +77,7 @@ inline char line_scanner::get() { return static_cast<char>(in_.get()); }
 inline bool line_scanner::is_space(int character) const {
   return ctype_.is(std::ctype_base::space, static_cast<char>(character));
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_LINE_SCANNER_H_

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace floorplan {
+
 void hold_standard_descriptors() {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
     if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
@@ -21,3 +23,5 @@ bool standard_input_is_open() {
   const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
   return flags != -1 && (flags & O_ACCMODE) != O_WRONLY;
 }
+
+}  // namespace floorplan

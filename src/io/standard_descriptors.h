@@ -6,11 +6,15 @@
 #ifndef FLOORPLAN_STANDARD_DESCRIPTORS_H_
 #define FLOORPLAN_STANDARD_DESCRIPTORS_H_
 
+namespace floorplan {
+
 // Holds each of descriptors 0, 1 and 2 that is closed, as above. Call first in main, before
 // anything is opened.
 void hold_standard_descriptors();
 
 // Whether descriptor 0 can be read: false when it is closed or was held for want of one.
 bool standard_input_is_open();
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_STANDARD_DESCRIPTORS_H_

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace floorplan {
+
 namespace {
 
 constexpr std::array<const char*, 8> ORIENTATION_NAMES = {"N",  "W",  "S",  "E",
@@ -130,3 +132,5 @@ std::vector<const placed_block*> placed_by_number(const netlist& blocks,
   }
   return by_number;
 }
+
+}  // namespace floorplan

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace floorplan {
+
 using block_number = std::size_t;
 
 enum class block_kind { hard, soft, terminal };
@@ -135,5 +137,7 @@ placed_block place_hard_block(const netlist& blocks, block_number number, long d
 // have, a terminal (terminals lie at their given positions) or a block twice.
 std::vector<const placed_block*> placed_by_number(const netlist& blocks,
                                                   const std::vector<placed_block>& placed);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_BENCHMARK_H_

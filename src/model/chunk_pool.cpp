@@ -1,5 +1,7 @@
 #include "chunk_pool.h"
 
+namespace floorplan {
+
 namespace {
 
 // Hands the released chunks back to the allocator when its thread ends.
@@ -25,3 +27,5 @@ void drain_chunks_at_thread_end() {
   static_cast<void>(&drain_at_thread_end);
   released_chunks.drained = true;
 }
+
+}  // namespace floorplan

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <new>
 
+namespace floorplan {
+
 // Room for the tree of a 39-character expression (79 vertices and 20 records) and of one twice
 // as long; longer ones take more chunks.
 constexpr std::size_t CHUNK_BYTES = 16384;
@@ -79,5 +81,7 @@ inline void give_chunk(chunk_header* chunk) noexcept {
   chunk->next = chunks.head;
   chunks.head = chunk;
 }
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CHUNK_POOL_H_

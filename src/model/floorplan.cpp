@@ -11,6 +11,8 @@
 
 #include "chunk_pool.h"
 
+namespace floorplan {
+
 static_assert(alignof(node) <= CHUNK_GRAIN && alignof(tree) <= CHUNK_GRAIN);
 
 // What a vertex and a record take of a chunk; a chunk has room for the most that one placement
@@ -519,3 +521,5 @@ void evaluate_tree(tree* root, const std::string& expression) {
     return;
   }
 }
+
+}  // namespace floorplan

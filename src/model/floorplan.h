@@ -16,6 +16,8 @@
 
 #include "topology.h"
 
+namespace floorplan {
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "floorplan's arithmetic is defined on the 80-bit extended long double");
 // The Metropolis test divides a draw by this value to get a number from 0 to 1.
@@ -189,5 +191,7 @@ void cost(tree* root, std::string expression, node* const* modules);
 // of the expression that their parameter makes.
 void build_tree(tree* root, const std::string& expression, node* const* modules);
 void evaluate_tree(tree* root, const std::string& expression);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_FLOORPLAN_H_

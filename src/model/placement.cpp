@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+namespace floorplan {
+
 namespace {
 
 bool same_value(long double a, long double b) {
@@ -114,3 +116,5 @@ placement place_floorplan(const tree& root) {
   result.outline = placer(result).place(root, 0, 0, 0, true);
   return result;
 }
+
+}  // namespace floorplan

@@ -20,6 +20,8 @@
 
 #include "floorplan.h"
 
+namespace floorplan {
+
 // An axis-parallel rectangle: lower-left corner, width and height.
 struct rectangle {
   long double x = 0;
@@ -68,5 +70,7 @@ long double dead_area(const placed_cut& cut);
 // The placement of the tree under `root`, as evaluated by `cost`.
 // REQUIRES: a cut root of a tree that `cost` has evaluated.
 placement place_floorplan(const tree& root);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_PLACEMENT_H_

@@ -1,5 +1,7 @@
 #include "printable.h"
 
+namespace floorplan {
+
 std::string printable(const std::string& text) {
   std::string line;
   for (const char character : text) {
@@ -32,3 +34,5 @@ std::string quoted_name(char name) {
 std::string counted(unsigned long long count, const std::string& singular) {
   return std::to_string(count) + ' ' + singular + (count == 1 ? "" : "s");
 }
+
+}  // namespace floorplan

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace floorplan {
+
 // `text` fit for one line of a diagnostic: control characters as C escapes (\n, \x01), so
 // that a name or an argument can neither break the line nor drive the terminal.
 std::string printable(const std::string& text);
@@ -21,5 +23,7 @@ std::string counted(unsigned long long count, const std::string& singular);
 // A module name in a diagnostic: itself in single quotes where it prints as itself, else
 // "with character code" and its code.
 std::string quoted_name(char name);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_PRINTABLE_H_

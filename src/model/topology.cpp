@@ -3,6 +3,8 @@
 #include "floorplan.h"
 #include "printable.h"
 
+namespace floorplan {
+
 bool can_name_a_leaf(char name) {
   return name != '\0' && name != EMPTY_MARK && !is_cut_operator(name);
 }
@@ -106,3 +108,5 @@ std::optional<std::string> topology_fault(const std::string& topology, node* con
   }
   return std::nullopt;
 }
+
+}  // namespace floorplan

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 class node;
 
 // The two cut operators of a topology: "H" sets its operands one above the other, "V" side by
@@ -81,5 +83,7 @@ std::size_t subtree_start(const symbols& topology, std::size_t end);
 // printable); nothing when it can. It must be a postfix expression over 3 to 35 distinct
 // names, each borne by a module.
 std::optional<std::string> topology_fault(const std::string& topology, node* const* modules);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TOPOLOGY_H_

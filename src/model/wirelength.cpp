@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 // Where an offset (dx, dy) from the centre of a block as given comes, once the block lies as
@@ -102,3 +104,5 @@ wirelength half_perimeter_wirelength(const netlist& blocks,
   result.terminals_left_out = terminals_without_position(blocks);
   return result;
 }
+
+}  // namespace floorplan

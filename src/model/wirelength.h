@@ -10,6 +10,8 @@
 
 #include "benchmark.h"
 
+namespace floorplan {
+
 // Where `on` puts the pin `at`: from the block's centre, its offset turned as the block lies,
 // the share in percent of the sides as placed and the length as it is.
 // REQUIRES: `on` places the pin's block.
@@ -35,5 +37,7 @@ long double terminal_wirelength(const netlist& blocks);
 // twice or, named by a net, not at all, or when `placed` holds a terminal or an unknown number.
 wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_WIRELENGTH_H_

@@ -6,6 +6,8 @@
 
 #include "csv.h"
 
+namespace floorplan {
+
 namespace {
 
 // A coordinate that reads back to the same long double; whole numbers, the common case, in
@@ -37,3 +39,5 @@ void write_bookshelf_placement(const netlist& blocks, const std::vector<placed_b
     }
   }
 }
+
+}  // namespace floorplan

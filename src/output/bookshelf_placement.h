@@ -12,10 +12,14 @@
 
 #include "benchmark.h"
 
+namespace floorplan {
+
 // Writes `placed` (blocks of `blocks`, in any order) and the terminals of `blocks` with a
 // position on `out`. Throws std::invalid_argument, naming the block, when `placed` holds a
 // block twice, a terminal, or a number the benchmark does not have.
 void write_bookshelf_placement(const netlist& blocks, const std::vector<placed_block>& placed,
                                std::ostream& out);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_BOOKSHELF_PLACEMENT_H_

@@ -7,6 +7,8 @@
 #include <optional>
 #include <system_error>
 
+namespace floorplan {
+
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -160,3 +162,5 @@ void append_csv_number(std::string& text, long double value) {
     text.append(exponent.text, exponent.length);
   }
 }
+
+}  // namespace floorplan

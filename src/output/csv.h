@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace floorplan {
+
 // `text` as one CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or
 // a line end (a module may be named by any of them but the line end).
 std::string csv_field(const std::string& text);
@@ -16,5 +18,7 @@ std::string csv_field(const std::string& text);
 std::string csv_number(long double value);
 // csv_number(value) appended to `text`, for a writer that builds a row at a time.
 void append_csv_number(std::string& text, long double value);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CSV_H_

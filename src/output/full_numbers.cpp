@@ -7,6 +7,8 @@
 #include <ios>
 #include <string>
 
+namespace floorplan {
+
 namespace {
 
 // The longest plain form of a long double: the digits of the least subnormal's fraction.
@@ -52,3 +54,5 @@ class full_number_put : public std::num_put<char> {
 }  // namespace
 
 std::locale full_numbers_locale(const std::locale& base) { return {base, new full_number_put}; }
+
+}  // namespace floorplan

@@ -8,6 +8,8 @@
 #include <locale>
 #include <ostream>
 
+namespace floorplan {
+
 // The locale of `base` with numbers written in full.
 std::locale full_numbers_locale(const std::locale& base = std::locale::classic());
 
@@ -24,5 +26,7 @@ class full_numbers_scope {
   std::ostream& out_;
   std::locale kept_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_FULL_NUMBERS_H_

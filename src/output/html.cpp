@@ -7,6 +7,8 @@
 #include "html_page.h"
 #include "svg.h"
 
+namespace floorplan {
+
 void replay_recorder::started(const floorplan_view& /*initial*/) {
   gap_ = 1;
   frames_.clear();
@@ -243,3 +245,5 @@ void write_html(const run_recorder& run, const replay_recorder& replay,
   write_data(run, replay, contents, out);
   out << "</script>\n" << PAGE_SCRIPT << "</body>\n</html>\n";
 }
+
+}  // namespace floorplan

@@ -18,6 +18,8 @@
 #include "placement.h"
 #include "run_record.h"
 
+namespace floorplan {
+
 // Keeps, off the run's observer seam, the floorplan that the ending report would name, at no
 // more than `most_frames` steps spread evenly over the run however long it lasts: a step is
 // kept every `gap` steps, and each time more are kept than allowed, every other one goes and
@@ -83,5 +85,7 @@ void write_html(const run_recorder& run, const replay_recorder& replay,
 // `text` as a JSON string, quotes included, with '<', '>' and '&' written as escapes, so
 // that it can stand in a script element of a page that is also read as XML.
 std::string json_string(const std::string& text);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_HTML_H_

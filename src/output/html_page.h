@@ -5,6 +5,8 @@
 #ifndef FLOORPLAN_HTML_PAGE_H_
 #define FLOORPLAN_HTML_PAGE_H_
 
+namespace floorplan {
+
 constexpr const char* PAGE_HEAD = R"page(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -444,5 +446,7 @@ status.setAttribute('data-ready', '1');
 }());
 //]]></script>
 )page";
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_HTML_PAGE_H_

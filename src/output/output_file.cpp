@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace floorplan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -267,3 +269,5 @@ bool output_file::close() {
   }
   return true;
 }
+
+}  // namespace floorplan

@@ -14,6 +14,8 @@
 #include <streambuf>
 #include <string>
 
+namespace floorplan {
+
 // The system calls an output file makes, each as the C library declares it (open with its
 // mode always given): the real ones, or a test's that fail one of them.
 struct file_calls {
@@ -71,5 +73,7 @@ class output_file {
   std::ostream stream_;
   std::string error_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_OUTPUT_FILE_H_

@@ -8,6 +8,8 @@
 
 #include "printable.h"
 
+namespace floorplan {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,3 +101,5 @@ std::optional<std::string> output_path_conflict(const std::vector<named_output>&
   }
   return std::nullopt;
 }
+
+}  // namespace floorplan

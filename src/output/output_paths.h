@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace floorplan {
+
 // One output as the user asked for it: the option and the file it names.
 struct named_output {
   std::string option;  // "--trace", say
@@ -30,5 +32,7 @@ struct named_input {
 // output holds the report.
 std::optional<std::string> output_path_conflict(const std::vector<named_output>& outputs,
                                                 const std::vector<named_input>& inputs);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_OUTPUT_PATHS_H_

@@ -4,6 +4,8 @@
 
 #include "csv.h"
 
+namespace floorplan {
+
 void write_placement_table(const placement& layout, std::ostream& out,
                            const std::vector<std::string>* block_names) {
   out << "name,x,y,width,height,turned\n";
@@ -16,3 +18,5 @@ void write_placement_table(const placement& layout, std::ostream& out,
         << (module.turned ? 1 : 0) << '\n';
   }
 }
+
+}  // namespace floorplan

@@ -9,9 +9,13 @@
 
 #include "placement.h"
 
+namespace floorplan {
+
 // With `block_names`, each module is named by its block's number there (a floorplan of numbered
 // blocks); else by its own name.
 void write_placement_table(const placement& layout, std::ostream& out,
                            const std::vector<std::string>* block_names = nullptr);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_PLACEMENT_TABLE_H_

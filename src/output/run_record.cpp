@@ -1,5 +1,7 @@
 #include "run_record.h"
 
+namespace floorplan {
+
 void run_recorder::started(const floorplan_view& initial) { initial_ = record_of(initial); }
 
 void run_recorder::stepped(const step_record& step) {
@@ -23,3 +25,5 @@ void run_recorder::thin() {
 }
 
 void run_recorder::finished(const floorplan_view& ending) { ending_ = record_of(ending); }
+
+}  // namespace floorplan

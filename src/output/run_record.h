@@ -10,6 +10,8 @@
 
 #include "run_observer.h"
 
+namespace floorplan {
+
 struct step_point {
   int step = 0;
   long double temperature = 0;
@@ -51,5 +53,7 @@ class run_recorder : public run_observer {
   recorded_floorplan ending_;
   std::vector<step_point> curve_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_RUN_RECORD_H_

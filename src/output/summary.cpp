@@ -4,6 +4,8 @@
 
 #include "csv.h"
 
+namespace floorplan {
+
 void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
                    const summary_columns& columns) {
   out << "seed,initial_cost,ending_cost,dead_space," << (columns.wirelength ? "wirelength," : "")
@@ -23,3 +25,5 @@ void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out
     out << '\n';
   }
 }
+
+}  // namespace floorplan

@@ -8,6 +8,8 @@
 
 #include "starts.h"
 
+namespace floorplan {
+
 // The columns a benchmark's summary adds: each start's wirelength where there are nets, and
 // whether it fits where there is an outline.
 struct summary_columns {
@@ -24,5 +26,7 @@ struct summary_columns {
 // (choice_costs).
 void write_summary(const std::vector<start_outcome>& outcomes, std::ostream& out,
                    const summary_columns& columns = {});
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SUMMARY_H_

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // The page: two floorplan panels side by side, their captions, then the chart.
@@ -1164,3 +1166,5 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
   if (lowered > 0) out << "</g>\n";
   out << "</svg>\n";
 }
+
+}  // namespace floorplan

@@ -18,6 +18,8 @@
 #include "benchmark.h"
 #include "run_record.h"
 
+namespace floorplan {
+
 // The costs by which many starts were compared, one per seed from `first_seed`, of which the
 // run drawn is the one at `reported`; which of them missed their outline (none, or empty,
 // marks none); whether those costs weigh more than area, under the starts' shared means.
@@ -68,5 +70,7 @@ bool is_utf8(const std::string& text);
 
 // `text` with the five characters that XML reserves written as references.
 std::string xml_escaped(const std::string& text);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SVG_H_

@@ -6,6 +6,8 @@
 #include "csv.h"
 #include "floorplan_cost.h"
 
+namespace floorplan {
+
 trace_writer::trace_writer(std::ostream& out, bool with_topology, const trace_columns& columns)
     : out_(out), with_topology_(with_topology), columns_(columns) {
   if (!columns_.weighted) {
@@ -65,3 +67,5 @@ void trace_writer::append_weighted_columns(const step_record& step) {
     row_ += step.packing ? ",1" : ",0";
   }
 }
+
+}  // namespace floorplan

@@ -8,6 +8,8 @@
 
 #include "run_observer.h"
 
+namespace floorplan {
+
 // The columns a run's trace adds where its search weighs more than area: the cost columns then
 // hold the weighted cost, and the candidate's area follows, with its wirelength when the run
 // weighs it and, when there is an outline, whether it fits and whether the search was packing
@@ -45,5 +47,7 @@ class trace_writer : public run_observer {
   last_number temperature_;
   last_number current_area_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_TRACE_H_

@@ -33,6 +33,8 @@
 #include "starts.h"
 #include "thorough.h"
 
+namespace floorplan {
+
 int file_failure(std::ostream& err, const std::string& path, const std::string& why) {
   err << LAB_NAME << ": " << printable(path) << ": " << why << std::endl;
   return 1;
@@ -413,3 +415,5 @@ int lab_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
   outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
   return outputs.close(err);
 }
+
+}  // namespace floorplan

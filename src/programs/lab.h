@@ -17,6 +17,8 @@
 #include "starts.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // The program's name in its messages.
 constexpr const char* LAB_NAME = "floorplan-lab";
 
@@ -61,5 +63,7 @@ void run_as_asked(const lab_settings& settings, std::uint32_t seed, const start_
 // read or written, 2 a usage error.
 int lab_main(int argc, const char* const* argv, std::istream& in = std::cin,
              std::ostream& out = std::cout, std::ostream& err = std::cerr);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_LAB_H_

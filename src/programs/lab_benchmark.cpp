@@ -33,6 +33,8 @@
 #include "thorough.h"
 #include "wirelength.h"
 
+namespace floorplan {
+
 std::string topology_word(const std::string& name) {
   const bool escaped = name == "H" || name == "V" || name.rfind(TOPOLOGY_ESCAPE, 0) == 0;
   return escaped ? TOPOLOGY_ESCAPE + name : name;
@@ -606,3 +608,5 @@ int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& 
   outputs.write({seed, repeat_command(settings, seed), std::move(made)}, err);
   return outputs.close(err);
 }
+
+}  // namespace floorplan

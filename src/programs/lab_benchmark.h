@@ -13,6 +13,8 @@
 #include "lab_options.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // Marks a word of a spaced topology as a block's name: the words H and V are the cuts, so a
 // block named H or V is written \H or \V, and one whose name begins with the mark has one more.
 constexpr char TOPOLOGY_ESCAPE = '\\';
@@ -39,5 +41,7 @@ symbols chain_of_all_blocks(const netlist& blocks, std::string& fault);
 // could not be read or written, 2 a usage error.
 int run_benchmark(const lab_settings& settings, std::istream& in, std::ostream& out,
                   std::ostream& err);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_LAB_BENCHMARK_H_

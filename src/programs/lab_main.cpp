@@ -5,6 +5,8 @@
 #include "lab.h"
 #include "standard_descriptors.h"
 
+using namespace floorplan;
+
 int main(int argc, char** argv) {
   // Before anything is opened: no output file may take a descriptor the lab was started
   // without.

@@ -18,6 +18,8 @@
 #define FLOORPLAN_VERSION "unknown"
 #endif
 
+namespace floorplan {
+
 namespace {
 
 // A seed as a plain decimal number that fits 32 bits; CLI11 alone would also take "0x10".
@@ -664,3 +666,5 @@ lab_command parse_lab_options(const std::string& program, int argc, const char* 
   }
   return checked_settings(program, app, texts, settings);
 }
+
+}  // namespace floorplan

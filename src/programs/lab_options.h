@@ -11,6 +11,8 @@
 #include "console.h"
 #include "search_kind.h"
 
+namespace floorplan {
+
 // One run of the lab as the user asked for it. An empty path means "not asked for".
 struct lab_settings {
   std::optional<std::uint32_t> seed;    // the clock's seconds when not given
@@ -67,5 +69,7 @@ struct lab_command {
 // Parses the command line as main receives it (argv[0] is passed over); `program` names the
 // program in messages.
 lab_command parse_lab_options(const std::string& program, int argc, const char* const* argv);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_LAB_OPTIONS_H_

@@ -12,6 +12,8 @@
 #include "floorplan.h"
 #include "standard_descriptors.h"
 
+using namespace floorplan;
+
 namespace {
 
 // The file could not be opened or read: "File(s) not found", as for a missing file, and the

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace floorplan {
+
 progress_line::progress_line(std::ostream& out, bool on_terminal, double show_after_seconds,
                              std::size_t columns)
     : out_(out),
@@ -74,3 +76,5 @@ void run_progress::stepped(const step_record& step) {
 }
 
 bool progress_line::standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace floorplan

@@ -14,6 +14,8 @@
 
 #include "anneal.h"
 
+namespace floorplan {
+
 class progress_line {
  public:
   // `out` is the terminal's stream, standard error; with `on_terminal` false the line writes
@@ -71,5 +73,7 @@ class run_progress : public run_observer {
   progress_line& line_;
   std::string program_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_PROGRESS_LINE_H_

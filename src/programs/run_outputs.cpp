@@ -8,6 +8,8 @@
 #include "printable.h"
 #include "run_report.h"
 
+namespace floorplan {
+
 namespace {
 
 // Every output the lab writes, in the order they are opened and written: its option and the
@@ -153,3 +155,5 @@ void write_picture(const run_recorder& record, const std::string& command, const
       out, {choice_costs(made.outcomes), made.reported, seed, missed, weighed}, block_names,
       extras);
 }
+
+}  // namespace floorplan

@@ -26,6 +26,8 @@
 #include "svg.h"
 #include "trace.h"
 
+namespace floorplan {
+
 // What the runs of `run_as_asked` yielded: nothing for one run; for many starts, each start's
 // outcome in seed order and the one reported.
 struct runs_made {
@@ -143,5 +145,7 @@ void write_picture(const run_recorder& record, const std::string& command, const
 void write_page(const run_recorder& record, const replay_recorder& replay,
                 const std::string& command, const runs_made& made, const std::string& report,
                 std::ostream& out, page_contents contents = {});
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_RUN_OUTPUTS_H_

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+namespace floorplan {
+
 namespace {
 
 // The moves read their fixed numbers off the topology: `length` positions, the last of them
@@ -196,3 +198,5 @@ void anneal(annealing_run& run, node* const* modules, std::ostream& out, const d
     observer->finished({run.current_tree.get(), nullptr, run.current_topology, run.current_cost});
   }
 }
+
+}  // namespace floorplan

@@ -20,6 +20,8 @@
 #include "shape_limits.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // A source of random values from 0 to RAND_DIVISOR, like std::rand.
 using draw_function = std::function<int()>;
 
@@ -92,5 +94,7 @@ std::optional<long double> mean_rise(const std::vector<long double>& walked);
 // `observer`, when given, is told of the run as it goes; it changes nothing in it.
 void anneal(annealing_run& run, node* const* modules, std::ostream& out = std::cout,
             const draw_function& draw = std::rand, run_observer* observer = nullptr);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_ANNEAL_H_

@@ -10,6 +10,8 @@
 #include "placement.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 namespace {
 
 // How many nets the wirelength sums between two looks at whether the cost has passed its limit.
@@ -279,3 +281,5 @@ void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
   bstar_search search(blocks, leaves, draw, cost, start, bounds);
   search.run(out, observer);
 }
+
+}  // namespace floorplan

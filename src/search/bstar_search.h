@@ -30,6 +30,8 @@
 #include "shape_curve.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 constexpr int BSTAR_WALK_PER_BLOCK = 10;
 constexpr long double BSTAR_START_ACCEPTANCE = 0.95L;
 constexpr long double BSTAR_START_SHARE = 0.003L;
@@ -59,5 +61,7 @@ void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
                   std::ostream& out = std::cout, const draw_function& draw = std::rand,
                   run_observer* observer = nullptr, floorplan_cost* cost = nullptr,
                   const bstar_tree* start = nullptr, const aspect_bounds& bounds = {});
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_BSTAR_SEARCH_H_

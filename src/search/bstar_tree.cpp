@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+namespace floorplan {
+
 namespace {
 
 constexpr int NO_SEGMENT = -1;
@@ -321,3 +323,5 @@ placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
   layout.dead_area = layout.outline.width * layout.outline.height - blocks_area;
   return layout;
 }
+
+}  // namespace floorplan

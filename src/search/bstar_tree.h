@@ -20,6 +20,8 @@
 #include "placement.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 constexpr int NO_NODE = -1;
 
 struct bstar_node {
@@ -136,5 +138,7 @@ placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
 // at the end of the root's row. Each block takes the sides of its leaf nearest its own.
 // REQUIRES: `layout` places every block of `leaves` that has shapes, and no other.
 bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_BSTAR_TREE_H_

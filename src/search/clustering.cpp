@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+namespace floorplan {
+
 namespace {
 
 // A weight shared by two clusters (or blocks), the first the lower number.
@@ -273,3 +275,5 @@ std::vector<cluster_level> cluster_hierarchy(const netlist& blocks, const cluste
   }
   return levels;
 }
+
+}  // namespace floorplan

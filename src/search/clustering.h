@@ -18,6 +18,8 @@
 
 #include "benchmark.h"
 
+namespace floorplan {
+
 // How far one level coarsens and when the levels stop.
 struct clustering_plan {
   // Levels are made while the netlist has more hard and soft blocks than this.
@@ -71,5 +73,7 @@ std::size_t nets_cut(const netlist& blocks, const cluster_level& level);
 // level.
 std::vector<cluster_level> cluster_hierarchy(const netlist& blocks, const clustering_plan& plan,
                                              long double allowance, std::vector<netlist>& coarse);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CLUSTERING_H_

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // The rounds of left and down pushes at most: each round that moves anything closes a gap that
@@ -148,3 +150,5 @@ void compacting_observer::write_report(std::ostream& out) const {
     out << "Compacted: no (no push costs less)" << std::endl;
   }
 }
+
+}  // namespace floorplan

@@ -15,6 +15,8 @@
 #include "placement.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 // The blocks of `layout` pushed left (toward x = 0), each as far as the blocks that overlap it
 // in y and lie left of it allow; the outline and the dead space follow the blocks, and the cuts
 // are left out (they no longer hold).
@@ -60,5 +62,7 @@ class compacting_observer : public run_observer {
   placement compacted_;
   bool kept_ = false;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_COMPACTION_H_

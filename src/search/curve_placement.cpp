@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace floorplan {
+
 namespace {
 
 rectangle region_of(long double x, long double y, const shape_point& shape) {
@@ -108,3 +110,5 @@ symbols chosen_cuts(const evaluated_topology& evaluated, std::size_t chosen) {
   choose_cuts(evaluated, evaluated.topology.size() - 1, chosen, topology);
   return topology;
 }
+
+}  // namespace floorplan

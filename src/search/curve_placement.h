@@ -15,6 +15,8 @@
 #include "shape_leaves.h"
 #include "topology.h"
 
+namespace floorplan {
+
 class curve_placement {
  public:
   // Where a leaf lies, reckoned in double from the curves' shapes.
@@ -60,5 +62,7 @@ class curve_placement {
 // The topology of `evaluated` with each operator the direction in which the root shape `chosen`
 // takes its cut. REQUIRES: as curve_placement::place.
 symbols chosen_cuts(const evaluated_topology& evaluated, std::size_t chosen);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CURVE_PLACEMENT_H_

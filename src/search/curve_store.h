@@ -10,6 +10,8 @@
 
 #include "shape_leaves.h"
 
+namespace floorplan {
+
 class curve_store {
  public:
   // A free cell, now taken by the evaluation under way; a new one when none is free.
@@ -41,5 +43,7 @@ class curve_store {
   std::vector<int> free_;
   std::vector<int> taken_;  // by the evaluation under way
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CURVE_STORE_H_

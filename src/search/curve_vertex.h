@@ -10,6 +10,8 @@
 #include "shape_leaves.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // The subtree that ends at a position of an evaluated topology.
 struct curve_vertex {
   const std::vector<shape_point>* at = nullptr;  // its curve
@@ -31,5 +33,7 @@ struct evaluated_topology {
   const symbols& topology;
   const std::vector<curve_vertex>& vertices;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CURVE_VERTEX_H_

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace floorplan {
+
 namespace {
 
 // The even picks of a thinning of `count` shapes to `most` (the least shapes apart), in
@@ -85,3 +87,5 @@ std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most
   while (next_least < leasts.size()) keep(leasts[next_least++]);
   return kept;
 }
+
+}  // namespace floorplan

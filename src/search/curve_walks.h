@@ -11,6 +11,8 @@
 
 #include "shape_leaves.h"
 
+namespace floorplan {
+
 // Keep a walk's curve free of dominated shapes as it adds them at `end`, after one at least. A
 // walk's shapes come in order, so only the last shape kept can dominate the new one or be
 // dominated by it, when sums round to the same value and the two tie in one dimension. Side by
@@ -166,5 +168,7 @@ inline shape_point* merge_both_ways(const shape_point* side, const shape_point* 
 // before or after the reversal of a stacked cut's walk is the same.
 std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most,
                         std::vector<std::size_t>& scratch);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_CURVE_WALKS_H_

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace floorplan {
+
 draw_source::draw_source(std::uint32_t seed) {
   // The C library's own generator, over state of the size that its std::rand keeps: the same
   // recurrence from the same seeding. The state is int-aligned, as it must be.
@@ -15,3 +17,5 @@ int draw_source::next() {
   random_r(&data_, &value);
   return value;
 }
+
+}  // namespace floorplan

@@ -11,6 +11,8 @@
 
 #include "anneal.h"
 
+namespace floorplan {
+
 class draw_source {
  public:
   // The sequence of std::srand(seed): a seed of 0 gives the sequence of seed 1, as there.
@@ -31,5 +33,7 @@ class draw_source {
   std::array<std::int32_t, 32> state_{};
   random_data data_{};
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_DRAW_SOURCE_H_

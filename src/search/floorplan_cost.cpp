@@ -6,6 +6,8 @@
 
 #include "wirelength.h"
 
+namespace floorplan {
+
 namespace {
 
 // The curves sum sides in double, the report's placement in long double: a floorplan counts as
@@ -270,3 +272,5 @@ void weighted_cost::normalise(std::vector<long double>& walked) {
   walk_.clear();
   walk_.shrink_to_fit();
 }
+
+}  // namespace floorplan

@@ -19,6 +19,8 @@
 #include "placement.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 // What a weighted cost measured of the floorplan it reckoned last.
 struct floorplan_measures {
   long double area = 0;              // of the chosen root shape
@@ -220,5 +222,7 @@ class weighted_cost : public floorplan_cost {
   placed_nets nets_;
   std::vector<shape_curves::leaf_spot> spots_;  // by block number, reused for each wirelength
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_FLOORPLAN_COST_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace floorplan {
+
 bool give_up_bound::keep_within(const std::vector<shape_point>& operand, double outside,
                                 const fixed_outline& aim, std::vector<shape_point>& into) const {
   // Whatever floorplan holds a shape takes its area and at least the least area of what lies
@@ -29,3 +31,5 @@ bool give_up_bound::keep_within(const std::vector<shape_point>& operand, double 
   }
   return !into.empty();
 }
+
+}  // namespace floorplan

@@ -11,6 +11,8 @@
 #include "root_cost.h"
 #include "shape_leaves.h"
 
+namespace floorplan {
+
 class give_up_bound {
  public:
   // From now on the bound is `above` (HUGE_VALL: none), and nothing has given up.
@@ -45,5 +47,7 @@ class give_up_bound {
   bool bounded_ = false;
   bool gave_up_ = false;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_GIVE_UP_BOUND_H_

@@ -15,6 +15,8 @@
 #include "floorplan_cost.h"
 #include "thorough.h"
 
+namespace floorplan {
+
 namespace {
 
 // A fit with the margin the weighted cost allows for the rounding of the curves' sums.
@@ -412,3 +414,5 @@ void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
   if (observer != nullptr) observer->finished({nullptr, &result.layout, written, area});
   write_ending_report(out, written, area);
 }
+
+}  // namespace floorplan

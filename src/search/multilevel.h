@@ -28,6 +28,8 @@
 #include "thorough.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // The least hard and soft blocks a benchmark needs for the multilevel search to cluster it;
 // below, the flat search runs alone.
 constexpr std::size_t MULTILEVEL_LEAST_BLOCKS = 300;
@@ -139,5 +141,7 @@ std::vector<rectangle> top_cluster_regions(const netlist& blocks, const multilev
 void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
                        const multilevel_plan& plan, const topology_writer& write, std::ostream& out,
                        const draw_function& draw, run_observer* observer);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_MULTILEVEL_H_

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace floorplan {
+
 namespace {
 
 // Two doubles, x and y, reckoned at once: each lane gives what the same operations on a
@@ -72,3 +74,5 @@ double placed_nets::add_wirelength(const std::vector<shape_curves::leaf_spot>& s
   }
   return sum;
 }
+
+}  // namespace floorplan

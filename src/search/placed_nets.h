@@ -12,6 +12,8 @@
 #include "benchmark.h"
 #include "shape_curve.h"
 
+namespace floorplan {
+
 class placed_nets {
  public:
   // The nets of `blocks`, whose leaves the curves number as block_leaves does.
@@ -51,5 +53,7 @@ class placed_nets {
   std::vector<block_pin> pins_;
   std::vector<net_span> nets_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_PLACED_NETS_H_

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace floorplan {
+
 namespace {
 
 // The cost of a floorplan aimed at an outline of `aim` whose root has `root` for its curve,
@@ -56,3 +58,5 @@ long double root_cost(const std::vector<shape_point>& root, const fixed_outline&
   }
   return least;
 }
+
+}  // namespace floorplan

@@ -11,6 +11,8 @@
 #include "shape_leaves.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 // A rectangle that the floorplan must fit in, its lower-left corner at the floorplan's. The
 // curves' cost may aim at one (shape_curves::aim_at); one of no sides is no outline.
 struct fixed_outline {
@@ -29,5 +31,7 @@ long double aspect_penalty(long double aspect_ratio, const aspect_bounds& bounds
 // REQUIRES: `root` not empty.
 long double root_cost(const std::vector<shape_point>& root, const fixed_outline& aim,
                       const aspect_bounds& bounds, std::size_t& chosen);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_ROOT_COST_H_

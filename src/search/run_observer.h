@@ -11,6 +11,8 @@
 #include "floorplan.h"
 #include "placement.h"
 
+namespace floorplan {
+
 struct floorplan_measures;
 
 // A floorplan of the run as observers see it: its topology and area, with either its evaluated
@@ -136,5 +138,7 @@ class ending_keeper : public run_observer {
  private:
   recorded_floorplan ending_;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_RUN_OBSERVER_H_

@@ -4,6 +4,8 @@
 
 #include "shape_curve.h"
 
+namespace floorplan {
+
 void write_initial_report(std::ostream& out, const std::string& topology, long double cost) {
   out << std::endl;
   out << "Initial Topology: " << topology << std::endl;
@@ -55,3 +57,5 @@ void write_aspect_report(const aspect_bounds& bounds, const placement& layout, s
       << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)
       << " (see --aspect)" << std::endl;
 }
+
+}  // namespace floorplan

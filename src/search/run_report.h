@@ -11,6 +11,8 @@
 #include "placement.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 struct fixed_outline;
 
 // The report's two halves: an empty line, the initial topology and cost and an empty line;
@@ -39,5 +41,7 @@ void write_aspect_report(const aspect_bounds& bounds, const placement& layout, s
 // Flushes the report on `out`. When any of it could not be written (a closed or full standard
 // output), says so in one line on `err`, headed by `program`, and returns false.
 bool report_written(std::ostream& out, const std::string& program, std::ostream& err = std::cerr);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_RUN_REPORT_H_

@@ -3,6 +3,8 @@
 #ifndef FLOORPLAN_SEARCH_KIND_H_
 #define FLOORPLAN_SEARCH_KIND_H_
 
+namespace floorplan {
+
 enum class search_kind {
   classic,   // the classic run over a module file, the one floorplan makes
   thorough,  // the thorough search over slicing floorplans, by shape curves
@@ -11,5 +13,7 @@ enum class search_kind {
   // levels; a smaller one takes the thorough search.
   multilevel,
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SEARCH_KIND_H_

@@ -10,6 +10,8 @@
 #include "curve_walks.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 namespace {
 
 // The number of leading symbols that two topologies of the same length share, and of trailing
@@ -436,3 +438,5 @@ void shape_curves::keep() {
   kept_valid_ = true;
   last_kept_ = true;
 }
+
+}  // namespace floorplan

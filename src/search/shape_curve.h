@@ -42,6 +42,8 @@
 #include "shape_limits.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // How curves take a topology's cuts: each as its operator says, or each either way.
 enum class cut_ways { as_written, either };
 
@@ -309,5 +311,7 @@ class shape_curves {
   bool overgrown_ = false;
   bool pruning_ = true;  // off while an evaluation that pruned too much is made again
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SHAPE_CURVE_H_

@@ -7,6 +7,8 @@
 
 #include "shape_limits.h"
 
+namespace floorplan {
+
 namespace {
 
 // A leaf of the sides `width` by `height` as given, placed as given or turned; a square one
@@ -162,3 +164,5 @@ leaf_table::leaf_table(std::vector<leaf_shapes> leaves) : leaves_(std::move(leav
     for (const leaf_sides& sides : each.sides) turned_.push_back(sides.turned ? 1 : 0);
   }
 }
+
+}  // namespace floorplan

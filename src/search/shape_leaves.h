@@ -13,6 +13,8 @@
 #include "floorplan.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // One shape of a curve, with where it comes from: the points of the operands' curves it
 // combines and how ('V' side by side, 'H' stacked), or, for a module, its orientation
 // (0 as read, 1 turned) and no cut.
@@ -123,5 +125,7 @@ class leaf_table {
   bool exact_sums_ = false;
   bool any_soft_ = false;
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SHAPE_LEAVES_H_

@@ -4,6 +4,8 @@
 #ifndef FLOORPLAN_SHAPE_LIMITS_H_
 #define FLOORPLAN_SHAPE_LIMITS_H_
 
+namespace floorplan {
+
 constexpr long double MIN_ASPECT_RATIO = 0.5L;
 constexpr long double MAX_ASPECT_RATIO = 2;
 
@@ -23,5 +25,7 @@ struct aspect_bounds {
     return low <= aspect_ratio && aspect_ratio <= high;
   }
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SHAPE_LIMITS_H_

@@ -8,6 +8,8 @@
 #include "floorplan_cost.h"
 #include "shape_limits.h"
 
+namespace floorplan {
+
 namespace {
 
 // How far a slot made to be filled exactly may miss by the rounding of its sides.
@@ -337,3 +339,5 @@ placement size_soft_blocks(const std::vector<leaf_shapes>& leaves, const symbols
   return sizing_pass(leaves, sizing_leaves(near, SIZING_REFINED_STEP), topology, goal, first,
                      choose);
 }
+
+}  // namespace floorplan

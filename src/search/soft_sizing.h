@@ -14,6 +14,8 @@
 #include "shape_curve.h"
 #include "topology.h"
 
+namespace floorplan {
+
 // Over the sizing, a cut's curve holds at most this many shapes.
 constexpr std::size_t MOST_SIZING_CURVE_POINTS = 1024;
 // The sizing refines its first placement: each soft block then takes shapes SIZING_REFINED_STEP
@@ -103,5 +105,7 @@ class slot_sizer {
   std::vector<std::size_t> starts_;   // of each subtree, by the position it ends at
   std::vector<exact_heights> exact_;  // of each subtree, by the position it ends at
 };
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_SOFT_SIZING_H_

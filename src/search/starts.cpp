@@ -19,6 +19,8 @@
 #include "placement.h"
 #include "thorough.h"
 
+namespace floorplan {
+
 namespace {
 
 // Takes from the run what a start's outcome needs of it: the two costs and the ending
@@ -294,3 +296,5 @@ std::size_t best_start(const std::vector<start_outcome>& outcomes) {
   }
   return best;
 }
+
+}  // namespace floorplan

@@ -25,6 +25,8 @@
 #include "shape_limits.h"
 #include "thorough.h"
 
+namespace floorplan {
+
 struct placement;
 
 // What every start of a module file's run runs: the search and where it starts, over modules
@@ -140,5 +142,7 @@ std::vector<long double> choice_costs(const std::vector<start_outcome>& outcomes
 // is.
 // REQUIRES: `outcomes` not empty, in seed order.
 std::size_t best_start(const std::vector<start_outcome>& outcomes);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_STARTS_H_

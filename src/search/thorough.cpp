@@ -14,6 +14,8 @@
 #include "shape_curve.h"
 #include "soft_sizing.h"
 
+namespace floorplan {
+
 namespace {
 
 // What is wrong with a module whose shape the curves cannot hold: a side not positive, or
@@ -70,7 +72,7 @@ long double uniform_draw(const draw_function& draw) {
 }
 
 int subtree_start(const symbols& topology, int end) {
-  return static_cast<int>(::subtree_start(topology, static_cast<std::size_t>(end)));
+  return static_cast<int>(floorplan::subtree_start(topology, static_cast<std::size_t>(end)));
 }
 
 // Writes to `exchanged` the topology with its subtrees from `first_start` to `first_end` and from
@@ -1033,3 +1035,5 @@ bool exchange_move(const std::string& topology, const draw_function& draw, std::
   if (found) moved = characters_of(coded_move);
   return found;
 }
+
+}  // namespace floorplan

@@ -78,6 +78,8 @@
 #include "shape_limits.h"
 #include "topology.h"
 
+namespace floorplan {
+
 constexpr int THOROUGH_MOVES_PER_MODULE = 20;
 constexpr int THOROUGH_WALK_PER_MODULE = 10;
 constexpr long double THOROUGH_START_ACCEPTANCE = 0.95L;
@@ -200,5 +202,7 @@ void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shape
 void anneal_thorough(const std::string& start_topology, node* const* modules,
                      std::ostream& out = std::cout, const draw_function& draw = std::rand,
                      run_observer* observer = nullptr, bool shuffle = true);
+
+}  // namespace floorplan
 
 #endif  // FLOORPLAN_THOROUGH_H_
