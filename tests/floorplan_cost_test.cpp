@@ -61,16 +61,6 @@ std::vector<symbols> walked_topologies(const netlist& blocks, int count, bool ba
   return walked;
 }
 
-std::vector<placed_block> placed_of(const placement& layout) {
-  std::vector<placed_block> placed;
-  for (const placed_module& module : layout.modules) {
-    placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
-                      module.shape.width, module.shape.height,
-                      module.turned ? orientation::E : orientation::N});
-  }
-  return placed;
-}
-
 // A pin turned the wrong way, a block's place from its curve's point off by one, or a terminal
 // left out shows here: the figure the search minimises is the one the report prints.
 TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
@@ -83,7 +73,7 @@ TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
     cost.cost(curves);
     const placement layout = curves.place();
     for (const placed_module& module : layout.modules) turned += module.turned ? 1 : 0;
-    const long double exact = half_perimeter_wirelength(blocks, placed_of(layout)).total;
+    const long double exact = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
     const floorplan_measures& measured = *cost.measures();
     EXPECT_NEAR(static_cast<double>(measured.wirelength), static_cast<double>(exact),
                 static_cast<double>(exact) * 1e-12);

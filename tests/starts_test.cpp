@@ -207,15 +207,6 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     }
     return text;
   };
-  const auto placed_of = [](const placement& layout) {
-    std::vector<placed_block> placed;
-    for (const placed_module& module : layout.modules) {
-      placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
-                        module.shape.width, module.shape.height,
-                        module.turned ? orientation::E : orientation::N});
-    }
-    return placed;
-  };
   // The ending placement of each run alone, told by the search.
   struct ending_kept : run_observer {
     placement layout;
@@ -227,7 +218,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     anneal_thorough(chain, leaves, write, out, draw, observer);
   };
   const ending_measure wirelength = [&](const placement& layout, start_outcome& outcome) {
-    outcome.wirelength = half_perimeter_wirelength(blocks, placed_of(layout)).total;
+    outcome.wirelength = half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
   };
   constexpr std::uint32_t first = 30;
   constexpr int count = 2;  // few: this test also runs under ThreadSanitizer
@@ -239,7 +230,7 @@ TEST(StartsBenchmarkTest, EachStartIsTheRunOfItsSeedAloneWithItsWirelength) {
     ending_kept ending;
     search(report, std::rand, &ending, nullptr);
     reports.push_back(report.str());
-    lengths.push_back(half_perimeter_wirelength(blocks, placed_of(ending.layout)).total);
+    lengths.push_back(half_perimeter_wirelength(blocks, placed_blocks(ending.layout)).total);
   }
   // Two threads, each start on its own.
   const std::vector<start_outcome> outcomes = run_starts(

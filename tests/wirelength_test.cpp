@@ -8,6 +8,7 @@
 
 #include "benchmark.h"
 #include "benchmark_support.h"
+#include "placement.h"
 
 namespace floorplan {
 
@@ -124,6 +125,24 @@ TEST(WirelengthTest, SumsTheHalfPerimetersOfThePins) {
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(), "wirelength: block s is not placed");
   }
+}
+
+// A turned block's pins turn with it only if its placed record says east: the placement's
+// turned flag, not its slot, decides, and each module keeps its own block number.
+TEST(WirelengthTest, PlacedBlocksTakeEachModuleAsPlaced) {
+  placement layout;
+  layout.modules.push_back({EMPTY_MARK, {1, 2, 3, 4}, 0, false, 5});
+  layout.modules.push_back({EMPTY_MARK, {4, 0, 2, 6}, 1, true, 0});
+  const std::vector<placed_block> placed = placed_blocks(layout);
+  ASSERT_EQ(placed.size(), 2U);
+  EXPECT_EQ(placed[0].block, 5U);
+  EXPECT_EQ(placed[0].x, 1);
+  EXPECT_EQ(placed[0].y, 2);
+  EXPECT_EQ(placed[0].width, 3);
+  EXPECT_EQ(placed[0].height, 4);
+  EXPECT_EQ(placed[0].facing, orientation::N);
+  EXPECT_EQ(placed[1].block, 0U);
+  EXPECT_EQ(placed[1].facing, orientation::E);
 }
 
 }  // namespace

@@ -105,4 +105,15 @@ wirelength half_perimeter_wirelength(const netlist& blocks,
   return result;
 }
 
+std::vector<placed_block> placed_blocks(const placement& layout) {
+  std::vector<placed_block> placed;
+  placed.reserve(layout.modules.size());
+  for (const placed_module& module : layout.modules) {
+    placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
+                      module.shape.width, module.shape.height,
+                      module.turned ? orientation::E : orientation::N});
+  }
+  return placed;
+}
+
 }  // namespace floorplan

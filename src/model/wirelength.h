@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "benchmark.h"
+#include "placement.h"
 
 namespace floorplan {
 
@@ -37,6 +38,10 @@ long double terminal_wirelength(const netlist& blocks);
 // twice or, named by a net, not at all, or when `placed` holds a terminal or an unknown number.
 wirelength half_perimeter_wirelength(const netlist& blocks,
                                      const std::vector<placed_block>& placed);
+
+// The blocks where `layout` puts them, by the block numbers of its modules: a module turned by
+// a quarter turn lies east, any other north.
+std::vector<placed_block> placed_blocks(const placement& layout);
 
 }  // namespace floorplan
 

@@ -201,18 +201,6 @@ bool writes_bookshelf_placement(const lab_settings& settings) {
   return ends_with(settings.placement, ".pl");
 }
 
-// The blocks where a placement of the curves puts them.
-std::vector<placed_block> placed_blocks(const placement& layout) {
-  std::vector<placed_block> placed;
-  placed.reserve(layout.modules.size());
-  for (const placed_module& module : layout.modules) {
-    placed.push_back({static_cast<block_number>(module.block), module.shape.x, module.shape.y,
-                      module.shape.width, module.shape.height,
-                      module.turned ? orientation::E : orientation::N});
-  }
-  return placed;
-}
-
 // The half-perimeter wirelength of the nets of `blocks` on the floorplan of `layout`.
 long double placed_wirelength(const netlist& blocks, const placement& layout) {
   return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
