@@ -124,6 +124,20 @@ std::vector<std::string> texts_of_class(const std::string& svg, const std::strin
   return texts;
 }
 
+// A run that told no step (the multilevel search's) says so in its chart's frame, where an
+// empty frame would read as a chart gone wrong; a run of steps draws its curves instead.
+TEST(SvgTest, AChartOfNoStepsSaysSo) {
+  const placement layout = one_block(100, 50);
+  const std::string note = "no steps: this search records none";
+  std::ostringstream still;
+  write_svg(still_run(layout), "still", still);
+  EXPECT_EQ(texts_of_class(still.str(), "note"), std::vector<std::string>{note});
+  std::ostringstream stepped;
+  write_svg(run_of_costs(layout, {2, 1}, {7, 6}), "stepped", stepped);
+  EXPECT_TRUE(texts_of_class(stepped.str(), "note").empty());
+  EXPECT_NE(stepped.str().find("class=\"best\""), std::string::npos);
+}
+
 // The starts chart's caption names the seeds it shows: a range of several, one seed alone.
 TEST(SvgTest, StartsCaptionNamesItsSeeds) {
   const placement layout = one_block(10, 10);

@@ -702,12 +702,18 @@ void write_run_legend(bool weighted, packed_steps packed, std::ostream& out) {
 }
 
 // The chart of the run under the panels: its heading and frame, the shading of the steps that
-// packed into an outline, the curves, the axes and the legend.
+// packed into an outline, the curves, the axes and the legend; a note in the frame for a run
+// that told no step.
 void write_chart(const std::vector<step_point>& curve, std::ostream& out, bool weighted) {
   const packed_steps packed = packed_steps_of(curve);
   text_element(out, CHART_LEFT, CHART_TOP - 26, "heading", chart_heading(weighted, packed));
   rect_element(out, CHART_LEFT, CHART_TOP, CHART_WIDTH, CHART_HEIGHT, "frame");
-  if (curve.empty()) return;
+  if (curve.empty()) {
+    // The multilevel search floorplans its clusters apart and tells no step of them.
+    text_element(out, CHART_LEFT + CHART_WIDTH / 2, CHART_TOP + CHART_HEIGHT / 2, "note",
+                 "no steps: this search records none");
+    return;
+  }
   const run_chart chart(curve);
   if (packed != packed_steps::none) write_packing_legend(packed == packed_steps::some, out);
   if (packed == packed_steps::some) write_packing_bands(curve, chart, out);
