@@ -123,69 +123,6 @@ std::string chain_of_all_modules(node* const* modules, std::string& fault) {
 
 namespace {
 
-// `word` as a POSIX shell reads it back: as it is when it holds no character the shell would
-// take otherwise, else in single quotes.
-std::string shell_word(const std::string& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           std::strchr("_./:=+,-@%", c) != nullptr;
-  });
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// `value` in the fewest digits that read back as the same double: an option's value as given.
-std::string shortest_number(double value) {
-  std::array<char, 32> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  return {digits.data(), written.ptr};
-}
-
-}  // namespace
-
-std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
-  std::string command = std::string(LAB_NAME) + " --seed " + std::to_string(seed);
-  if (!settings.blocks.empty()) {
-    // A benchmark's search is always the thorough one.
-    command += " --blocks " + shell_word(settings.blocks);
-    if (!settings.nets.empty()) command += " --nets " + shell_word(settings.nets);
-    if (!settings.positions.empty()) command += " --pl " + shell_word(settings.positions);
-  } else {
-    if (settings.input != INPUT_FILE_NAME) command += " --input " + shell_word(settings.input);
-    if (settings.search == search_kind::thorough) command += " --search thorough";
-  }
-  if (settings.topology) command += " --topology " + shell_word(*settings.topology);
-  if (settings.all_modules) command += " --all-modules";
-  if (settings.no_shuffle) command += " --no-shuffle";
-  if (settings.search == search_kind::bstar) command += " --representation bstar";
-  if (settings.compact) command += " --compact";
-  if (settings.search == search_kind::multilevel) command += " --multilevel";
-  if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
-  if (settings.wirelength_weight) {
-    command += " --wirelength-weight " + shortest_number(*settings.wirelength_weight);
-  }
-  if (settings.outline) {
-    command += " --outline " + shortest_number(settings.outline->first) + "," +
-               shortest_number(settings.outline->second);
-  }
-  if (settings.aspect) {
-    command += " --aspect " + shortest_number(settings.aspect->first) + "," +
-               shortest_number(settings.aspect->second);
-  }
-  if (settings.aspect_unbounded) command += " --aspect none";
-  if (settings.whitespace) {
-    command += " --whitespace " + shortest_number(*settings.whitespace);
-    if (settings.outline_ratio != 1) {
-      command += " --outline-ratio " + shortest_number(settings.outline_ratio);
-    }
-  }
-  return command;
-}
-
-namespace {
-
 // Where the modules come from: the file named, or standard input for "-".
 struct lab_input {
   std::ifstream file;

@@ -45,10 +45,6 @@ struct lab_settings;
 // be repeated.
 std::uint32_t choose_seed(const lab_settings& settings, std::ostream& err);
 
-// The command line that repeats the run of `settings` with `seed`, quoted for a POSIX shell:
-// what the picture's title shows. Outputs are left out; they change nothing in the run.
-std::string repeat_command(const lab_settings& settings, std::uint32_t seed);
-
 // Runs `search` as `settings` asks: once, on the draws of std::srand(seed) and told to
 // `observer`; or as many starts from `seed` on threads, measured by `measure` when given,
 // the report of the best one on `out`, its seed named on `err`, and that start made once more

@@ -70,6 +70,11 @@ struct lab_command {
 // program in messages.
 lab_command parse_lab_options(const std::string& program, int argc, const char* const* argv);
 
+// The command line that repeats the run of `settings` with `seed`, quoted for a POSIX shell:
+// what the picture's title shows. Outputs are left out; they change nothing in the run. An option
+// that changes the run adds its words here, beside its row of the table.
+std::string repeat_command(const lab_settings& settings, std::uint32_t seed);
+
 }  // namespace floorplan
 
 #endif  // FLOORPLAN_LAB_OPTIONS_H_
