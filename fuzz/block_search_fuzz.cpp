@@ -94,7 +94,7 @@ long double wirelength_again(const netlist& blocks, const std::vector<placed_blo
 // Checks the floorplan that `curves` evaluated last.
 void check_floorplan(const netlist& blocks, const shape_curves& curves) {
   const placement layout = curves.place();
-  const rectangle& outline = layout.outline;
+  const rectangle& outline = layout.bounding_box;
   check(outline.width > 0 && outline.height > 0 && std::isfinite(outline.width * outline.height));
   // The cost is the outline's area, times a penalty only beyond the aspect bounds.
   const long double area = outline.width * outline.height;

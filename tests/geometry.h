@@ -30,9 +30,9 @@ inline long double overlap(const rectangle& a, const rectangle& b) {
 inline void expect_sound_geometry(const placement& result, const std::string& topology,
                                   node* const* modules) {
   EXPECT_TRUE(result.unplaced.empty());
-  const long double outline_area = result.outline.width * result.outline.height;
-  const long double slack = 1e-12L * (result.outline.width + result.outline.height);
-  const long double area_slack = slack * (result.outline.width + result.outline.height);
+  const long double outline_area = result.bounding_box.width * result.bounding_box.height;
+  const long double slack = 1e-12L * (result.bounding_box.width + result.bounding_box.height);
+  const long double area_slack = slack * (result.bounding_box.width + result.bounding_box.height);
   std::string order;
   for (std::size_t i = 0; i < result.modules.size(); ++i) {
     const placed_module& module = result.modules[i];
@@ -42,7 +42,7 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
     EXPECT_EQ(module.shape.height, record.y[module.orientation]) << module.name;
     EXPECT_EQ(module.turned, module.orientation == 1);
     EXPECT_LE(module.orientation, 1);
-    EXPECT_TRUE(inside(module.shape, result.outline, slack)) << module.name;
+    EXPECT_TRUE(inside(module.shape, result.bounding_box, slack)) << module.name;
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_LE(overlap(module.shape, result.modules[j].shape), area_slack)
           << module.name << " and " << result.modules[j].name;

@@ -143,8 +143,8 @@ void expect_panel(const placement& layout, double left, double scale,
     EXPECT_NEAR(drawn[i].width, width * scale, PIXEL_SLACK);
     EXPECT_NEAR(drawn[i].height, height * scale, PIXEL_SLACK);
   }
-  const auto width = static_cast<double>(layout.outline.width);
-  const auto height = static_cast<double>(layout.outline.height);
+  const auto width = static_cast<double>(layout.bounding_box.width);
+  const auto height = static_cast<double>(layout.bounding_box.height);
   EXPECT_NEAR(outline.number("x"), left, PIXEL_SLACK);
   EXPECT_NEAR(outline.number("y"), PANEL_BOTTOM - height * scale, PIXEL_SLACK);
   EXPECT_NEAR(outline.number("width"), width * scale, PIXEL_SLACK);
@@ -167,8 +167,10 @@ placement read_placement(const std::string& table) {
     module.shape = {read_number(fields[1]), read_number(fields[2]), read_number(fields[3]),
                     read_number(fields[4])};
     module.turned = fields[5] == "1";
-    layout.outline.width = std::max(layout.outline.width, module.shape.x + module.shape.width);
-    layout.outline.height = std::max(layout.outline.height, module.shape.y + module.shape.height);
+    layout.bounding_box.width =
+        std::max(layout.bounding_box.width, module.shape.x + module.shape.width);
+    layout.bounding_box.height =
+        std::max(layout.bounding_box.height, module.shape.y + module.shape.height);
     layout.modules.push_back(module);
   }
   return layout;
@@ -262,8 +264,8 @@ void expect_modules_where_placed(const picture_case& c, const lab_run& result,
       read_placement(result.placement_table)};
   double scale = std::numeric_limits<double>::infinity();
   for (const placement& layout : layouts) {
-    scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.outline.width),
-                      PANEL_HEIGHT / static_cast<double>(layout.outline.height)});
+    scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.bounding_box.width),
+                      PANEL_HEIGHT / static_cast<double>(layout.bounding_box.height)});
   }
   const std::vector<drawn_module> drawn = drawn_modules(elements);
   const auto outlines = of_class(elements, "rect", "outline");

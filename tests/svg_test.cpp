@@ -84,7 +84,7 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
 // A floorplan of one block, numbered 0, of `width` by `height`.
 placement one_block(long double width, long double height) {
   placement layout;
-  layout.outline = {0, 0, width, height};
+  layout.bounding_box = {0, 0, width, height};
   layout.modules.push_back({EMPTY_MARK, {0, 0, width, height}, 0, false, 0});
   return layout;
 }
@@ -477,7 +477,7 @@ TEST_F(SvgFileTest, FloorplanWithoutShapeSaysSo) {
 // label stands only where it fits, and a long topology is cut short.
 TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
   placement layout;
-  layout.outline = {0, 0, 100, 50};
+  layout.bounding_box = {0, 0, 100, 50};
   layout.modules.push_back({EMPTY_MARK, {0, 0, 99, 50}, 0, false, 0});
   layout.modules.push_back({EMPTY_MARK, {99, 0, 1, 50}, 0, false, 1});
   const std::string topology =

@@ -241,11 +241,11 @@ TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
     EXPECT_EQ(record.ending().topology, ending);
     const placement& layout = record.ending().layout;
     expect_sound_geometry(layout, ending, modules.slots());
-    const long double ratio = layout.outline.width / layout.outline.height;
+    const long double ratio = layout.bounding_box.width / layout.bounding_box.height;
     EXPECT_GE(ratio, MIN_ASPECT_RATIO);
     EXPECT_LE(ratio, MAX_ASPECT_RATIO);
     std::ostringstream area;
-    area << layout.outline.width * layout.outline.height;
+    area << layout.bounding_box.width * layout.bounding_box.height;
     EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
     ASSERT_FALSE(record.curve().empty());
     EXPECT_EQ(record.curve().back().best_area, record.ending().area);
@@ -937,7 +937,9 @@ TEST(ThoroughScheduleTest, AnOutlineTouchedExactlyIsReportedAsAFit) {
     std::ostringstream out;
     std::srand(seed);
     struct ending_recorder : run_observer {
-      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      void finished(const floorplan_view& ending) override {
+        outline = ending.layout->bounding_box;
+      }
       [[nodiscard]] bool reads_candidates() const override { return false; }
       rectangle outline;
     } ending;
@@ -988,7 +990,9 @@ TEST(ThoroughScheduleTest, EqualBlocksEndOnTheirGrid) {
     std::ostringstream out;
     std::srand(2);
     struct ending_recorder : run_observer {
-      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      void finished(const floorplan_view& ending) override {
+        outline = ending.layout->bounding_box;
+      }
       [[nodiscard]] bool reads_candidates() const override { return false; }
       rectangle outline;
     } ending;

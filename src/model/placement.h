@@ -47,7 +47,7 @@ struct placed_cut {
 };
 
 struct placement {
-  rectangle outline;                   // the root's slot 0 at the origin
+  rectangle bounding_box;              // the root's slot 0 at the origin
   std::vector<placed_module> modules;  // in the order of the topology
   std::vector<placed_cut> cuts;        // in pre-order, the root first
   std::string unplaced;                // names of the leaves that got no rectangle, in order

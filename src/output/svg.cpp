@@ -291,11 +291,11 @@ page_box module_box(const placed_module& module, const panel_frame& frame) {
 void write_no_placement(const placement& layout, double left, std::ostream& out) {
   rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
   text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
-               "no placement: " +
-                   (layout.unplaced.empty()
-                        ? "its outline, " + readable(layout.outline.width) + " × " +
-                              readable(layout.outline.height) + ", is no positive finite rectangle"
-                        : "no shape for " + xml_escaped(layout.unplaced)));
+               "no placement: " + (layout.unplaced.empty()
+                                       ? "its outline, " + readable(layout.bounding_box.width) +
+                                             " × " + readable(layout.bounding_box.height) +
+                                             ", is no positive finite rectangle"
+                                       : "no shape for " + xml_escaped(layout.unplaced)));
 }
 
 // The black corner of a module turned by a quarter turn, at the upper right of `box`.
@@ -347,8 +347,8 @@ void write_module(const placed_module& module, const page_box& box, const char* 
 void write_placed_floorplan(const placement& layout, const panel_frame& frame,
                             const std::vector<std::string>* block_names,
                             const picture_extras& extras, bool ending, std::ostream& out) {
-  const double width = on_page(layout.outline.width, frame.scale);
-  const double height = on_page(layout.outline.height, frame.scale);
+  const double width = on_page(layout.bounding_box.width, frame.scale);
+  const double height = on_page(layout.bounding_box.height, frame.scale);
   rect_element(out, frame.corner_left, frame.bottom - height, width, height, "dead");
   std::size_t colour = 0;
   for (const placed_module& module : layout.modules) {
@@ -362,7 +362,7 @@ void write_placed_floorplan(const placement& layout, const panel_frame& frame,
 // The share of the floorplan's outline that no module covers, in percent. Where the areas are
 // too large for their difference, the share that the modules leave of the outline on the page.
 double dead_share_of(const placement& layout, long double scale) {
-  const long double outline_area = layout.outline.width * layout.outline.height;
+  const long double outline_area = layout.bounding_box.width * layout.bounding_box.height;
   const double dead_share =
       outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
   if (std::isfinite(dead_share) || !finite_positive(scale)) return dead_share;
@@ -370,7 +370,8 @@ double dead_share_of(const placement& layout, long double scale) {
   for (const placed_module& module : layout.modules) {
     covered += (module.shape.width * scale) * (module.shape.height * scale);
   }
-  const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
+  const long double page_area =
+      (layout.bounding_box.width * scale) * (layout.bounding_box.height * scale);
   // Rounded lengths may cover a hair more than the outline: that is no dead space.
   return std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
 }
@@ -379,7 +380,7 @@ double dead_share_of(const placement& layout, long double scale) {
 // the penalty. A benchmark's cost within a hair of its area, by rounding, is its area.
 std::string penalty_note(const recorded_floorplan& floorplan, bool named_blocks) {
   const placement& layout = floorplan.layout;
-  const long double outline_area = layout.outline.width * layout.outline.height;
+  const long double outline_area = layout.bounding_box.width * layout.bounding_box.height;
   const bool area_alone =
       floorplan.area == outline_area || std::isnan(floorplan.area) ||
       (named_blocks && std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area);
@@ -403,8 +404,9 @@ void write_caption(const recorded_floorplan& floorplan, double left, long double
                                     : std::string("dead space unknown");
   const std::string lines[] = {
       "Topology: " + xml_escaped(shown),
-      "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(layout.outline.width * layout.outline.height) + ", of which " +
+      "Width × height: " + readable(layout.bounding_box.width) + " × " +
+          readable(layout.bounding_box.height),
+      "Area: " + readable(layout.bounding_box.width * layout.bounding_box.height) + ", of which " +
           dead_text + penalty_note(floorplan, named_blocks)};
   double y = CAPTION_TOP;
   for (const std::string& line : lines) {
@@ -420,7 +422,7 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, const pan
                      bool ending = false) {
   const placement& layout = floorplan.layout;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
-  if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
+  if (!finite_positive(layout.bounding_box.width) || !finite_positive(layout.bounding_box.height) ||
       !finite_positive(view.scale)) {
     write_no_placement(layout, left, out);
   } else {
@@ -1069,7 +1071,7 @@ panel_view view_holding(long double width, long double height,
 long double shared_scale(const run_recorder& run) {
   long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
-    const rectangle& outline = floorplan->layout.outline;
+    const rectangle& outline = floorplan->layout.bounding_box;
     if (finite_positive(outline.width) && finite_positive(outline.height)) {
       scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / outline.width,
                         static_cast<long double>(PANEL_HEIGHT) / outline.height});
@@ -1083,7 +1085,7 @@ long double shared_scale(const run_recorder& run) {
 // there is one.
 long double own_scale(const recorded_floorplan& floorplan, long double shared,
                       const std::vector<std::string>* block_names, const picture_extras& extras) {
-  const rectangle& outline = floorplan.layout.outline;
+  const rectangle& outline = floorplan.layout.bounding_box;
   if (block_names == nullptr || !finite_positive(outline.width) ||
       !finite_positive(outline.height)) {
     return shared;
@@ -1101,7 +1103,7 @@ panel_view ending_view(const recorded_floorplan& floorplan, long double shared,
   if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
     return panel_view{own};
   }
-  const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
+  const rectangle held = panel_box(floorplan.layout.bounding_box, extras.fixed_outline);
   return view_holding(held.width, held.height, extras.ending_net_lines);
 }
 
