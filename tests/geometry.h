@@ -1,7 +1,7 @@
 // The geometry every placement must have, whichever search chose its shapes: rectangles inside
-// the outline and apart, modules in the shapes of their records in the topology's order, each
+// the bounding box and apart, modules in the shapes of their records in the topology's order, each
 // cut's operands left of (V) or below (H) one another, and module areas plus dead space adding
-// up to the outline's area.
+// up to the bounding box's area.
 #ifndef FLOORPLAN_TESTS_GEOMETRY_H_
 #define FLOORPLAN_TESTS_GEOMETRY_H_
 
@@ -30,7 +30,7 @@ inline long double overlap(const rectangle& a, const rectangle& b) {
 inline void expect_sound_geometry(const placement& result, const std::string& topology,
                                   node* const* modules) {
   EXPECT_TRUE(result.unplaced.empty());
-  const long double outline_area = result.bounding_box.width * result.bounding_box.height;
+  const long double box_area = result.bounding_box.width * result.bounding_box.height;
   const long double slack = 1e-12L * (result.bounding_box.width + result.bounding_box.height);
   const long double area_slack = slack * (result.bounding_box.width + result.bounding_box.height);
   std::string order;
@@ -63,7 +63,7 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
     }
   }
   EXPECT_NEAR(static_cast<double>(result.module_area() + result.dead_area),
-              static_cast<double>(outline_area), 1e-9 * static_cast<double>(outline_area));
+              static_cast<double>(box_area), 1e-9 * static_cast<double>(box_area));
   EXPECT_GE(result.dead_area, -area_slack);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // Every hard and soft block of `blocks` placed once, in its own sides (a hard block's, maybe
 // turned; a soft block's of its area within its bounds), none overlapping another, all inside
-// the floorplan's outline.
+// the floorplan's bounding box.
 void expect_legal(const netlist& blocks, const placement& layout) {
   std::vector<int> placed(blocks.size(), 0);
   const long double slack = 1e-9L * (layout.bounding_box.width + layout.bounding_box.height);

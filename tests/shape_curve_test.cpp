@@ -260,7 +260,7 @@ TEST(ShapeCurveTest, CutsTakenEitherWayMakeTheFrontOfEveryDirection) {
   }
 }
 
-// The chosen shape's placement is sound floorplan geometry, with its outline the chosen shape.
+// The chosen shape's placement is sound floorplan geometry, with its bounding box the chosen shape.
 TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
   std::mt19937 random(11);
   std::string pool = "0123456789abcdefgijklmnopqrstuvwxyz";

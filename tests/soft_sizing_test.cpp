@@ -22,8 +22,8 @@ namespace floorplan {
 namespace {
 
 // Every block of `blocks` placed once, apart from the others and inside the placement's
-// outline (and `outline`, when it has sides); a hard block in its own sides either way round; a
-// soft block of its area with its height over width within its bounds, as given or turned.
+// bounding box (and `outline`, when it has sides); a hard block in its own sides either way round;
+// a soft block of its area with its height over width within its bounds, as given or turned.
 void expect_legal(const netlist& blocks, const placement& result, const fixed_outline& outline) {
   const long double slack = 1e-9L * (result.bounding_box.width + result.bounding_box.height);
   std::vector<int> seen(blocks.size(), 0);
@@ -71,7 +71,7 @@ placement curves_placement(const std::vector<leaf_shapes>& leaves, const symbols
 
 }  // namespace
 
-// Soft blocks in rows and columns, nested, whose outline their areas fill exactly: each takes
+// Soft blocks in rows and columns, nested, whose bounding box their areas fill exactly: each takes
 // the side its cut shares, and its area the other; none is left a sliver of dead space, however
 // coarsely the curves' shapes sample the blocks.
 TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {

@@ -438,7 +438,7 @@ TEST(SvgTest, PackingStepsAreShadedAndNamed) {
   }
 }
 
-// A floorplan that costs more than its outline's area (the thorough search's penalty beyond
+// A floorplan that costs more than its bounding box's area (the thorough search's penalty beyond
 // the aspect bounds) says so in its caption; one that costs its area does not.
 TEST(SvgTest, PenalisedCostIsCaptioned) {
   module_table modules;
@@ -617,9 +617,9 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
     const char* label;
     point from;
     point to;
-    std::string line;     // as drawn; empty for none
-    std::string outline;  // the floorplan's outline as drawn
-    std::string end;      // the arrowhead's path, empty for none
+    std::string line;  // as drawn; empty for none
+    std::string box;   // the floorplan's bounding box as drawn
+    std::string end;   // the arrowhead's path, empty for none
   } cases[] = {
       {"near on the right: the view holds it, at a scale of 550 / 120",
        {50, 25},
@@ -673,7 +673,7 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
     } else {
       EXPECT_NE(svg.find(c.line), std::string::npos) << svg.substr(ending, 900);
     }
-    EXPECT_NE(svg.find(c.outline, ending), std::string::npos) << svg.substr(ending, 900);
+    EXPECT_NE(svg.find(c.box, ending), std::string::npos) << svg.substr(ending, 900);
     if (c.end.empty()) {
       EXPECT_EQ(svg.find("class=\"net-end\""), std::string::npos);
     } else {

@@ -83,7 +83,7 @@ std::size_t number_of(const placed_module& module) {
                            : static_cast<std::size_t>(static_cast<unsigned char>(module.name));
 }
 
-// A placement as the page reads it: its outline's sides and, for each module, its number, its
+// A placement as the page reads it: its bounding box's sides and, for each module, its number, its
 // lower-left corner, its sides and whether it is turned.
 void write_layout(const placement& layout, std::ostream& out) {
   out << "{\"w\":" << json_number(layout.bounding_box.width)

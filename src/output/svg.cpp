@@ -286,8 +286,8 @@ page_box module_box(const placed_module& module, const panel_frame& frame) {
   return {x, frame.bottom - on_page(module.shape.y, frame.scale) - height, width, height};
 }
 
-// The panel of a floorplan with nothing to draw: its outline is no positive finite rectangle,
-// or a module has no shape.
+// The panel of a floorplan with nothing to draw: its bounding box is no positive finite
+// rectangle (the note calls it the outline), or a module has no shape.
 void write_no_placement(const placement& layout, double left, std::ostream& out) {
   rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
   text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
@@ -342,8 +342,8 @@ void write_module(const placed_module& module, const page_box& box, const char* 
   write_module_label(name, box, block_names != nullptr, out);
 }
 
-// A floorplan that has a placement: its outline hatched, so that whatever the modules leave
-// uncovered shows as dead space; the modules over it; the outline's frame; then the extras.
+// A floorplan that has a placement: its bounding box hatched, so that whatever the modules
+// leave uncovered shows as dead space; the modules over it; the box's frame; then the extras.
 void write_placed_floorplan(const placement& layout, const panel_frame& frame,
                             const std::vector<std::string>* block_names,
                             const picture_extras& extras, bool ending, std::ostream& out) {
@@ -359,12 +359,12 @@ void write_placed_floorplan(const placement& layout, const panel_frame& frame,
   write_extras(extras, ending, frame, out);
 }
 
-// The share of the floorplan's outline that no module covers, in percent. Where the areas are
-// too large for their difference, the share that the modules leave of the outline on the page.
+// The share of the floorplan's bounding box that no module covers, in percent. Where the areas
+// are too large for their difference, the share that the modules leave of the box on the page.
 double dead_share_of(const placement& layout, long double scale) {
-  const long double outline_area = layout.bounding_box.width * layout.bounding_box.height;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
   const double dead_share =
-      outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+      box_area > 0 ? static_cast<double>(layout.dead_area / box_area) * 100 : 0;
   if (std::isfinite(dead_share) || !finite_positive(scale)) return dead_share;
   long double covered = 0;
   for (const placed_module& module : layout.modules) {
@@ -372,7 +372,7 @@ double dead_share_of(const placement& layout, long double scale) {
   }
   const long double page_area =
       (layout.bounding_box.width * scale) * (layout.bounding_box.height * scale);
-  // Rounded lengths may cover a hair more than the outline: that is no dead space.
+  // Rounded lengths may cover a hair more than the bounding box: that is no dead space.
   return std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
 }
 
@@ -380,10 +380,10 @@ double dead_share_of(const placement& layout, long double scale) {
 // the penalty. A benchmark's cost within a hair of its area, by rounding, is its area.
 std::string penalty_note(const recorded_floorplan& floorplan, bool named_blocks) {
   const placement& layout = floorplan.layout;
-  const long double outline_area = layout.bounding_box.width * layout.bounding_box.height;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
   const bool area_alone =
-      floorplan.area == outline_area || std::isnan(floorplan.area) ||
-      (named_blocks && std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area);
+      floorplan.area == box_area || std::isnan(floorplan.area) ||
+      (named_blocks && std::fabs(floorplan.area - box_area) <= 1e-9L * box_area);
   return area_alone ? std::string()
                     : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty";
 }
@@ -1066,15 +1066,15 @@ panel_view view_holding(long double width, long double height,
 }
 
 // One scale for both floorplans: the larger of them fills its panel. Taken in long double, as
-// the outlines are: their sides may lie beyond any double. Infinite where neither has a
-// positive finite outline.
+// the bounding boxes are: their sides may lie beyond any double. Infinite where neither has a
+// positive finite bounding box.
 long double shared_scale(const run_recorder& run) {
   long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
-    const rectangle& outline = floorplan->layout.bounding_box;
-    if (finite_positive(outline.width) && finite_positive(outline.height)) {
-      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / outline.width,
-                        static_cast<long double>(PANEL_HEIGHT) / outline.height});
+    const rectangle& box = floorplan->layout.bounding_box;
+    if (finite_positive(box.width) && finite_positive(box.height)) {
+      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / box.width,
+                        static_cast<long double>(PANEL_HEIGHT) / box.height});
     }
   }
   return scale;
@@ -1085,12 +1085,11 @@ long double shared_scale(const run_recorder& run) {
 // there is one.
 long double own_scale(const recorded_floorplan& floorplan, long double shared,
                       const std::vector<std::string>* block_names, const picture_extras& extras) {
-  const rectangle& outline = floorplan.layout.bounding_box;
-  if (block_names == nullptr || !finite_positive(outline.width) ||
-      !finite_positive(outline.height)) {
+  const rectangle& box = floorplan.layout.bounding_box;
+  if (block_names == nullptr || !finite_positive(box.width) || !finite_positive(box.height)) {
     return shared;
   }
-  const rectangle held = panel_box(outline, extras.fixed_outline);
+  const rectangle held = panel_box(box, extras.fixed_outline);
   return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
                   static_cast<long double>(PANEL_HEIGHT) / held.height);
 }

@@ -30,7 +30,7 @@ bool facing(const rectangle& one, const rectangle& other, bool horizontal) {
   return a.low < b.high && b.low < a.high;
 }
 
-// The outline and dead space of the blocks where they now lie; no cuts.
+// The bounding box and dead space of the blocks where they now lie; no cuts.
 void settle(placement& layout) {
   long double width = 0;
   long double height = 0;

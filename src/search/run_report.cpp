@@ -32,8 +32,8 @@ bool fits_outline(const fixed_outline& outline, const placement& layout) {
 
 void write_dead_space_report(long double block_area, const placement& layout,
                              const std::optional<long double>& wirelength, std::ostream& out) {
-  const long double outline = layout.bounding_box.width * layout.bounding_box.height;
-  const long double dead = outline > 0 ? 100 * (outline - block_area) / outline : 0;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
+  const long double dead = box_area > 0 ? 100 * (box_area - block_area) / box_area : 0;
   out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
       << std::setprecision(6) << std::endl;
   if (wirelength) out << "Wirelength (HPWL): " << *wirelength << std::endl;
