@@ -2,9 +2,9 @@
 // file, a nets file (perhaps empty) and the draws. From every block side by side, a few of the
 // thorough search's moves, each evaluated by shape curves that take the cuts as written and the
 // last also by curves that take them either way. Every floorplan that the curves place puts each
-// hard and soft block once, inside the outline, none overlapping another, a hard block with its
-// own sides (turned or not) and a soft block with its area and a ratio within its bounds; its
-// cost is its outline's area, penalised beyond the aspect bounds only; and its wirelength is
+// hard and soft block once, inside the bounding box, none overlapping another, a hard block with
+// its own sides (turned or not) and a soft block with its area and a ratio within its bounds; its
+// cost is its bounding box's area, penalised beyond the aspect bounds only; and its wirelength is
 // finite and the one reckoned again here, pin by pin.
 #include <algorithm>
 #include <cmath>
@@ -94,11 +94,11 @@ long double wirelength_again(const netlist& blocks, const std::vector<placed_blo
 // Checks the floorplan that `curves` evaluated last.
 void check_floorplan(const netlist& blocks, const shape_curves& curves) {
   const placement layout = curves.place();
-  const rectangle& outline = layout.outline;
-  check(outline.width > 0 && outline.height > 0 && std::isfinite(outline.width * outline.height));
-  // The cost is the outline's area, times a penalty only beyond the aspect bounds.
-  const long double area = outline.width * outline.height;
-  const long double ratio = outline.width / outline.height;
+  const rectangle& box = layout.bounding_box;
+  check(box.width > 0 && box.height > 0 && std::isfinite(box.width * box.height));
+  // The cost is the bounding box's area, times a penalty only beyond the aspect bounds.
+  const long double area = box.width * box.height;
+  const long double ratio = box.width / box.height;
   const long double penalty = aspect_penalty(ratio);
   check(close_to(curves.cost(), area * penalty));
   std::vector<placed_block> placed;
@@ -110,8 +110,8 @@ void check_floorplan(const netlist& blocks, const shape_curves& curves) {
     ++times_placed[number];
     const rectangle& shape = module.shape;
     check(shape.x >= 0 && shape.y >= 0);
-    check(shape.x + shape.width <= outline.width * (1 + CLOSE));
-    check(shape.y + shape.height <= outline.height * (1 + CLOSE));
+    check(shape.x + shape.width <= box.width * (1 + CLOSE));
+    check(shape.y + shape.height <= box.height * (1 + CLOSE));
     if (each.kind == block_kind::hard) {
       check(shape.width == (module.turned ? each.height : each.width));
       check(shape.height == (module.turned ? each.width : each.height));
@@ -134,7 +134,7 @@ void check_floorplan(const netlist& blocks, const shape_curves& curves) {
     for (std::size_t b = a + 1; b < placed.size(); ++b) {
       const placed_block& p = placed[a];
       const placed_block& q = placed[b];
-      const long double slack = CLOSE * std::max(outline.width, outline.height);
+      const long double slack = CLOSE * std::max(box.width, box.height);
       check(p.x + p.width <= q.x + slack || q.x + q.width <= p.x + slack ||
             p.y + p.height <= q.y + slack || q.y + q.height <= p.y + slack);
     }

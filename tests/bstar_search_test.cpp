@@ -87,22 +87,22 @@ TEST(BstarSearchTest, EndsWithTheBestFloorplanPlacedLegally) {
     EXPECT_FALSE(watcher.best_behind);
     const placement& ending = watcher.ending_layout;
     EXPECT_EQ(ending.modules.size(), 6U);
-    const long double area = ending.outline.width * ending.outline.height;
+    const long double area = ending.bounding_box.width * ending.bounding_box.height;
     EXPECT_EQ(watcher.ending_area, area);
     // Area alone, the best cost is the least area told (all within the aspect bounds here).
     if (!weighted) {
       EXPECT_EQ(watcher.least_current, area);
     } else {
-      EXPECT_LE(ending.outline.width, 9);
-      EXPECT_LE(ending.outline.height, 9);
+      EXPECT_LE(ending.bounding_box.width, 9);
+      EXPECT_LE(ending.bounding_box.height, 9);
     }
     // Blocks packed side by side touch to the rounding of their sums, in double.
-    const long double slack = 1e-12L * (ending.outline.width + ending.outline.height);
+    const long double slack = 1e-12L * (ending.bounding_box.width + ending.bounding_box.height);
     for (std::size_t k = 0; k < ending.modules.size(); ++k) {
-      EXPECT_TRUE(inside(ending.modules[k].shape, ending.outline, slack));
+      EXPECT_TRUE(inside(ending.modules[k].shape, ending.bounding_box, slack));
       for (std::size_t j = 0; j < k; ++j) {
         EXPECT_LE(overlap(ending.modules[k].shape, ending.modules[j].shape),
-                  slack * (ending.outline.width + ending.outline.height))
+                  slack * (ending.bounding_box.width + ending.bounding_box.height))
             << k << " " << j;
       }
     }
@@ -175,7 +175,8 @@ TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
   std::ostringstream out;
   draw_source draws(8);
   anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, &start);
-  EXPECT_EQ(watcher.initial_area, start_layout.outline.width * start_layout.outline.height);
+  EXPECT_EQ(watcher.initial_area,
+            start_layout.bounding_box.width * start_layout.bounding_box.height);
   EXPECT_LE(watcher.ending_area, watcher.initial_area);
   EXPECT_NE(out.str().find("Initial Topology: a[b[c[s[d[e -] -] -] -] -]\n"), std::string::npos)
       << out.str();

@@ -142,7 +142,7 @@ std::string placement_fault(const placement& layout, const netlist& blocks) {
       const long double up =
           std::min(one.y + one.height, other.y + other.height) - std::max(one.y, other.y);
       // Touching blocks may share an edge to the rounding of their sums.
-      const long double slack = 1e-12L * (layout.outline.width + layout.outline.height);
+      const long double slack = 1e-12L * (layout.bounding_box.width + layout.bounding_box.height);
       if (across > slack && up > slack) return "two blocks overlap";
     }
   }
@@ -310,8 +310,8 @@ TEST(BstarTreeTest, APackedFloorplanReadsBackToATreeThatPacksTheSame) {
     repacked.pack(again, leaves);
     const placement relaid = placement_of(again, repacked, leaves);
     ASSERT_EQ(placement_fault(relaid, blocks), "");
-    same += relaid.outline.width == layout.outline.width &&
-                    relaid.outline.height == layout.outline.height
+    same += relaid.bounding_box.width == layout.bounding_box.width &&
+                    relaid.bounding_box.height == layout.bounding_box.height
                 ? 1
                 : 0;
     // With gaps: every block moved up and right by a share of its number.
@@ -351,8 +351,8 @@ TEST(BstarTreeTest, ReadsEachBlockAsTheChildThePackingReachesItBy) {
       const rectangle& shape = c.shapes[k];
       sides.emplace_back(shape.width, shape.height);
       layout.modules.push_back({EMPTY_MARK, shape, 0, false, static_cast<int>(k)});
-      layout.outline.width = std::max(layout.outline.width, shape.x + shape.width);
-      layout.outline.height = std::max(layout.outline.height, shape.y + shape.height);
+      layout.bounding_box.width = std::max(layout.bounding_box.width, shape.x + shape.width);
+      layout.bounding_box.height = std::max(layout.bounding_box.height, shape.y + shape.height);
     }
     const std::vector<leaf_shapes> leaves = hard_leaves(sides);
     const bstar_tree tree = tree_of_placement(layout, leaves);

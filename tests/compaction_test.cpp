@@ -25,7 +25,7 @@ placement layout_of(const std::vector<rectangle>& shapes) {
     width = std::max(width, shapes[k].x + shapes[k].width);
     height = std::max(height, shapes[k].y + shapes[k].height);
   }
-  layout.outline = {0, 0, width, height};
+  layout.bounding_box = {0, 0, width, height};
   layout.dead_area = width * height - layout.module_area();
   return layout;
 }
@@ -47,7 +47,9 @@ placement scattered(std::mt19937& random, int columns, int rows) {
   return layout_of(shapes);
 }
 
-long double area(const placement& layout) { return layout.outline.width * layout.outline.height; }
+long double area(const placement& layout) {
+  return layout.bounding_box.width * layout.bounding_box.height;
+}
 
 TEST(CompactionTest, PushesBlocksAsFarAsTheBlocksTheyFaceAllow) {
   struct pushed_case {
@@ -103,7 +105,7 @@ TEST(CompactionTest, NeverOverlapsNeverLeavesTheOutlineNeverCostsMore) {
   };
   for (int trial = 0; trial < 30; ++trial) {
     const placement before = scattered(random, 1 + trial % 6, 1 + trial % 5);
-    const fixed_outline outline{before.outline.width + 3, before.outline.height + 1};
+    const fixed_outline outline{before.bounding_box.width + 3, before.bounding_box.height + 1};
     for (const placement_cost* cost : {&by_area, &by_chain}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + (cost == &by_area ? ", area" : ", chain"));
       const placement after = compacted(before, *cost, outline).value_or(before);
@@ -116,7 +118,7 @@ TEST(CompactionTest, NeverOverlapsNeverLeavesTheOutlineNeverCostsMore) {
         EXPECT_EQ(shape.width, before.modules[k].shape.width);
         EXPECT_EQ(shape.height, before.modules[k].shape.height);
         EXPECT_TRUE(inside(shape, box, 0)) << k;
-        EXPECT_TRUE(inside(shape, after.outline, 0)) << k;
+        EXPECT_TRUE(inside(shape, after.bounding_box, 0)) << k;
         for (std::size_t j = 0; j < k; ++j) {
           EXPECT_EQ(overlap(shape, after.modules[j].shape), 0) << k << " and " << j;
         }

@@ -39,8 +39,8 @@ TEST(CurvePlacementTest, LeavesAlonePlacedAsInTheWholePlacement) {
         const shape_curves::leaves_box box = curves.place_leaves(spots);
         ASSERT_EQ(spots.size(), blocks.size());
         const double tolerance = 1e-9 * (box.width + box.height);
-        EXPECT_NEAR(box.width, static_cast<double>(whole.outline.width), tolerance);
-        EXPECT_NEAR(box.height, static_cast<double>(whole.outline.height), tolerance);
+        EXPECT_NEAR(box.width, static_cast<double>(whole.bounding_box.width), tolerance);
+        EXPECT_NEAR(box.height, static_cast<double>(whole.bounding_box.height), tolerance);
         for (const placed_module& module : whole.modules) {
           const shape_curves::leaf_spot& spot = spots[static_cast<std::size_t>(module.block)];
           EXPECT_NEAR(spot.corner[0], static_cast<double>(module.shape.x), tolerance);

@@ -78,10 +78,11 @@ TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
     EXPECT_NEAR(static_cast<double>(measured.wirelength), static_cast<double>(exact),
                 static_cast<double>(exact) * 1e-12);
     // Soft blocks' sides are summed in double here, in long double there.
-    EXPECT_NEAR(static_cast<double>(measured.width), static_cast<double>(layout.outline.width),
-                static_cast<double>(layout.outline.width) * 1e-12);
-    EXPECT_NEAR(static_cast<double>(measured.height), static_cast<double>(layout.outline.height),
-                static_cast<double>(layout.outline.height) * 1e-12);
+    EXPECT_NEAR(static_cast<double>(measured.width), static_cast<double>(layout.bounding_box.width),
+                static_cast<double>(layout.bounding_box.width) * 1e-12);
+    EXPECT_NEAR(static_cast<double>(measured.height),
+                static_cast<double>(layout.bounding_box.height),
+                static_cast<double>(layout.bounding_box.height) * 1e-12);
     EXPECT_EQ(measured.area, curves.cost());
   }
   EXPECT_GT(turned, 0);  // the walk put some blocks turned
@@ -222,7 +223,7 @@ TEST(WeightedCostTest, AFloorplanTouchingTheOutlineFits) {
       ASSERT_TRUE(curves.evaluate(row));
       cost.cost(curves);
       EXPECT_EQ(cost.measures()->fits, c.fits);
-      const rectangle extent = curves.place().outline;
+      const rectangle extent = curves.place().bounding_box;
       EXPECT_EQ(extent.width <= c.outline.width && extent.height <= c.outline.height, c.fits);
     }
   }
@@ -434,8 +435,8 @@ TEST(FloorplanCostTest, TheAreaAloneOfMeasuresIsTheCurvesOwnCost) {
       ASSERT_TRUE(curves.evaluate(topology));
       const placement layout = curves.place();
       floorplan_measures measured;
-      measured.width = layout.outline.width;
-      measured.height = layout.outline.height;
+      measured.width = layout.bounding_box.width;
+      measured.height = layout.bounding_box.height;
       measured.area = measured.width * measured.height;
       const long double cost = area_alone.cost(measured);
       EXPECT_NEAR(static_cast<double>(cost), static_cast<double>(curves.cost()),

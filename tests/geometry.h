@@ -1,7 +1,7 @@
 // The geometry every placement must have, whichever search chose its shapes: rectangles inside
-// the outline and apart, modules in the shapes of their records in the topology's order, each
+// the bounding box and apart, modules in the shapes of their records in the topology's order, each
 // cut's operands left of (V) or below (H) one another, and module areas plus dead space adding
-// up to the outline's area.
+// up to the bounding box's area.
 #ifndef FLOORPLAN_TESTS_GEOMETRY_H_
 #define FLOORPLAN_TESTS_GEOMETRY_H_
 
@@ -30,9 +30,9 @@ inline long double overlap(const rectangle& a, const rectangle& b) {
 inline void expect_sound_geometry(const placement& result, const std::string& topology,
                                   node* const* modules) {
   EXPECT_TRUE(result.unplaced.empty());
-  const long double outline_area = result.outline.width * result.outline.height;
-  const long double slack = 1e-12L * (result.outline.width + result.outline.height);
-  const long double area_slack = slack * (result.outline.width + result.outline.height);
+  const long double box_area = result.bounding_box.width * result.bounding_box.height;
+  const long double slack = 1e-12L * (result.bounding_box.width + result.bounding_box.height);
+  const long double area_slack = slack * (result.bounding_box.width + result.bounding_box.height);
   std::string order;
   for (std::size_t i = 0; i < result.modules.size(); ++i) {
     const placed_module& module = result.modules[i];
@@ -42,7 +42,7 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
     EXPECT_EQ(module.shape.height, record.y[module.orientation]) << module.name;
     EXPECT_EQ(module.turned, module.orientation == 1);
     EXPECT_LE(module.orientation, 1);
-    EXPECT_TRUE(inside(module.shape, result.outline, slack)) << module.name;
+    EXPECT_TRUE(inside(module.shape, result.bounding_box, slack)) << module.name;
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_LE(overlap(module.shape, result.modules[j].shape), area_slack)
           << module.name << " and " << result.modules[j].name;
@@ -63,7 +63,7 @@ inline void expect_sound_geometry(const placement& result, const std::string& to
     }
   }
   EXPECT_NEAR(static_cast<double>(result.module_area() + result.dead_area),
-              static_cast<double>(outline_area), 1e-9 * static_cast<double>(outline_area));
+              static_cast<double>(box_area), 1e-9 * static_cast<double>(box_area));
   EXPECT_GE(result.dead_area, -area_slack);
 }
 

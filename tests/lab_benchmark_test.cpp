@@ -1,5 +1,5 @@
 // floorplan-lab on a Bookshelf benchmark: its topologies of spaced names, the floorplan it
-// writes (every block once, inside the outline, none overlapping, each with its own sides or
+// writes (every block once, inside its bounding box, none overlapping, each with its own sides or
 // area and bounds), the wirelength it prints against the placement it wrote, and its usage
 // errors.
 #include "lab_benchmark.h"
@@ -170,8 +170,8 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
   const std::map<std::string, written_block> table = read_table(read_file(work_dir() / "out.csv"));
 
   std::vector<placed_block> placed;
-  long double outline_width = 0;
-  long double outline_height = 0;
+  long double box_width = 0;
+  long double box_height = 0;
   for (block_number number = 0; number < blocks.size(); ++number) {
     const block& each = blocks[number];
     SCOPED_TRACE(each.name);
@@ -197,8 +197,8 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
     }
     EXPECT_GE(row.x, 0);
     EXPECT_GE(row.y, 0);
-    outline_width = std::max(outline_width, row.x + row.width);
-    outline_height = std::max(outline_height, row.y + row.height);
+    box_width = std::max(box_width, row.x + row.width);
+    box_height = std::max(box_height, row.y + row.height);
     placed.push_back({number, row.x, row.y, row.width, row.height, at.facing});
   }
   EXPECT_EQ(table.size(), placed.size());  // every block once
@@ -211,15 +211,15 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
       EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
     }
   }
-  // The outline is the ending floorplan: its area is the Ending Cost, written in full.
+  // The bounding box is the ending floorplan's: its area is the Ending Cost, written in full.
   const std::string ending_text = value_after(pl_run.out, "Ending Cost: ");
   EXPECT_EQ(ending_text.find_first_not_of("0123456789."), std::string::npos) << ending_text;
   const long double ending = std::strtold(ending_text.c_str(), nullptr);
-  EXPECT_LE(std::fabs(outline_width * outline_height - ending), ending * 1e-15L);
+  EXPECT_LE(std::fabs(box_width * box_height - ending), ending * 1e-15L);
   std::ostringstream dead;
   dead.setf(std::ios::fixed);
   dead.precision(2);
-  dead << 100 * (1 - blocks.block_area() / (outline_width * outline_height)) << " %";
+  dead << 100 * (1 - blocks.block_area() / (box_width * box_height)) << " %";
   EXPECT_EQ(value_after(pl_run.out, "Dead space: "), dead.str());
 
   std::ostringstream again;

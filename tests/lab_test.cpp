@@ -514,7 +514,7 @@ TEST_F(LabTest, StartingTopologiesThatCannotRunAreRefused) {
   }
 }
 
-// The placement's outline (the modules' bounding box) and the picture's captions give the areas
+// The placement's bounding box and the picture's captions give the areas
 // that the report prints.
 TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
   write_input(example_);
@@ -545,9 +545,9 @@ TEST_F(LabTest, PlacementAndPictureAgreeWithTheReport) {
       if (c != 'H' && c != 'V') topology_names += c;
     }
     EXPECT_EQ(names, topology_names);
-    std::ostringstream outline_area;
-    outline_area << right * top;
-    EXPECT_EQ(outline_area.str(), value_after(result.out, "Ending Cost: "));
+    std::ostringstream box_area;
+    box_area << right * top;
+    EXPECT_EQ(box_area.str(), value_after(result.out, "Ending Cost: "));
 
     const std::string svg = read_file(work_dir() / "run.svg");
     const std::string check = "xmllint --noout '" + (work_dir() / "run.svg").string() + "'";

@@ -17,10 +17,10 @@ namespace {
 
 // Every hard and soft block of `blocks` placed once, in its own sides (a hard block's, maybe
 // turned; a soft block's of its area within its bounds), none overlapping another, all inside
-// the floorplan's outline.
+// the floorplan's bounding box.
 void expect_legal(const netlist& blocks, const placement& layout) {
   std::vector<int> placed(blocks.size(), 0);
-  const long double slack = 1e-9L * (layout.outline.width + layout.outline.height);
+  const long double slack = 1e-9L * (layout.bounding_box.width + layout.bounding_box.height);
   for (const placed_module& module : layout.modules) {
     ASSERT_GE(module.block, 0);
     ASSERT_LT(static_cast<std::size_t>(module.block), blocks.size());
@@ -38,8 +38,8 @@ void expect_legal(const netlist& blocks, const placement& layout) {
     }
     EXPECT_GE(shape.x, -slack);
     EXPECT_GE(shape.y, -slack);
-    EXPECT_LE(shape.x + shape.width, layout.outline.width + slack) << own.name;
-    EXPECT_LE(shape.y + shape.height, layout.outline.height + slack) << own.name;
+    EXPECT_LE(shape.x + shape.width, layout.bounding_box.width + slack) << own.name;
+    EXPECT_LE(shape.y + shape.height, layout.bounding_box.height + slack) << own.name;
   }
   for (block_number number = 0; number < blocks.size(); ++number) {
     EXPECT_EQ(placed[number], blocks[number].kind == block_kind::terminal ? 0 : 1)
@@ -106,8 +106,8 @@ TEST(MultilevelTest, PlaceLevelChoosesTheShapeThatFits) {
   for (const fit_case& each : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(each.outline->width)));
     const placement layout = place_level(blocks, topology, each.outline);
-    EXPECT_EQ(layout.outline.width, each.width);
-    EXPECT_EQ(layout.outline.height, each.height);
+    EXPECT_EQ(layout.bounding_box.width, each.width);
+    EXPECT_EQ(layout.bounding_box.height, each.height);
     expect_legal(blocks, layout);
   }
 }
@@ -170,8 +170,8 @@ TEST(MultilevelTest, EveryLevelIsLegal) {
     EXPECT_TRUE(covers_every_block(blocks, result.topology));
     expect_legal(blocks, result.layout);
     if (each.fits) {
-      EXPECT_LE(result.layout.outline.width, plan.outline->width * (1 + 1e-9L));
-      EXPECT_LE(result.layout.outline.height, plan.outline->height * (1 + 1e-9L));
+      EXPECT_LE(result.layout.bounding_box.width, plan.outline->width * (1 + 1e-9L));
+      EXPECT_LE(result.layout.bounding_box.height, plan.outline->height * (1 + 1e-9L));
     }
   }
 }
@@ -381,7 +381,8 @@ TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
   ASSERT_GE(result.levels.size(), 2U);
   const std::vector<rectangle> regions = top_cluster_regions(blocks, plan, result.layout);
   ASSERT_EQ(regions.size(), result.levels.back().members.size());
-  const long double slack = 1e-9L * (result.layout.outline.width + result.layout.outline.height);
+  const long double slack =
+      1e-9L * (result.layout.bounding_box.width + result.layout.bounding_box.height);
   const auto inside = [slack](const rectangle& shape, const rectangle& region) {
     return shape.x >= region.x - slack && shape.y >= region.y - slack &&
            shape.x + shape.width <= region.x + region.width + slack &&
@@ -399,8 +400,8 @@ TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
     SCOPED_TRACE("cluster " + std::to_string(i));
     // Its box holds its blocks' area, within the floorplan.
     EXPECT_GE(regions[i].width * regions[i].height, held[i] * (1 - 1e-9L));
-    EXPECT_TRUE(
-        inside(regions[i], {0, 0, result.layout.outline.width, result.layout.outline.height}));
+    EXPECT_TRUE(inside(
+        regions[i], {0, 0, result.layout.bounding_box.width, result.layout.bounding_box.height}));
     for (std::size_t j = i + 1; j < regions.size(); ++j) {
       const long double across_x =
           std::min(regions[i].x + regions[i].width, regions[j].x + regions[j].width) -

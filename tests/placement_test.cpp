@@ -38,8 +38,8 @@ TEST(PlacementTest, SideBySideAndOneAboveTheOther) {
   add_module(modules, 'c', 2, 0.5L);  // 1 by 2
   const auto side = evaluated("abV", modules);
   const placement beside = place_floorplan(*side);
-  EXPECT_EQ(beside.outline.width, 6);
-  EXPECT_EQ(beside.outline.height, 2);
+  EXPECT_EQ(beside.bounding_box.width, 6);
+  EXPECT_EQ(beside.bounding_box.height, 2);
   ASSERT_EQ(beside.modules.size(), 2u);
   EXPECT_EQ(beside.modules[0].name, 'a');
   EXPECT_EQ(beside.modules[1].name, 'b');
@@ -52,8 +52,8 @@ TEST(PlacementTest, SideBySideAndOneAboveTheOther) {
   // writes (4, 4) first, and a turned (the same 2 by 2) under b as read writes it again, last.
   const auto stacked = evaluated("abH", modules);
   const placement above = place_floorplan(*stacked);
-  EXPECT_EQ(above.outline.width, 4);
-  EXPECT_EQ(above.outline.height, 4);
+  EXPECT_EQ(above.bounding_box.width, 4);
+  EXPECT_EQ(above.bounding_box.height, 4);
   EXPECT_EQ(above.modules[0].orientation, 1);
   EXPECT_EQ(above.modules[1].orientation, 0);
   EXPECT_EQ(above.modules[1].shape.y, 2);
@@ -65,7 +65,8 @@ TEST(PlacementTest, SideBySideAndOneAboveTheOther) {
   ASSERT_EQ(upper.modules.size(), 3u);
   EXPECT_EQ(upper.modules[2].name, 'c');
   EXPECT_EQ(upper.modules[2].shape.y, 2);
-  EXPECT_EQ(upper.outline.width * upper.outline.height, upper.module_area() + upper.dead_area);
+  EXPECT_EQ(upper.bounding_box.width * upper.bounding_box.height,
+            upper.module_area() + upper.dead_area);
 }
 
 // A leaf that no module bears has no shape: no cut above it gets one, so nothing is placed,
@@ -76,7 +77,7 @@ TEST(PlacementTest, LeafWithoutModuleLeavesTheFloorplanEmpty) {
   add_module(modules, 'b', 8, 2);
   const auto root = evaluated("abVxH", modules);
   const placement result = place_floorplan(*root);
-  EXPECT_EQ(result.outline.width, 0);
+  EXPECT_EQ(result.bounding_box.width, 0);
   EXPECT_TRUE(result.modules.empty());
   EXPECT_EQ(result.unplaced, "abx");
   EXPECT_EQ(result.dead_area, 0);
@@ -97,8 +98,8 @@ TEST(PlacementTest, RandomFloorplansAreSoundGeometry) {
     const auto root = evaluated(topology, modules);
     const placement result = place_floorplan(*root);
 
-    EXPECT_EQ(result.outline.width, root->block->x[0]);
-    EXPECT_EQ(result.outline.height, root->block->y[0]);
+    EXPECT_EQ(result.bounding_box.width, root->block->x[0]);
+    EXPECT_EQ(result.bounding_box.height, root->block->y[0]);
     ASSERT_EQ(result.modules.size(), names.size());
     expect_sound_geometry(result, topology, modules.slots());
   }

@@ -98,10 +98,10 @@ TEST(EndingKeeperTest, KeepsTheEndingFloorplanAndReadsNoCandidate) {
   ending_keeper keeper;
   EXPECT_FALSE(keeper.reads_candidates());
   placement chosen;
-  chosen.outline = {0, 0, 6, 1};
+  chosen.bounding_box = {0, 0, 6, 1};
   const std::string topology = "abV";
   keeper.finished({nullptr, &chosen, topology, 6});
-  EXPECT_EQ(keeper.ending().layout.outline.width, 6);
+  EXPECT_EQ(keeper.ending().layout.bounding_box.width, 6);
   EXPECT_EQ(keeper.ending().topology, "abV");
   EXPECT_EQ(keeper.ending().area, 6);
 }

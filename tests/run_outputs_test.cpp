@@ -44,7 +44,7 @@ file_calls with_rename(int (*rename)(const char*, const char*)) {
 // A floorplan of two modules side by side, 1 x 2 and 3 x 2, told as the ending one.
 placement two_modules() {
   placement layout;
-  layout.outline = {0, 0, 4, 2};
+  layout.bounding_box = {0, 0, 4, 2};
   layout.modules.push_back({'a', {0, 0, 1, 2}});
   layout.modules.push_back({'b', {1, 0, 3, 2}});
   return layout;
@@ -160,7 +160,7 @@ TEST_F(RunOutputsTest, ThePlacementIsThatOfTheEndingFloorplanTold) {
   settings.placement = in_work("placement.csv");
   run_outputs& outputs = opened(settings);
   tell_ending(*outputs.observer(), two_modules());
-  EXPECT_EQ(outputs.ending().outline.width, 4);
+  EXPECT_EQ(outputs.ending().bounding_box.width, 4);
   outputs.write({}, err_);
   EXPECT_EQ(outputs.close(err_), 0);
   EXPECT_EQ(read_file(settings.placement),

@@ -18,7 +18,7 @@ namespace {
 
 placement of_sides(long double width, long double height) {
   placement layout;
-  layout.outline = {0, 0, width, height};
+  layout.bounding_box = {0, 0, width, height};
   return layout;
 }
 

@@ -254,13 +254,13 @@ TEST(ShapeCurveTest, CutsTakenEitherWayMakeTheFrontOfEveryDirection) {
           return p.width == shape_chosen.width && p.height == shape_chosen.height;
         }));
     const placement result = either.place();
-    EXPECT_EQ(result.outline.width, shape_chosen.width);
-    EXPECT_EQ(result.outline.height, shape_chosen.height);
+    EXPECT_EQ(result.bounding_box.width, shape_chosen.width);
+    EXPECT_EQ(result.bounding_box.height, shape_chosen.height);
     expect_sound_geometry(result, chosen, modules.slots());
   }
 }
 
-// The chosen shape's placement is sound floorplan geometry, with its outline the chosen shape.
+// The chosen shape's placement is sound floorplan geometry, with its bounding box the chosen shape.
 TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
   std::mt19937 random(11);
   std::string pool = "0123456789abcdefgijklmnopqrstuvwxyz";
@@ -275,8 +275,8 @@ TEST(ShapeCurveTest, PlacementOfTheChosenShapeIsSound) {
     ASSERT_TRUE(curves.evaluate(topology));
     const placement result = curves.place();
     const shape_point& chosen = curves.root_curve()[curves.chosen()];
-    EXPECT_EQ(result.outline.width, chosen.width);
-    EXPECT_EQ(result.outline.height, chosen.height);
+    EXPECT_EQ(result.bounding_box.width, chosen.width);
+    EXPECT_EQ(result.bounding_box.height, chosen.height);
     ASSERT_EQ(result.modules.size(), names.size());
     expect_sound_geometry(result, topology, modules.slots());
   }

@@ -22,10 +22,10 @@ namespace floorplan {
 namespace {
 
 // Every block of `blocks` placed once, apart from the others and inside the placement's
-// outline (and `outline`, when it has sides); a hard block in its own sides either way round; a
-// soft block of its area with its height over width within its bounds, as given or turned.
+// bounding box (and `outline`, when it has sides); a hard block in its own sides either way round;
+// a soft block of its area with its height over width within its bounds, as given or turned.
 void expect_legal(const netlist& blocks, const placement& result, const fixed_outline& outline) {
-  const long double slack = 1e-9L * (result.outline.width + result.outline.height);
+  const long double slack = 1e-9L * (result.bounding_box.width + result.bounding_box.height);
   std::vector<int> seen(blocks.size(), 0);
   for (std::size_t i = 0; i < result.modules.size(); ++i) {
     const placed_module& module = result.modules[i];
@@ -44,7 +44,7 @@ void expect_legal(const netlist& blocks, const placement& result, const fixed_ou
       EXPECT_GE(ratio, own.min_ratio * (1 - 1e-12L));
       EXPECT_LE(ratio, own.max_ratio * (1 + 1e-12L));
     }
-    EXPECT_TRUE(inside(shape, result.outline, slack));
+    EXPECT_TRUE(inside(shape, result.bounding_box, slack));
     if (outline.width > 0) {
       EXPECT_LE(shape.x + shape.width, outline.width);
       EXPECT_LE(shape.y + shape.height, outline.height);
@@ -71,7 +71,7 @@ placement curves_placement(const std::vector<leaf_shapes>& leaves, const symbols
 
 }  // namespace
 
-// Soft blocks in rows and columns, nested, whose outline their areas fill exactly: each takes
+// Soft blocks in rows and columns, nested, whose bounding box their areas fill exactly: each takes
 // the side its cut shares, and its area the other; none is left a sliver of dead space, however
 // coarsely the curves' shapes sample the blocks.
 TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
@@ -127,10 +127,10 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
     const placement sized =
         size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
     const double slack = 1e-12 * static_cast<double>(c.outline.width + c.outline.height);
-    EXPECT_NEAR(static_cast<double>(sized.outline.width), static_cast<double>(c.outline.width),
+    EXPECT_NEAR(static_cast<double>(sized.bounding_box.width), static_cast<double>(c.outline.width),
                 slack);
-    EXPECT_NEAR(static_cast<double>(sized.outline.height), static_cast<double>(c.outline.height),
-                slack);
+    EXPECT_NEAR(static_cast<double>(sized.bounding_box.height),
+                static_cast<double>(c.outline.height), slack);
     EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
     ASSERT_EQ(sized.modules.size(), c.shapes.size());
     for (std::size_t k = 0; k < c.shapes.size(); ++k) {
@@ -142,8 +142,8 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
       EXPECT_NEAR(static_cast<double>(shape.width), static_cast<double>(wanted.width), slack);
       EXPECT_NEAR(static_cast<double>(shape.height), static_cast<double>(wanted.height), slack);
     }
-    const bool fits =
-        sized.outline.width <= c.outline.width && sized.outline.height <= c.outline.height;
+    const bool fits = sized.bounding_box.width <= c.outline.width &&
+                      sized.bounding_box.height <= c.outline.height;
     expect_legal(blocks, sized, fits ? c.outline : fixed_outline{});
   }
 }
@@ -159,9 +159,9 @@ TEST(SoftSizingTest, ClosesTheDeadSpaceBesideHardBlocks) {
   const symbols topology{0, 1, STACKED_CUT, 2, SIDE_BY_SIDE_CUT};
   const placement given = curves_placement(leaves, topology);
   const placement sized = size_soft_blocks(leaves, topology, {}, given);
-  EXPECT_GT(given.outline.width * given.outline.height, 430);
-  EXPECT_NEAR(static_cast<double>(sized.outline.width), 21.5, 1e-12);
-  EXPECT_EQ(sized.outline.height, 20);
+  EXPECT_GT(given.bounding_box.width * given.bounding_box.height, 430);
+  EXPECT_NEAR(static_cast<double>(sized.bounding_box.width), 21.5, 1e-12);
+  EXPECT_EQ(sized.bounding_box.height, 20);
   EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-9);
   expect_legal(blocks, sized, {});
 }
@@ -224,9 +224,9 @@ TEST(SoftSizingTest, SizesRandomMixedSetsLegallyAndNeverWorse) {
     const placement given = curves_placement(leaves, topology, outline);
     const sizing_goal goal{outline, false, {}};
     const placement sized = size_soft_blocks(leaves, topology, goal, given);
-    EXPECT_FALSE(sized_better(goal, given.outline, sized.outline));
-    const bool fits = outline.width > 0 && sized.outline.width <= outline.width &&
-                      sized.outline.height <= outline.height;
+    EXPECT_FALSE(sized_better(goal, given.bounding_box, sized.bounding_box));
+    const bool fits = outline.width > 0 && sized.bounding_box.width <= outline.width &&
+                      sized.bounding_box.height <= outline.height;
     expect_legal(blocks, sized, fits ? outline : fixed_outline{});
   }
 }
@@ -278,7 +278,7 @@ TEST(SoftSizingTest, SearchEndsWithALegalPlacementOfAMixedSet) {
     const std::string text = report.str();
     const std::string head = "Ending Cost: ";
     const long double reported = std::stold(text.substr(text.find(head) + head.size()));
-    const long double area = ending.layout.outline.width * ending.layout.outline.height;
+    const long double area = ending.layout.bounding_box.width * ending.layout.bounding_box.height;
     EXPECT_NEAR(static_cast<double>(reported), static_cast<double>(area),
                 static_cast<double>(1e-5L * area));
     if (!outlined) {
@@ -325,7 +325,7 @@ TEST(SoftSizingTest, RefinesItsFirstSizing) {
     const symbols topology = alternating_topology(64);
     const placement given = curves_placement(leaves, topology);
     const auto dead = [&blocks](const placement& each) {
-      return 1 - blocks.block_area() / (each.outline.width * each.outline.height);
+      return 1 - blocks.block_area() / (each.bounding_box.width * each.bounding_box.height);
     };
     const placement first = sizing_pass(leaves, sizing_leaves(leaves), topology, {}, given);
     const placement sized = size_soft_blocks(leaves, topology, {}, given);

@@ -124,10 +124,10 @@ std::vector<drawn_module> drawn_modules(const std::vector<element>& elements) {
   return modules;
 }
 
-// Checks the panel's modules and outline against `layout`, drawn at `scale` from the panel's
+// Checks the panel's modules and bounding box against `layout`, drawn at `scale` from the panel's
 // lower-left corner with y flipped.
 void expect_panel(const placement& layout, double left, double scale,
-                  const std::vector<drawn_module>& drawn, const element& outline) {
+                  const std::vector<drawn_module>& drawn, const element& box) {
   ASSERT_EQ(drawn.size(), layout.modules.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const placed_module& module = layout.modules[i];
@@ -143,12 +143,12 @@ void expect_panel(const placement& layout, double left, double scale,
     EXPECT_NEAR(drawn[i].width, width * scale, PIXEL_SLACK);
     EXPECT_NEAR(drawn[i].height, height * scale, PIXEL_SLACK);
   }
-  const auto width = static_cast<double>(layout.outline.width);
-  const auto height = static_cast<double>(layout.outline.height);
-  EXPECT_NEAR(outline.number("x"), left, PIXEL_SLACK);
-  EXPECT_NEAR(outline.number("y"), PANEL_BOTTOM - height * scale, PIXEL_SLACK);
-  EXPECT_NEAR(outline.number("width"), width * scale, PIXEL_SLACK);
-  EXPECT_NEAR(outline.number("height"), height * scale, PIXEL_SLACK);
+  const auto width = static_cast<double>(layout.bounding_box.width);
+  const auto height = static_cast<double>(layout.bounding_box.height);
+  EXPECT_NEAR(box.number("x"), left, PIXEL_SLACK);
+  EXPECT_NEAR(box.number("y"), PANEL_BOTTOM - height * scale, PIXEL_SLACK);
+  EXPECT_NEAR(box.number("width"), width * scale, PIXEL_SLACK);
+  EXPECT_NEAR(box.number("height"), height * scale, PIXEL_SLACK);
 }
 
 long double read_number(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
@@ -167,8 +167,10 @@ placement read_placement(const std::string& table) {
     module.shape = {read_number(fields[1]), read_number(fields[2]), read_number(fields[3]),
                     read_number(fields[4])};
     module.turned = fields[5] == "1";
-    layout.outline.width = std::max(layout.outline.width, module.shape.x + module.shape.width);
-    layout.outline.height = std::max(layout.outline.height, module.shape.y + module.shape.height);
+    layout.bounding_box.width =
+        std::max(layout.bounding_box.width, module.shape.x + module.shape.width);
+    layout.bounding_box.height =
+        std::max(layout.bounding_box.height, module.shape.y + module.shape.height);
     layout.modules.push_back(module);
   }
   return layout;
@@ -251,7 +253,7 @@ std::vector<picture_case> picture_cases() {
 }
 
 // Both floorplans at one scale, the larger filling its panel; every module where the placement
-// puts it, y flipped to the page, with its name and its turn; each outline around its modules.
+// puts it, y flipped to the page, with its name and its turn; each bounding box around its modules.
 void expect_modules_where_placed(const picture_case& c, const lab_run& result,
                                  const std::vector<element>& elements) {
   module_table modules;
@@ -262,28 +264,28 @@ void expect_modules_where_placed(const picture_case& c, const lab_run& result,
       read_placement(result.placement_table)};
   double scale = std::numeric_limits<double>::infinity();
   for (const placement& layout : layouts) {
-    scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.outline.width),
-                      PANEL_HEIGHT / static_cast<double>(layout.outline.height)});
+    scale = std::min({scale, PANEL_WIDTH / static_cast<double>(layout.bounding_box.width),
+                      PANEL_HEIGHT / static_cast<double>(layout.bounding_box.height)});
   }
   const std::vector<drawn_module> drawn = drawn_modules(elements);
-  const auto outlines = of_class(elements, "rect", "outline");
-  ASSERT_EQ(outlines.size(), 2u);
+  const auto boxes = of_class(elements, "rect", "outline");
+  ASSERT_EQ(boxes.size(), 2u);
   ASSERT_EQ(drawn.size(), layouts[0].modules.size() + layouts[1].modules.size());
   const auto split = drawn.begin() + static_cast<std::ptrdiff_t>(layouts[0].modules.size());
   {
     SCOPED_TRACE("initial");
-    expect_panel(layouts[0], PANEL_LEFTS[0], scale, {drawn.begin(), split}, *outlines[0]);
+    expect_panel(layouts[0], PANEL_LEFTS[0], scale, {drawn.begin(), split}, *boxes[0]);
   }
   {
     SCOPED_TRACE("ending");
-    expect_panel(layouts[1], PANEL_LEFTS[1], scale, {split, drawn.end()}, *outlines[1]);
+    expect_panel(layouts[1], PANEL_LEFTS[1], scale, {split, drawn.end()}, *boxes[1]);
   }
-  // The dead space is hatched inside each outline.
+  // The dead space is hatched inside each bounding box.
   const auto dead = of_class(elements, "rect", "dead");
   ASSERT_EQ(dead.size(), 2u);
   for (int panel = 0; panel < 2; ++panel) {
     for (const char* attribute : {"x", "y", "width", "height"}) {
-      EXPECT_EQ(dead[panel]->get(attribute), outlines[panel]->get(attribute)) << attribute;
+      EXPECT_EQ(dead[panel]->get(attribute), boxes[panel]->get(attribute)) << attribute;
     }
   }
 }

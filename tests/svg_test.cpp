@@ -84,7 +84,7 @@ TEST_F(SvgFileTest, PictureIsWellFormedAndSelfContained) {
 // A floorplan of one block, numbered 0, of `width` by `height`.
 placement one_block(long double width, long double height) {
   placement layout;
-  layout.outline = {0, 0, width, height};
+  layout.bounding_box = {0, 0, width, height};
   layout.modules.push_back({EMPTY_MARK, {0, 0, width, height}, 0, false, 0});
   return layout;
 }
@@ -452,7 +452,7 @@ TEST(SvgTest, PackingStepsAreShadedAndNamed) {
   }
 }
 
-// A floorplan that costs more than its outline's area (the thorough search's penalty beyond
+// A floorplan that costs more than its bounding box's area (the thorough search's penalty beyond
 // the aspect bounds) says so in its caption; one that costs its area does not.
 TEST(SvgTest, PenalisedCostIsCaptioned) {
   module_table modules;
@@ -491,7 +491,7 @@ TEST_F(SvgFileTest, FloorplanWithoutShapeSaysSo) {
 // label stands only where it fits, and a long topology is cut short.
 TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
   placement layout;
-  layout.outline = {0, 0, 100, 50};
+  layout.bounding_box = {0, 0, 100, 50};
   layout.modules.push_back({EMPTY_MARK, {0, 0, 99, 50}, 0, false, 0});
   layout.modules.push_back({EMPTY_MARK, {99, 0, 1, 50}, 0, false, 1});
   const std::string topology =
@@ -631,9 +631,9 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
     const char* label;
     point from;
     point to;
-    std::string line;     // as drawn; empty for none
-    std::string outline;  // the floorplan's outline as drawn
-    std::string end;      // the arrowhead's path, empty for none
+    std::string line;  // as drawn; empty for none
+    std::string box;   // the floorplan's bounding box as drawn
+    std::string end;   // the arrowhead's path, empty for none
   } cases[] = {
       {"near on the right: the view holds it, at a scale of 550 / 120",
        {50, 25},
@@ -687,7 +687,7 @@ TEST_F(SvgRangeTest, NetLinesStayOnTheEndingPanel) {
     } else {
       EXPECT_NE(svg.find(c.line), std::string::npos) << svg.substr(ending, 900);
     }
-    EXPECT_NE(svg.find(c.outline, ending), std::string::npos) << svg.substr(ending, 900);
+    EXPECT_NE(svg.find(c.box, ending), std::string::npos) << svg.substr(ending, 900);
     if (c.end.empty()) {
       EXPECT_EQ(svg.find("class=\"net-end\""), std::string::npos);
     } else {

@@ -225,7 +225,7 @@ std::string load_case(const search_case& c, module_table& modules) {
   return chain;
 }
 
-// A seeded search: the ending placement is sound, its outline is the best floorplan's (the
+// A seeded search: the ending placement is sound, its bounding box is the best floorplan's (the
 // printed cost when it lies within the bounds), and it lies within them.
 TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
   for (const search_case& c : SEARCH_CASES) {
@@ -241,11 +241,11 @@ TEST(ThoroughTest, EndingFloorplanIsTheBestSeenAndSoundlyPlaced) {
     EXPECT_EQ(record.ending().topology, ending);
     const placement& layout = record.ending().layout;
     expect_sound_geometry(layout, ending, modules.slots());
-    const long double ratio = layout.outline.width / layout.outline.height;
+    const long double ratio = layout.bounding_box.width / layout.bounding_box.height;
     EXPECT_GE(ratio, MIN_ASPECT_RATIO);
     EXPECT_LE(ratio, MAX_ASPECT_RATIO);
     std::ostringstream area;
-    area << layout.outline.width * layout.outline.height;
+    area << layout.bounding_box.width * layout.bounding_box.height;
     EXPECT_EQ(area.str(), value_after(out.str(), "Ending Cost: "));
     ASSERT_FALSE(record.curve().empty());
     EXPECT_EQ(record.curve().back().best_area, record.ending().area);
@@ -937,13 +937,13 @@ TEST(ThoroughScheduleTest, AnOutlineTouchedExactlyIsReportedAsAFit) {
     std::ostringstream out;
     std::srand(seed);
     struct ending_recorder : run_observer {
-      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      void finished(const floorplan_view& ending) override { box = ending.layout->bounding_box; }
       [[nodiscard]] bool reads_candidates() const override { return false; }
-      rectangle outline;
+      rectangle box;
     } ending;
     anneal_thorough(chain, block_leaves(blocks), names.write, out, std::rand, &ending, true, &cost);
-    EXPECT_LE(ending.outline.width, 40);
-    EXPECT_LE(ending.outline.height, 20);
+    EXPECT_LE(ending.box.width, 40);
+    EXPECT_LE(ending.box.height, 20);
     EXPECT_EQ(value_after(out.str(), "Ending Cost: "), "800");  // the outline
   }
 }
@@ -988,16 +988,16 @@ TEST(ThoroughScheduleTest, EqualBlocksEndOnTheirGrid) {
     std::ostringstream out;
     std::srand(2);
     struct ending_recorder : run_observer {
-      void finished(const floorplan_view& ending) override { outline = ending.layout->outline; }
+      void finished(const floorplan_view& ending) override { box = ending.layout->bounding_box; }
       [[nodiscard]] bool reads_candidates() const override { return false; }
-      rectangle outline;
+      rectangle box;
     } ending;
     anneal_thorough(chain, block_leaves(blocks), names.write, out, std::rand, &ending, true,
                     outlined ? &cost : nullptr);
-    EXPECT_EQ(ending.outline.width * ending.outline.height, c.count * c.width * c.height);
+    EXPECT_EQ(ending.box.width * ending.box.height, c.count * c.width * c.height);
     if (outlined) {
-      EXPECT_LE(ending.outline.width, c.outline.width);
-      EXPECT_LE(ending.outline.height, c.outline.height);
+      EXPECT_LE(ending.box.width, c.outline.width);
+      EXPECT_LE(ending.box.height, c.outline.height);
     }
   }
 }

@@ -113,7 +113,7 @@ long double placement::module_area() const {
 
 placement place_floorplan(const tree& root) {
   placement result;
-  result.outline = placer(result).place(root, 0, 0, 0, true);
+  result.bounding_box = placer(result).place(root, 0, 0, 0, true);
   return result;
 }
 

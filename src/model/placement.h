@@ -47,11 +47,11 @@ struct placed_cut {
 };
 
 struct placement {
-  rectangle outline;                   // the root's slot 0 at the origin
+  rectangle bounding_box;              // the root's slot 0 at the origin
   std::vector<placed_module> modules;  // in the order of the topology
   std::vector<placed_cut> cuts;        // in pre-order, the root first
   std::string unplaced;                // names of the leaves that got no rectangle, in order
-  long double dead_area = 0;           // outline area less the modules' areas, cut by cut
+  long double dead_area = 0;           // box's area less the modules' areas, cut by cut
 
   [[nodiscard]] long double module_area() const;
 };

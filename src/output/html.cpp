@@ -83,11 +83,11 @@ std::size_t number_of(const placed_module& module) {
                            : static_cast<std::size_t>(static_cast<unsigned char>(module.name));
 }
 
-// A placement as the page reads it: its outline's sides and, for each module, its number, its
+// A placement as the page reads it: its bounding box's sides and, for each module, its number, its
 // lower-left corner, its sides and whether it is turned.
 void write_layout(const placement& layout, std::ostream& out) {
-  out << "{\"w\":" << json_number(layout.outline.width)
-      << ",\"h\":" << json_number(layout.outline.height) << ",\"b\":[";
+  out << "{\"w\":" << json_number(layout.bounding_box.width)
+      << ",\"h\":" << json_number(layout.bounding_box.height) << ",\"b\":[";
   bool first = true;
   for (const placed_module& module : layout.modules) {
     out << (first ? "" : ",") << number_of(module) << ',' << json_number(module.shape.x) << ','

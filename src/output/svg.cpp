@@ -286,16 +286,16 @@ page_box module_box(const placed_module& module, const panel_frame& frame) {
   return {x, frame.bottom - on_page(module.shape.y, frame.scale) - height, width, height};
 }
 
-// The panel of a floorplan with nothing to draw: its outline is no positive finite rectangle,
-// or a module has no shape.
+// The panel of a floorplan with nothing to draw: its bounding box is no positive finite
+// rectangle (the note calls it the outline), or a module has no shape.
 void write_no_placement(const placement& layout, double left, std::ostream& out) {
   rect_element(out, left, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, "empty");
   text_element(out, left + PANEL_WIDTH / 2, PANEL_TOP + PANEL_HEIGHT / 2, "note",
-               "no placement: " +
-                   (layout.unplaced.empty()
-                        ? "its outline, " + readable(layout.outline.width) + " × " +
-                              readable(layout.outline.height) + ", is no positive finite rectangle"
-                        : "no shape for " + xml_escaped(layout.unplaced)));
+               "no placement: " + (layout.unplaced.empty()
+                                       ? "its outline, " + readable(layout.bounding_box.width) +
+                                             " × " + readable(layout.bounding_box.height) +
+                                             ", is no positive finite rectangle"
+                                       : "no shape for " + xml_escaped(layout.unplaced)));
 }
 
 // The black corner of a module turned by a quarter turn, at the upper right of `box`.
@@ -342,13 +342,13 @@ void write_module(const placed_module& module, const page_box& box, const char* 
   write_module_label(name, box, block_names != nullptr, out);
 }
 
-// A floorplan that has a placement: its outline hatched, so that whatever the modules leave
-// uncovered shows as dead space; the modules over it; the outline's frame; then the extras.
+// A floorplan that has a placement: its bounding box hatched, so that whatever the modules
+// leave uncovered shows as dead space; the modules over it; the box's frame; then the extras.
 void write_placed_floorplan(const placement& layout, const panel_frame& frame,
                             const std::vector<std::string>* block_names,
                             const picture_extras& extras, bool ending, std::ostream& out) {
-  const double width = on_page(layout.outline.width, frame.scale);
-  const double height = on_page(layout.outline.height, frame.scale);
+  const double width = on_page(layout.bounding_box.width, frame.scale);
+  const double height = on_page(layout.bounding_box.height, frame.scale);
   rect_element(out, frame.corner_left, frame.bottom - height, width, height, "dead");
   std::size_t colour = 0;
   for (const placed_module& module : layout.modules) {
@@ -359,19 +359,20 @@ void write_placed_floorplan(const placement& layout, const panel_frame& frame,
   write_extras(extras, ending, frame, out);
 }
 
-// The share of the floorplan's outline that no module covers, in percent. Where the areas are
-// too large for their difference, the share that the modules leave of the outline on the page.
+// The share of the floorplan's bounding box that no module covers, in percent. Where the areas
+// are too large for their difference, the share that the modules leave of the box on the page.
 double dead_share_of(const placement& layout, long double scale) {
-  const long double outline_area = layout.outline.width * layout.outline.height;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
   const double dead_share =
-      outline_area > 0 ? static_cast<double>(layout.dead_area / outline_area) * 100 : 0;
+      box_area > 0 ? static_cast<double>(layout.dead_area / box_area) * 100 : 0;
   if (std::isfinite(dead_share) || !finite_positive(scale)) return dead_share;
   long double covered = 0;
   for (const placed_module& module : layout.modules) {
     covered += (module.shape.width * scale) * (module.shape.height * scale);
   }
-  const long double page_area = (layout.outline.width * scale) * (layout.outline.height * scale);
-  // Rounded lengths may cover a hair more than the outline: that is no dead space.
+  const long double page_area =
+      (layout.bounding_box.width * scale) * (layout.bounding_box.height * scale);
+  // Rounded lengths may cover a hair more than the bounding box: that is no dead space.
   return std::max(0.0, static_cast<double>((1 - covered / page_area) * 100));
 }
 
@@ -379,10 +380,10 @@ double dead_share_of(const placement& layout, long double scale) {
 // the penalty. A benchmark's cost within a hair of its area, by rounding, is its area.
 std::string penalty_note(const recorded_floorplan& floorplan, bool named_blocks) {
   const placement& layout = floorplan.layout;
-  const long double outline_area = layout.outline.width * layout.outline.height;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
   const bool area_alone =
-      floorplan.area == outline_area || std::isnan(floorplan.area) ||
-      (named_blocks && std::fabs(floorplan.area - outline_area) <= 1e-9L * outline_area);
+      floorplan.area == box_area || std::isnan(floorplan.area) ||
+      (named_blocks && std::fabs(floorplan.area - box_area) <= 1e-9L * box_area);
   return area_alone ? std::string()
                     : "; cost " + readable(floorplan.area) + " with the aspect-ratio penalty";
 }
@@ -403,8 +404,9 @@ void write_caption(const recorded_floorplan& floorplan, double left, long double
                                     : std::string("dead space unknown");
   const std::string lines[] = {
       "Topology: " + xml_escaped(shown),
-      "Width × height: " + readable(layout.outline.width) + " × " + readable(layout.outline.height),
-      "Area: " + readable(layout.outline.width * layout.outline.height) + ", of which " +
+      "Width × height: " + readable(layout.bounding_box.width) + " × " +
+          readable(layout.bounding_box.height),
+      "Area: " + readable(layout.bounding_box.width * layout.bounding_box.height) + ", of which " +
           dead_text + penalty_note(floorplan, named_blocks)};
   double y = CAPTION_TOP;
   for (const std::string& line : lines) {
@@ -420,7 +422,7 @@ void write_floorplan(const recorded_floorplan& floorplan, double left, const pan
                      bool ending = false) {
   const placement& layout = floorplan.layout;
   text_element(out, left, PANEL_TOP - 10, "heading", heading);
-  if (!finite_positive(layout.outline.width) || !finite_positive(layout.outline.height) ||
+  if (!finite_positive(layout.bounding_box.width) || !finite_positive(layout.bounding_box.height) ||
       !finite_positive(view.scale)) {
     write_no_placement(layout, left, out);
   } else {
@@ -1070,15 +1072,15 @@ panel_view view_holding(long double width, long double height,
 }
 
 // One scale for both floorplans: the larger of them fills its panel. Taken in long double, as
-// the outlines are: their sides may lie beyond any double. Infinite where neither has a
-// positive finite outline.
+// the bounding boxes are: their sides may lie beyond any double. Infinite where neither has a
+// positive finite bounding box.
 long double shared_scale(const run_recorder& run) {
   long double scale = std::numeric_limits<long double>::infinity();
   for (const recorded_floorplan* floorplan : {&run.initial(), &run.ending()}) {
-    const rectangle& outline = floorplan->layout.outline;
-    if (finite_positive(outline.width) && finite_positive(outline.height)) {
-      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / outline.width,
-                        static_cast<long double>(PANEL_HEIGHT) / outline.height});
+    const rectangle& box = floorplan->layout.bounding_box;
+    if (finite_positive(box.width) && finite_positive(box.height)) {
+      scale = std::min({scale, static_cast<long double>(PANEL_WIDTH) / box.width,
+                        static_cast<long double>(PANEL_HEIGHT) / box.height});
     }
   }
   return scale;
@@ -1089,12 +1091,11 @@ long double shared_scale(const run_recorder& run) {
 // there is one.
 long double own_scale(const recorded_floorplan& floorplan, long double shared,
                       const std::vector<std::string>* block_names, const picture_extras& extras) {
-  const rectangle& outline = floorplan.layout.outline;
-  if (block_names == nullptr || !finite_positive(outline.width) ||
-      !finite_positive(outline.height)) {
+  const rectangle& box = floorplan.layout.bounding_box;
+  if (block_names == nullptr || !finite_positive(box.width) || !finite_positive(box.height)) {
     return shared;
   }
-  const rectangle held = panel_box(outline, extras.fixed_outline);
+  const rectangle held = panel_box(box, extras.fixed_outline);
   return std::min(static_cast<long double>(PANEL_WIDTH) / held.width,
                   static_cast<long double>(PANEL_HEIGHT) / held.height);
 }
@@ -1107,7 +1108,7 @@ panel_view ending_view(const recorded_floorplan& floorplan, long double shared,
   if (block_names == nullptr || extras.ending_net_lines.empty() || !finite_positive(own)) {
     return panel_view{own};
   }
-  const rectangle held = panel_box(floorplan.layout.outline, extras.fixed_outline);
+  const rectangle held = panel_box(floorplan.layout.bounding_box, extras.fixed_outline);
   return view_holding(held.width, held.height, extras.ending_net_lines);
 }
 

@@ -361,8 +361,8 @@ std::optional<int> check_terminal_reach(const netlist& blocks, const lab_setting
 placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
   return [&blocks, &cost](const placement& layout) {
     floorplan_measures measured;
-    measured.width = layout.outline.width;
-    measured.height = layout.outline.height;
+    measured.width = layout.bounding_box.width;
+    measured.height = layout.bounding_box.height;
     measured.area = measured.width * measured.height;
     const std::optional<fixed_outline> outline = cost.outline();
     measured.fits = !outline || fits_outline(*outline, layout);
@@ -503,7 +503,8 @@ ending_measure benchmark_measure(const benchmark_run& run) {
     const std::optional<fixed_outline>& outline = run.goal.outline;
     if (outline) outcome.fits = fits_outline(*outline, layout);
     if (!outcome.fits) {
-      outcome.miss_penalty = outline_penalty(*outline, layout.outline.width, layout.outline.height);
+      outcome.miss_penalty =
+          outline_penalty(*outline, layout.bounding_box.width, layout.bounding_box.height);
     }
   };
 }

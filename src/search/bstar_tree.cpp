@@ -201,7 +201,7 @@ struct tree_reading {
       : layout(placed),
         nodes(placed.modules.size()),
         in_tree(placed.modules.size(), false),
-        slack(1e-9L * (placed.outline.width + placed.outline.height)) {
+        slack(1e-9L * (placed.bounding_box.width + placed.bounding_box.height)) {
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const placed_module& module = layout.modules[k];
       nodes[k].block = static_cast<block_number>(module.block);
@@ -306,8 +306,8 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves) {
   placement layout;
-  layout.outline = {0, 0, static_cast<long double>(packed.width()),
-                    static_cast<long double>(packed.height())};
+  layout.bounding_box = {0, 0, static_cast<long double>(packed.width()),
+                         static_cast<long double>(packed.height())};
   long double blocks_area = 0;
   for (const int node : packed.order()) {
     const packed_block& at = packed.at()[static_cast<std::size_t>(node)];
@@ -320,7 +320,7 @@ placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
     layout.modules.push_back(module);
     blocks_area += module.shape.width * module.shape.height;
   }
-  layout.dead_area = layout.outline.width * layout.outline.height - blocks_area;
+  layout.dead_area = layout.bounding_box.width * layout.bounding_box.height - blocks_area;
   return layout;
 }
 

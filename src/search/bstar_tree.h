@@ -126,7 +126,8 @@ const leaf_sides& sides_of(const bstar_tree& tree, int node,
                            const std::vector<leaf_shapes>& leaves);
 
 // The packed tree as a placement: every block (numbered, in the tree's pre-order) where the
-// packing put it, no cuts, the box they take as its outline and what it leaves as dead space.
+// packing put it, no cuts, its bounding box (the box the blocks take) and what it leaves as dead
+// space.
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves);
 

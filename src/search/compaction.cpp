@@ -30,7 +30,7 @@ bool facing(const rectangle& one, const rectangle& other, bool horizontal) {
   return a.low < b.high && b.low < a.high;
 }
 
-// The outline and dead space of the blocks where they now lie; no cuts.
+// The bounding box and dead space of the blocks where they now lie; no cuts.
 void settle(placement& layout) {
   long double width = 0;
   long double height = 0;
@@ -38,7 +38,7 @@ void settle(placement& layout) {
     width = std::max(width, module.shape.x + module.shape.width);
     height = std::max(height, module.shape.y + module.shape.height);
   }
-  layout.outline = {0, 0, width, height};
+  layout.bounding_box = {0, 0, width, height};
   layout.cuts.clear();
   layout.dead_area = width * height - layout.module_area();
 }
@@ -118,7 +118,7 @@ std::optional<placement> compacted(const placement& layout, const placement_cost
     best_cost = trial_cost;
   }
   const placement& best = kept ? *kept : layout;
-  const rectangle& extent = best.outline;
+  const rectangle& extent = best.bounding_box;
   const bool fits = outline && extent.width <= outline->width && extent.height <= outline->height;
   const long double width = fits ? outline->width : extent.width;
   const long double height = fits ? outline->height : extent.height;
@@ -138,13 +138,13 @@ void compacting_observer::finished(const floorplan_view& ending) {
   } else {
     compacted_ = layout;
   }
-  const long double area = compacted_.outline.width * compacted_.outline.height;
+  const long double area = compacted_.bounding_box.width * compacted_.bounding_box.height;
   next_.finished({nullptr, &compacted_, ending.topology, kept_ ? area : ending.area});
 }
 
 void compacting_observer::write_report(std::ostream& out) const {
   if (kept_) {
-    out << "Compacted: yes, area " << compacted_.outline.width * compacted_.outline.height
+    out << "Compacted: yes, area " << compacted_.bounding_box.width * compacted_.bounding_box.height
         << std::endl;
   } else {
     out << "Compacted: no (no push costs less)" << std::endl;

@@ -18,8 +18,8 @@
 namespace floorplan {
 
 // The blocks of `layout` pushed left (toward x = 0), each as far as the blocks that overlap it
-// in y and lie left of it allow; the outline and the dead space follow the blocks, and the cuts
-// are left out (they no longer hold).
+// in y and lie left of it allow; the bounding box and the dead space follow the blocks, and the
+// cuts are left out (they no longer hold).
 placement pushed_left(const placement& layout);
 // The same downward.
 placement pushed_down(const placement& layout);

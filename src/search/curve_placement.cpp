@@ -25,9 +25,9 @@ void choose_cuts(const evaluated_topology& evaluated, std::size_t position, std:
 placement curve_placement::place(const evaluated_topology& evaluated, std::size_t chosen) const {
   placement result;
   const shape_point& shape = (*evaluated.vertices.back().at)[chosen];
-  result.outline = region_of(0, 0, shape);
+  result.bounding_box = region_of(0, 0, shape);
   const rectangle extent = place(evaluated, evaluated.topology.size() - 1, chosen, 0, 0, result);
-  if (leaves_.exact_sums()) result.outline = extent;
+  if (leaves_.exact_sums()) result.bounding_box = extent;
   return result;
 }
 

@@ -123,7 +123,7 @@ bool weighted_cost::fits_as_placed(const shape_curves& curves, long double width
   if (misses_past_margin(width, height)) return false;
   // Within the margin, as a floorplan that touches the outline is (blocks of whole sides in an
   // outline of whole sides, say): judged as the report judges it, from its placement.
-  const rectangle extent = curves.place().outline;
+  const rectangle extent = curves.place().bounding_box;
   return extent.width <= outline_->width && extent.height <= outline_->height;
 }
 

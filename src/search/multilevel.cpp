@@ -340,7 +340,7 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
     // Each cluster's floorplan as the level above placed it: as found, or turned over.
     const placement above =
         place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
-    result.level_areas[level + 1] = above.outline.width * above.outline.height;
+    result.level_areas[level + 1] = above.bounding_box.width * above.bounding_box.height;
     std::vector<symbols> chosen = made.inside[level];
     for (const placed_module& module : above.modules) {
       const auto cluster = static_cast<std::size_t>(module.block);
@@ -352,7 +352,7 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   }
   if (plan.refine) plan.refine(0, blocks, topology);
   result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
-  result.level_areas[0] = result.layout.outline.width * result.layout.outline.height;
+  result.level_areas[0] = result.layout.bounding_box.width * result.layout.bounding_box.height;
   result.topology = std::move(topology);
   return result;
 }
@@ -404,13 +404,13 @@ void anneal_multilevel(const netlist& blocks, const symbols& start_topology,
   }
   const placement initial = place_level(blocks, start_topology, told.outline, told.bounds);
   const std::string initial_written = write(start_topology);
-  const long double initial_area = initial.outline.width * initial.outline.height;
+  const long double initial_area = initial.bounding_box.width * initial.bounding_box.height;
   write_initial_report(out, initial_written, initial_area);
   if (observer != nullptr) observer->started({nullptr, &initial, initial_written, initial_area});
   const auto seed = static_cast<std::uint32_t>(draw());
   const multilevel_result result = multilevel_floorplan(blocks, told, seed);
   const std::string written = write(result.topology);
-  const long double area = result.layout.outline.width * result.layout.outline.height;
+  const long double area = result.layout.bounding_box.width * result.layout.bounding_box.height;
   if (observer != nullptr) observer->finished({nullptr, &result.layout, written, area});
   write_ending_report(out, written, area);
 }

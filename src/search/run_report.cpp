@@ -27,13 +27,13 @@ bool report_written(std::ostream& out, const std::string& program, std::ostream&
 }
 
 bool fits_outline(const fixed_outline& outline, const placement& layout) {
-  return layout.outline.width <= outline.width && layout.outline.height <= outline.height;
+  return layout.bounding_box.width <= outline.width && layout.bounding_box.height <= outline.height;
 }
 
 void write_dead_space_report(long double block_area, const placement& layout,
                              const std::optional<long double>& wirelength, std::ostream& out) {
-  const long double outline = layout.outline.width * layout.outline.height;
-  const long double dead = outline > 0 ? 100 * (outline - block_area) / outline : 0;
+  const long double box_area = layout.bounding_box.width * layout.bounding_box.height;
+  const long double dead = box_area > 0 ? 100 * (box_area - block_area) / box_area : 0;
   out << "Dead space: " << std::fixed << std::setprecision(2) << dead << " %" << std::defaultfloat
       << std::setprecision(6) << std::endl;
   if (wirelength) out << "Wirelength (HPWL): " << *wirelength << std::endl;
@@ -42,7 +42,7 @@ void write_dead_space_report(long double block_area, const placement& layout,
 void write_outline_report(const fixed_outline& outline, const placement& layout,
                           std::ostream& out) {
   out << "Outline: " << outline.width << " x " << outline.height << std::endl;
-  const rectangle& extent = layout.outline;
+  const rectangle& extent = layout.bounding_box;
   if (fits_outline(outline, layout)) {
     out << "Fits: yes" << std::endl;
   } else {
@@ -51,7 +51,7 @@ void write_outline_report(const fixed_outline& outline, const placement& layout,
 }
 
 void write_aspect_report(const aspect_bounds& bounds, const placement& layout, std::ostream& out) {
-  const long double ratio = layout.outline.width / layout.outline.height;
+  const long double ratio = layout.bounding_box.width / layout.bounding_box.height;
   if (bounds.within(ratio)) return;
   out << "Aspect ratio: " << ratio << ", beyond the bounds " << bounds.low << " to " << bounds.high
       << ": the Ending Cost is the area times a penalty of " << aspect_penalty(ratio, bounds)

@@ -99,7 +99,7 @@ class bottom_up_placer {
 
   placement place() {
     placement result;
-    result.outline = place(topology_.size() - 1, 0, 0, result);
+    result.bounding_box = place(topology_.size() - 1, 0, 0, result);
     return result;
   }
 
@@ -285,7 +285,7 @@ placement sizing_pass(const std::vector<leaf_shapes>& leaves, std::vector<leaf_s
   if (choose) choose(curves);
   placement best = given;
   const auto consider = [&goal, &best](placement candidate) {
-    if (sized_better(goal, candidate.outline, best.outline)) best = std::move(candidate);
+    if (sized_better(goal, candidate.bounding_box, best.bounding_box)) best = std::move(candidate);
   };
   consider(curves.place());
   std::vector<bool> hard(leaves.size(), false);
@@ -304,8 +304,8 @@ placement sizing_pass(const std::vector<leaf_shapes>& leaves, std::vector<leaf_s
     const shape_point& chosen = root[curves.chosen()];
     from_point(chosen);
     // Short of the outline, any root shape that fits it serves better.
-    const bool fits =
-        best.outline.width <= goal.outline.width && best.outline.height <= goal.outline.height;
+    const bool fits = best.bounding_box.width <= goal.outline.width &&
+                      best.bounding_box.height <= goal.outline.height;
     if (goal.outline.width == 0 || fits) return best;
   }
   for (const shape_point& point : root) from_point(point);

@@ -36,9 +36,9 @@ class outcome_observer : public run_observer {
   void finished(const floorplan_view& ending) override {
     outcome_.ending_cost = ending.area;
     const placement layout = layout_of(ending);
-    outcome_.width = layout.outline.width;
-    outcome_.height = layout.outline.height;
-    const long double area = layout.outline.width * layout.outline.height;
+    outcome_.width = layout.bounding_box.width;
+    outcome_.height = layout.bounding_box.height;
+    const long double area = layout.bounding_box.width * layout.bounding_box.height;
     outcome_.dead_share = area > 0 && std::isfinite(area)
                               ? layout.dead_area / area
                               : std::numeric_limits<long double>::quiet_NaN();

@@ -562,7 +562,7 @@ class thorough_search {
     placement ending;
     if (sized_) {
       ending = sized_placement();
-      area = ending.outline.width * ending.outline.height;
+      area = ending.bounding_box.width * ending.bounding_box.height;
     } else if (observer != nullptr) {
       ending = curves_.place();
     }
