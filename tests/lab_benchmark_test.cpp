@@ -417,6 +417,7 @@ TEST_F(LabBenchmarkTest, MultilevelRunSaysItRecordsNoSteps) {
       {{}, ""},
       {{"--svg", "large.svg"}, note},
       {{"--trace", "large.csv"}, note},
+      {{"--html", "large.html"}, note},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputs.empty() ? "no outputs" : c.outputs.front());
