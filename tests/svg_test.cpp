@@ -528,7 +528,7 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
 // A floorplan of 100 by 50 that was to fit an outline of 200 by 50: the outline sets the scale
 // of both panels (the wider of the two fills its panel) and is drawn on both at the floorplan's
 // corner; the chosen block's net lines and a cluster's region only on the ending floorplan, and
-// none of it without extras.
+// none of it, nor its style, without extras.
 TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   const placement layout = one_block(100, 50);
   const run_recorder recorder = still_run(layout);
@@ -571,6 +571,13 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   EXPECT_EQ(plain.str().find("class=\"net\""), std::string::npos);
   EXPECT_EQ(plain.str().find("cluster"), std::string::npos);
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
+
+  // An outline and nets without clusters: the clusters' style too is left out.
+  extras.ending_regions.clear();
+  std::ostringstream unclustered;
+  write_svg(recorder, "outline", unclustered, {}, &names, extras);
+  EXPECT_NE(unclustered.str().find(".fixed-outline{"), std::string::npos);
+  EXPECT_EQ(unclustered.str().find("cluster"), std::string::npos);
 }
 
 // An outline far larger than its floorplan of 100 by 50 would draw the floorplan at no size:

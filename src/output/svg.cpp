@@ -1127,13 +1127,15 @@ void write_document_start(const std::string& escaped_title, double height,
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
-  if (extras.fixed_outline || !extras.ending_net_lines.empty() || !extras.ending_regions.empty()) {
+  if (extras.fixed_outline || !extras.ending_net_lines.empty()) {
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
            ".net-end{fill:#222;opacity:0.75}\n"
-           ".cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n"
            "</style>\n";
+  }
+  if (!extras.ending_regions.empty()) {
+    out << "<style>\n.cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n</style>\n";
   }
 }
 
