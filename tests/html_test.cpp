@@ -235,6 +235,40 @@ TEST_F(PageTest, ReplayRunsFromTheInitialToTheEndingFloorplan) {
   }
 }
 
+// The run chart of a run that recorded no steps (a multilevel run of more blocks than the flat
+// search takes) says so in its frame, with no curve; a run of steps draws its curves and no note.
+TEST_F(PageTest, RunChartSaysWhenTheRunRecordedNoSteps) {
+  std::string blocks = "UCSC blocks 1.0\n";
+  for (int k = 0; k < 320; ++k) {
+    const std::string w = std::to_string(3 + k % 5);
+    const std::string h = std::to_string(4 + k % 7);
+    blocks += "b" + std::to_string(k) + " hardrectilinear 4 (0, 0) (0, " + h + ") (" + w + ", " +
+              h + ") (" + w + ", 0)\n";
+  }
+  write_file(work_dir() / "large.blocks", blocks);
+  const struct {
+    std::vector<std::string> arguments;
+    bool noted;
+  } cases[] = {
+      {{"--blocks", "large.blocks", "--multilevel", "--jobs", "2"}, true},
+      {{"--input", FLOORPLAN_EXAMPLE}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--seed", "2", "--html", "page.html"});
+    const program_output made = run(FLOORPLAN_LAB_EXE, arguments);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string dom = dom_of("page.html");
+    const std::size_t chart = dom.find("id=\"chart\"");
+    ASSERT_NE(chart, std::string::npos);
+    const std::string drawn = dom.substr(chart, dom.find("</svg>", chart) - chart);
+    EXPECT_EQ(drawn.find("no steps: this search records none") != std::string::npos, c.noted)
+        << drawn;
+    EXPECT_EQ(drawn.find("<polyline") == std::string::npos, c.noted);
+  }
+}
+
 // The rows of the starts' table, in the order shown: each seed, and whether it is marked.
 std::vector<std::pair<std::string, bool>> start_rows(const std::string& dom) {
   static const std::regex row(

@@ -353,7 +353,7 @@ TEST_F(LabBenchmarkTest, UsageErrorsSayWhy) {
        "--trace-topology needs --trace: it writes each step's topology into the trace"},
       {{"--trace-topology", "--trace", "out.csv"}, "--trace-topology needs --blocks"},
       {{"--multilevel"}, "--multilevel needs --blocks"},
-      {{"--blocks", blocks, "--jobs", "2"}, "--jobs requires --starts"},
+      {{"--blocks", blocks, "--jobs", "2"}, "--jobs requires --starts or --multilevel"},
       {{"--blocks", blocks, "--representation", "sequence"}, "--representation"},
       {{"--representation", "bstar"}, "--representation needs --blocks"},
       {{"--blocks", blocks, "--representation", "bstar", "--topology", "cpu fpu V"},
@@ -417,6 +417,7 @@ TEST_F(LabBenchmarkTest, MultilevelRunSaysItRecordsNoSteps) {
       {{}, ""},
       {{"--svg", "large.svg"}, note},
       {{"--trace", "large.csv"}, note},
+      {{"--html", "large.html"}, note},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outputs.empty() ? "no outputs" : c.outputs.front());

@@ -242,7 +242,7 @@ TEST(ParseLabOptionsTest, RefusesAFaultyLineWithItsMessage) {
       {{"--starts", "1000001"}, "--starts: '1000001' is not a whole number from 1 to 1000000"},
       {{"--seed", "4294967295", "--starts", "2"},
        "--starts: the seeds from 4294967295 would run past 4294967295"},
-      {{"--jobs", "2"}, "--jobs requires --starts"},
+      {{"--jobs", "2"}, "--jobs requires --starts or --multilevel"},
       {{"--starts", "2", "--jobs", "0"}, "--jobs: '0' is not a whole number from 1 to 1000000"},
   };
   for (const error_case& c : cases) {

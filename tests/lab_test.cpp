@@ -161,7 +161,7 @@ TEST_F(LabTest, WrongUsageRunsNothing) {
        "floorplan-lab: --jobs: '-1' is not a whole number from 1 to 1000000" + help},
       {{"--starts", "3", "--jobs", "many"},
        "floorplan-lab: --jobs: 'many' is not a whole number from 1 to 1000000" + help},
-      {{"--jobs", "2"}, "floorplan-lab: --jobs requires --starts" + help},
+      {{"--jobs", "2"}, "floorplan-lab: --jobs requires --starts or --multilevel" + help},
       {{"--summary", "summary.csv"}, "floorplan-lab: --summary requires --starts" + help},
       {{"--seed", "4294967294", "--starts", "3", "--summary", "summary.csv"},
        "floorplan-lab: --starts: the seeds from 4294967294 would run past 4294967295" + help},

@@ -228,31 +228,42 @@ TEST(SvgTest, StartsAxisNamesEachSeedOnce) {
   }
 }
 
-// A benchmark's heading wider than the page is wrapped onto more lines, at spaces or within a
-// word longer than a line, none of them wider than the page (1140 pixels at 8.6 a character:
-// 132 characters) and the page lowered to hold them; past six lines the last holds the rest,
-// narrowed. Each line's text is the heading's, in order.
-TEST(SvgTest, ABenchmarksLongHeadingIsWrapped) {
+// A heading wider than the page, a benchmark's or a module file's (many starts name the start
+// reported), is wrapped onto more lines, at spaces or within a word longer than a line, none of
+// them wider than the page (1140 pixels at 8.6 a character: 132 characters) and the page
+// lowered to hold them; past six lines the last holds the rest, narrowed. Each line's text is
+// the heading's, in order.
+TEST(SvgTest, ALongHeadingIsWrapped) {
   const placement layout = one_block(10, 10);
   const std::vector<std::string> names = {"b"};
-  const std::string legend =
+  const std::string block_legend =
       " — hatched: dead space; a black corner: a block turned; each at its own scale";
+  const std::string module_legend =
+      " — hatched: dead space; a black corner: a module turned by a quarter turn";
+  const std::string starts =
+      "floorplan-lab --seed 1 --input examples/input_file.txt --search thorough --starts 16 (the "
+      "best start: seed 2)";
   const struct {
     std::string title;
+    bool benchmark;
     std::size_t lines;
     bool last_narrowed;
   } cases[] = {
-      {"floorplan-lab --seed 1", 1, false},
-      {"floorplan-lab --seed 1 --blocks " + std::string(150, 'x') + " --pl p", 3, false},
-      {"a " + std::string(300, 'y'), 3, false},
-      {std::string(40, 'e') + " é" + std::string(130, 'z'), 2, false},
-      {std::string(2000, 'w'), 6, true},
+      {"floorplan-lab --seed 1", true, 1, false},
+      {"floorplan-lab --seed 1 --blocks " + std::string(150, 'x') + " --pl p", true, 3, false},
+      {"a " + std::string(300, 'y'), true, 3, false},
+      {std::string(40, 'e') + " é" + std::string(130, 'z'), true, 2, false},
+      {std::string(2000, 'w'), true, 6, true},
+      {"floorplan-lab --seed 1", false, 1, false},
+      {starts, false, 2, false},
+      {std::string(2000, 'm'), false, 6, true},
   };
-  long one_line_height = 0;  // the first case's
+  long one_line_height[2] = {0, 0};  // the first case's of either kind
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     std::ostringstream picture;
-    write_svg(run_of_costs(layout, {1}, {1}), c.title, picture, {}, &names, {});
+    write_svg(run_of_costs(layout, {1}, {1}), c.title, picture, {}, c.benchmark ? &names : nullptr,
+              {});
     const std::string svg = picture.str();
     std::vector<std::string> lines = texts_of_class(svg, "heading");
     lines.erase(std::find(lines.begin(), lines.end(), "Initial floorplan"), lines.end());
@@ -268,7 +279,7 @@ TEST(SvgTest, ABenchmarksLongHeadingIsWrapped) {
       EXPECT_LE(characters, 132U) << line;
     }
     // Broken at a space, the space goes; within a word, nothing does.
-    std::string whole = xml_escaped(c.title + legend);
+    std::string whole = xml_escaped(c.title + (c.benchmark ? block_legend : module_legend));
     whole.erase(std::remove(whole.begin(), whole.end(), ' '), whole.end());
     joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
     if (c.last_narrowed) {
@@ -279,8 +290,8 @@ TEST(SvgTest, ABenchmarksLongHeadingIsWrapped) {
     // The page's own height, the first in the picture.
     const std::size_t at = svg.find(" height=\"") + 9;
     const long height = std::stol(svg.substr(at, svg.find('"', at) - at));
-    if (c.lines == 1) one_line_height = height;
-    EXPECT_EQ(height, one_line_height + 19 * static_cast<long>(c.lines - 1));
+    if (c.lines == 1) one_line_height[c.benchmark ? 1 : 0] = height;
+    EXPECT_EQ(height, one_line_height[c.benchmark ? 1 : 0] + 19 * static_cast<long>(c.lines - 1));
     EXPECT_EQ(svg.find("<g transform=\"translate(0 ") != std::string::npos, c.lines > 1);
     EXPECT_EQ(svg.find("textLength=") != std::string::npos, c.last_narrowed);
   }
@@ -517,7 +528,7 @@ TEST_F(SvgFileTest, NamedBlocksHaveTooltipsAndLabelsWhereTheyFit) {
 // A floorplan of 100 by 50 that was to fit an outline of 200 by 50: the outline sets the scale
 // of both panels (the wider of the two fills its panel) and is drawn on both at the floorplan's
 // corner; the chosen block's net lines and a cluster's region only on the ending floorplan, and
-// none of it without extras.
+// none of it, nor its style, without extras.
 TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   const placement layout = one_block(100, 50);
   const run_recorder recorder = still_run(layout);
@@ -560,6 +571,13 @@ TEST_F(SvgFileTest, TheFixedOutlineAndTheNetsOfABlockAreDrawn) {
   EXPECT_EQ(plain.str().find("class=\"net\""), std::string::npos);
   EXPECT_EQ(plain.str().find("cluster"), std::string::npos);
   EXPECT_EQ(plain.str().find("weighted"), std::string::npos);
+
+  // An outline and nets without clusters: the clusters' style too is left out.
+  extras.ending_regions.clear();
+  std::ostringstream unclustered;
+  write_svg(recorder, "outline", unclustered, {}, &names, extras);
+  EXPECT_NE(unclustered.str().find(".fixed-outline{"), std::string::npos);
+  EXPECT_EQ(unclustered.str().find("cluster"), std::string::npos);
 }
 
 // An outline far larger than its floorplan of 100 by 50 would draw the floorplan at no size:

@@ -340,6 +340,12 @@ function chartY(value, axis) { return CHART.bottom - (CHART.bottom - CHART.top) 
 function costY(cost) { return chartY(data.axes.log ? Math.log10(cost) : cost, data.axes.cost); }
 function drawChart() {
   var parts = ['<rect x="' + CHART.left + '" y="' + CHART.top + '" width="' + (CHART.right - CHART.left) + '" height="' + (CHART.bottom - CHART.top) + '" fill="#fff" stroke="#888"/>'];
+  // A search that keeps no course of its steps (the multilevel one) says so, not a bare frame.
+  if (!data.curve.length) {
+    parts.push('<text id="no-steps" class="axis" x="' + (CHART.left + CHART.right) / 2 + '" y="' + (CHART.top + CHART.bottom) / 2 + '" text-anchor="middle" fill="#555">no steps: this search records none</text>');
+    $('chart').innerHTML = parts.join('');
+    return;
+  }
   var current = [], best = [], temperature = [];
   data.curve.forEach(function (point, i) {
     var x = chartX(point[0]).toFixed(1);

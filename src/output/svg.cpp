@@ -961,10 +961,12 @@ constexpr const char* DEFINITIONS = R"svg(<defs>
 
 constexpr const char* BLOCK_LEGEND =
     " — hatched: dead space; a black corner: a block turned; each at its own scale";
+constexpr const char* MODULE_LEGEND =
+    " — hatched: dead space; a black corner: a module turned by a quarter turn";
 // About the mean width of a character of the heading's font, in pixels.
 constexpr double HEADING_CHARACTER_WIDTH = 8.6;
 
-// The lines of a benchmark's heading, and the most of them: the last takes the rest of the
+// The lines of a heading, and the most of them: the last takes the rest of the
 // heading, narrowed to the page's width where it runs wider.
 constexpr double HEADING_LINE = 19;
 constexpr std::size_t MOST_HEADING_LINES = 6;
@@ -977,10 +979,11 @@ std::size_t characters_of(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), starts_character));
 }
 
-// The heading of a benchmark's picture, the command that repeats its run with absolute paths
-// and a topology of block names, often runs wider than the page: it is broken into lines that
-// fit the page's width, at spaces, or within a word longer than a line. Every word shows.
-std::vector<std::string> block_heading_lines(const std::string& heading) {
+// The heading of a picture, the command that repeats its run (a benchmark's with absolute paths
+// and a topology of block names, any with many starts), often runs wider than the page: it is
+// broken into lines that fit the page's width, at spaces, or within a word longer than a line.
+// Every word shows.
+std::vector<std::string> wrapped_heading(const std::string& heading) {
   const auto fitting =
       static_cast<std::size_t>((PAGE_WIDTH - 2 * MARGIN) / HEADING_CHARACTER_WIDTH);
   std::vector<std::string> lines;
@@ -1004,7 +1007,7 @@ std::vector<std::string> block_heading_lines(const std::string& heading) {
 }
 
 // Writes `lines` from the top of the page, the last narrowed to the page's width when wider.
-void write_block_heading(std::ostream& out, const std::vector<std::string>& lines) {
+void write_heading(std::ostream& out, const std::vector<std::string>& lines) {
   const double room = PAGE_WIDTH - 2 * MARGIN;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const double y = 28 + HEADING_LINE * static_cast<double>(k);
@@ -1125,13 +1128,15 @@ void write_document_start(const std::string& escaped_title, double height,
   element(out, "title", {}, &escaped_title);
   out << DEFINITIONS;
   // Only a picture that draws them has their styles: every other stays as it always was.
-  if (extras.fixed_outline || !extras.ending_net_lines.empty() || !extras.ending_regions.empty()) {
+  if (extras.fixed_outline || !extras.ending_net_lines.empty()) {
     out << "<style>\n"
            ".fixed-outline{fill:none;stroke:#c1121f;stroke-width:2;stroke-dasharray:8 4}\n"
            ".net{stroke:#222;stroke-width:0.8;opacity:0.75}\n"
            ".net-end{fill:#222;opacity:0.75}\n"
-           ".cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n"
            "</style>\n";
+  }
+  if (!extras.ending_regions.empty()) {
+    out << "<style>\n.cluster{fill:none;stroke:#1e3a8a;stroke-width:2}\n</style>\n";
   }
 }
 
@@ -1141,27 +1146,19 @@ void write_svg(const run_recorder& run, const std::string& title, std::ostream& 
                const starts_chart& starts, const std::vector<std::string>* block_names,
                const picture_extras& extras) {
   const long double scale = shared_scale(run);
-  // A benchmark's heading of more lines than one moves the rest of the page down.
-  std::vector<std::string> heading_lines;
-  if (block_names != nullptr) {
-    heading_lines = block_heading_lines(
-        title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : "") +
-        (extras.ending_regions.empty() ? "" : "; blue: the clusters of the top level"));
-  }
-  const double lowered =
-      heading_lines.empty() ? 0 : HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
+  // A heading of more lines than one moves the rest of the page down.
+  const std::vector<std::string> heading_lines = wrapped_heading(
+      block_names == nullptr
+          ? title + MODULE_LEGEND
+          : title + BLOCK_LEGEND + (extras.fixed_outline ? "; dashed red: the fixed outline" : "") +
+                (extras.ending_regions.empty() ? "" : "; blue: the clusters of the top level"));
+  const double lowered = HEADING_LINE * static_cast<double>(heading_lines.size() - 1);
   const std::string escaped_title = xml_escaped(title);
   write_document_start(escaped_title,
                        (starts.ending_costs.empty() ? PAGE_HEIGHT : STARTS_PAGE_HEIGHT) + lowered,
                        extras, out);
-  if (block_names != nullptr) {
-    write_block_heading(out, heading_lines);
-    if (lowered > 0) out << "<g transform=\"translate(0 " << number(lowered, 0) << ")\">\n";
-  } else {
-    text_element(out, MARGIN, 28, "heading",
-                 escaped_title +
-                     " — hatched: dead space; a black corner: a module turned by a quarter turn");
-  }
+  write_heading(out, heading_lines);
+  if (lowered > 0) out << "<g transform=\"translate(0 " << number(lowered, 0) << ")\">\n";
   write_floorplan(run.initial(), MARGIN,
                   panel_view{own_scale(run.initial(), scale, block_names, extras)},
                   "Initial floorplan", out, block_names, extras);

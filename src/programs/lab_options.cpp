@@ -530,7 +530,7 @@ std::string count_fault(const CLI::App& app, const std::map<std::string, std::st
     }
   }
   if (app.count("--jobs") > 0 && app.count("--starts") == 0 && !settings.multilevel) {
-    return "--jobs requires --starts";
+    return "--jobs requires --starts or --multilevel";
   }
   if (app.count("--jobs") > 0) {
     const std::string& text = texts.at("--jobs");
