@@ -266,7 +266,7 @@ long double weighted_cost::placed_cost(const placement& layout) {
           {static_cast<double>(shape.width), static_cast<double>(shape.height)},
           module.turned};
     }
-    measured.wirelength = nets_.wirelength(spots_);
+    measured.wirelength = static_cast<long double>(nets_.wirelength(spots_));
   }
   return total(measured);
 }
