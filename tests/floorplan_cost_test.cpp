@@ -62,14 +62,21 @@ std::vector<symbols> walked_topologies(const netlist& blocks, int count, bool ba
 }
 
 // A pin turned the wrong way, a block's place from its curve's point off by one, or a terminal
-// left out shows here: the figure the search minimises is the one the report prints.
+// left out shows here: the figure the search minimises is the one the report prints, and the
+// one it reckons of a placement given whole.
 TEST(WeightedCostTest, ItsWirelengthIsTheOneOfThePlacement) {
   const netlist blocks = read_small_example(true);
   shape_curves curves(block_leaves(blocks));
   weighted_cost cost(blocks, 0.5L, std::nullopt);
+  weighted_cost in_outline(blocks, 0.5L, fixed_outline{1e6, 1e6});
   int turned = 0;
   for (const symbols& topology : walked_topologies(blocks, 200)) {
     ASSERT_TRUE(curves.evaluate(topology));
+    // The cost within an outline of the placement itself, as the sizing of soft blocks asks it,
+    // is the one reckoned of the curves.
+    const long double reckoned = in_outline.cost(curves);
+    EXPECT_NEAR(static_cast<double>(in_outline.placed_cost(curves.place())),
+                static_cast<double>(reckoned), static_cast<double>(reckoned) * 1e-12);
     cost.cost(curves);
     const placement layout = curves.place();
     for (const placed_module& module : layout.modules) turned += module.turned ? 1 : 0;

@@ -636,9 +636,9 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
       // Seed 6 ends with more area than seed 7 but a much shorter wirelength.
       {{"--seed", "6"},
        "6",
-       "6,24913.03042842659285,13759.797974644666137,0.108199115814642834316,531."
-       "33569502436633986,|7,23939.723930527585125,13584.7222151364159375,0."
-       "09670585782553844567,603.92076366923279457,"},
+       "6,24913.03042842659285,13759.797974644666137,0.10819911581464283432,531."
+       "2846531946509521,|7,23939.723930527585125,13584.7222151364159375,0."
+       "096705857825538445655,603.9152662771067753,"},
       // Neither fits an outline of 2 % whitespace: seed 1, nearer to fitting, though its
       // wirelength is longer.
       {{"--seed", "1", "--whitespace", "2"},

@@ -123,7 +123,7 @@ TEST(SoftSizingTest, FillsAnOutlineThatItsBlocksFillExactly) {
       blocks.add_block(soft_block("s" + std::to_string(k), c.areas[k], 0.1L, 10));
     }
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-    const sizing_goal goal{c.outline, false, {}};
+    const sizing_goal goal{c.outline, {}, {}};
     const placement sized =
         size_soft_blocks(leaves, c.topology, goal, curves_placement(leaves, c.topology, c.outline));
     const double slack = 1e-12 * static_cast<double>(c.outline.width + c.outline.height);
@@ -222,13 +222,62 @@ TEST(SoftSizingTest, SizesRandomMixedSetsLegallyAndNeverWorse) {
       outline = {side, side};
     }
     const placement given = curves_placement(leaves, topology, outline);
-    const sizing_goal goal{outline, false, {}};
+    const sizing_goal goal{outline, {}, {}};
     const placement sized = size_soft_blocks(leaves, topology, goal, given);
     EXPECT_FALSE(sized_better(goal, given.bounding_box, sized.bounding_box));
     const bool fits = outline.width > 0 && sized.bounding_box.width <= outline.width &&
                       sized.bounding_box.height <= outline.height;
     expect_legal(blocks, sized, fits ? outline : fixed_outline{});
   }
+}
+
+// A cost that weighs more than the area ranks placements that both fit by itself, and only
+// those: a miss still loses to a fit, whatever it would cost.
+TEST(SoftSizingTest, RanksPlacementsThatFitByThePlacedCost) {
+  struct ranking_case {
+    const char* name;
+    rectangle candidate;
+    rectangle incumbent;
+    bool by_cost;  // the goal has a placed cost: the height
+    bool better;
+  };
+  const fixed_outline outline{10, 10};
+  const ranking_case cases[] = {
+      {"both fit, lower but larger", {0, 0, 9, 2}, {0, 0, 1, 3}, true, true},
+      {"both fit, larger by area alone", {0, 0, 9, 2}, {0, 0, 1, 3}, false, false},
+      {"both fit, higher", {0, 0, 1, 3}, {0, 0, 9, 2}, true, false},
+      {"a miss that would cost less", {0, 0, 11, 1}, {0, 0, 9, 9}, true, false},
+      {"a fit against a miss", {0, 0, 9, 9}, {0, 0, 11, 1}, true, true},
+  };
+  for (const ranking_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sizing_goal goal{outline, {}, {}};
+    if (c.by_cost)
+      goal.placed_cost = [](const placement& layout) { return layout.bounding_box.height; };
+    placement candidate;
+    candidate.bounding_box = c.candidate;
+    placement incumbent;
+    incumbent.bounding_box = c.incumbent;
+    EXPECT_EQ(sized_better(goal, candidate, incumbent), c.better);
+  }
+}
+
+// Two soft blocks side by side fill every height their bounds allow: by area alone all tie,
+// and a cost that asks for the lowest gets the lowest the blocks can take.
+TEST(SoftSizingTest, SizesForThePlacedCostAmongShapesThatFit) {
+  netlist blocks;
+  blocks.add_block(soft_block("s0", 100, 1.0L / 3, 3));
+  blocks.add_block(soft_block("s1", 100, 1.0L / 3, 3));
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const symbols topology{0, 1, SIDE_BY_SIDE_CUT};
+  const fixed_outline outline{100, 100};
+  const placement given = curves_placement(leaves, topology, outline);
+  sizing_goal goal{outline, {}, {}};
+  goal.placed_cost = [](const placement& layout) { return layout.bounding_box.height; };
+  const placement sized = size_soft_blocks(leaves, topology, goal, given);
+  EXPECT_NEAR(static_cast<double>(sized.bounding_box.height), std::sqrt(100.0 / 3), 0.05);
+  EXPECT_NEAR(static_cast<double>(sized.dead_area), 0, 1e-6);
+  expect_legal(blocks, sized, outline);
 }
 
 namespace {

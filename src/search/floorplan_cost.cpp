@@ -249,6 +249,28 @@ long double weighted_cost::cost(const floorplan_measures& measured) {
   return total(measures_);
 }
 
+long double weighted_cost::placed_cost(const placement& layout) {
+  floorplan_measures measured;
+  measured.width = layout.bounding_box.width;
+  measured.height = layout.bounding_box.height;
+  measured.area = measured.width * measured.height;
+  measured.fits =
+      !outline_ || (measured.width <= outline_->width && measured.height <= outline_->height);
+  measured.wirelength_reckoned = weighing_.weight > 0 && (measured.fits || !fitting_first_);
+  if (measured.wirelength_reckoned) {
+    for (const placed_module& module : layout.modules) {
+      if (module.block < 0) continue;
+      const rectangle& shape = module.shape;
+      spots_[static_cast<std::size_t>(module.block)] = {
+          {static_cast<double>(shape.x), static_cast<double>(shape.y)},
+          {static_cast<double>(shape.width), static_cast<double>(shape.height)},
+          module.turned};
+    }
+    measured.wirelength = static_cast<long double>(nets_.wirelength(spots_));
+  }
+  return total(measured);
+}
+
 bool weighted_cost::fit_first() {
   if (!outline_) return false;
   fitting_first_ = true;

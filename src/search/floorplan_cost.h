@@ -81,6 +81,12 @@ class floorplan_cost {
   virtual long double cost(const floorplan_measures& measured) {
     return measured.area * aspect_penalty(measured.width / measured.height, bounds_);
   }
+  // The cost of `layout`, a placement of the blocks, by what is measured of it as placed: its
+  // bounding box's sides, and for the weighted cost its fit and its wirelength. It tells nothing to
+  // measures() and counts nothing among the first walk's.
+  virtual long double placed_cost(const placement& layout) {
+    return cost_of_sides(layout.bounding_box.width, layout.bounding_box.height);
+  }
   // The cost of the floorplan that `curves` evaluated last.
   // REQUIRES: that evaluation made in place, not refused, not given up.
   long double cost(shape_curves& curves) { return cost(curves, cost_limit{}); }
@@ -136,6 +142,11 @@ class floorplan_cost {
   [[nodiscard]] virtual long double area_scale() const { return 1; }
 
  private:
+  // The area of `width` by `height`, penalised beyond the aspect bounds.
+  [[nodiscard]] long double cost_of_sides(long double width, long double height) const {
+    return width * height * aspect_penalty(width / height, bounds_);
+  }
+
   aspect_bounds bounds_;
 };
 
@@ -168,6 +179,9 @@ class weighted_cost : public floorplan_cost {
   long double cost(shape_curves& curves, const cost_limit& limit) override;
   // The area as measured, without the aspect penalty: an outline, or the wirelength, bounds it.
   long double cost(const floorplan_measures& measured) override;
+  // Its wirelength measured on the modules as placed, each by its block number; without an
+  // outline, its area unpenalised (the sizing asks it only within the aspect bounds).
+  long double placed_cost(const placement& layout) override;
   [[nodiscard]] bool gave_up() const override { return gave_up_; }
   [[nodiscard]] bool gave_up_unplaced() const override { return gave_up_unplaced_; }
   // Every term of a cost is at least (1 - W) area / A0.

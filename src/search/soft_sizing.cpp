@@ -141,15 +141,21 @@ std::pair<bool, long double> aspect_cost(const rectangle& box, const aspect_boun
                               : std::make_pair(false, area * aspect_penalty(ratio, bounds));
 }
 
+// Whether a floorplan of `box` serves `goal` as it asks first: inside its outline, or without
+// one within its aspect bounds.
+bool serves(const sizing_goal& goal, const rectangle& box) {
+  if (goal.outline.width > 0) {
+    return box.width <= goal.outline.width && box.height <= goal.outline.height;
+  }
+  return goal.bounds.within(box.width / box.height);
+}
+
 }  // namespace
 
 bool sized_better(const sizing_goal& goal, const rectangle& candidate, const rectangle& incumbent) {
   if (goal.outline.width > 0) {
-    const auto fits = [&goal](const rectangle& box) {
-      return box.width <= goal.outline.width && box.height <= goal.outline.height;
-    };
-    if (fits(candidate) != fits(incumbent)) return fits(candidate);
-    if (!fits(candidate)) {
+    if (serves(goal, candidate) != serves(goal, incumbent)) return serves(goal, candidate);
+    if (!serves(goal, candidate)) {
       return outline_excess(goal.outline, candidate.width, candidate.height) <
              outline_excess(goal.outline, incumbent.width, incumbent.height);
     }
@@ -159,6 +165,14 @@ bool sized_better(const sizing_goal& goal, const rectangle& candidate, const rec
   const auto [incumbent_within, incumbent_cost] = aspect_cost(incumbent, goal.bounds);
   if (candidate_within != incumbent_within) return candidate_within;
   return candidate_cost < incumbent_cost;
+}
+
+bool sized_better(const sizing_goal& goal, const placement& candidate, const placement& incumbent) {
+  if (goal.placed_cost && serves(goal, candidate.bounding_box) &&
+      serves(goal, incumbent.bounding_box)) {
+    return goal.placed_cost(candidate) < goal.placed_cost(incumbent);
+  }
+  return sized_better(goal, candidate.bounding_box, incumbent.bounding_box);
 }
 
 slot_sizer::slot_sizer(const std::vector<leaf_shapes>& leaves, const symbols& topology,
@@ -285,7 +299,7 @@ placement sizing_pass(const std::vector<leaf_shapes>& leaves, std::vector<leaf_s
   if (choose) choose(curves);
   placement best = given;
   const auto consider = [&goal, &best](placement candidate) {
-    if (sized_better(goal, candidate.bounding_box, best.bounding_box)) best = std::move(candidate);
+    if (sized_better(goal, candidate, best)) best = std::move(candidate);
   };
   consider(curves.place());
   std::vector<bool> hard(leaves.size(), false);
@@ -294,20 +308,11 @@ placement sizing_pass(const std::vector<leaf_shapes>& leaves, std::vector<leaf_s
   }
   slot_sizer sizer(leaves, topology, curves, std::move(hard));
   const std::vector<shape_point>& root = curves.root_curve();
-  // Of the root curve's shapes (or the one chosen) and the outline, the slot whose placement
-  // serves the goal best.
+  // Of the root curve's shapes and the outline, the slot whose placement serves the goal best.
   const auto from_point = [&](const shape_point& point) {
     consider(
         sizer.place(static_cast<long double>(point.width), static_cast<long double>(point.height)));
   };
-  if (goal.keeps_root) {
-    const shape_point& chosen = root[curves.chosen()];
-    from_point(chosen);
-    // Short of the outline, any root shape that fits it serves better.
-    const bool fits = best.bounding_box.width <= goal.outline.width &&
-                      best.bounding_box.height <= goal.outline.height;
-    if (goal.outline.width == 0 || fits) return best;
-  }
   for (const shape_point& point : root) from_point(point);
   if (goal.outline.width > 0) consider(sizer.place(goal.outline.width, goal.outline.height));
   return best;

@@ -28,15 +28,17 @@ constexpr long double SIZING_REFINED_STEP = 1.0005L;
 // least area, one beyond them at its penalty (aspect_penalty).
 struct sizing_goal {
   fixed_outline outline;
-  // Whether the root shape that `choose` picks stands: a cost that weighs wirelength picks its
-  // own, and the sizing then only closes the dead space around it, unless that misses the
-  // outline.
-  bool keeps_root = false;
   aspect_bounds bounds;  // of the aspect ratio, where there is no outline
+  // The run's cost of a placement, where it weighs more than the area: between two placements
+  // that both fit the outline (or, without one, both lie within the aspect bounds), the one
+  // that costs less serves better. Null: the one of less area.
+  std::function<long double(const placement&)> placed_cost;
 };
 
-// Whether `candidate` serves `goal` better than `incumbent`.
+// Whether `candidate` serves `goal` better than `incumbent`, by their outlines alone.
 bool sized_better(const sizing_goal& goal, const rectangle& candidate, const rectangle& incumbent);
+// The same, by the goal's placed cost where it has one and both serve it alike.
+bool sized_better(const sizing_goal& goal, const placement& candidate, const placement& incumbent);
 
 // The placement of `topology` (cuts as written) over `leaves` with its soft blocks sized: the
 // floorplan's curves over sizing_leaves(leaves), its root shape picked by `choose` (null: the

@@ -576,10 +576,12 @@ class thorough_search {
   [[nodiscard]] placement sized_placement() {
     sizing_goal goal;
     if (const std::optional<fixed_outline> outline = cost_->outline()) goal.outline = *outline;
-    goal.keeps_root = cost_->weighs_wirelength();
     goal.bounds = curves_.aspect();
     std::function<void(shape_curves&)> choose;
-    if (!cost_->area_only()) choose = [this](shape_curves& curves) { cost_->cost(curves); };
+    if (!cost_->area_only()) {
+      choose = [this](shape_curves& curves) { cost_->cost(curves); };
+      goal.placed_cost = [this](const placement& layout) { return cost_->placed_cost(layout); };
+    }
     return size_soft_blocks(leaves_, best_, goal, curves_.place(), choose);
   }
 
