@@ -366,6 +366,29 @@ TEST(MultilevelTest, DeclusteringKeepsEachLevelsArea) {
                                              " clusters floorplanned");
 }
 
+// The top is searched from several seeds and the best kept: search k draws alike whatever the
+// number of searches, so each further search can only keep the top's area or shrink it, and
+// among a few seeds some search beats the first (searches all from one seed, or the last one
+// kept rather than the best, show here).
+TEST(MultilevelTest, MoreTopSearchesKeepTheBestTop) {
+  const netlist blocks = random_netlist(21, {90, 0, 100, false});
+  multilevel_plan plan;
+  plan.clustering = {20, 5, 8, 1.5L};
+  std::vector<long double> areas;
+  for (std::size_t searches = 1; searches <= 5; ++searches) {
+    SCOPED_TRACE("searches " + std::to_string(searches));
+    plan.top_searches = searches;
+    const multilevel_result result = multilevel_floorplan(blocks, plan, 5);
+    ASSERT_EQ(result.levels.size(), 1U);
+    areas.push_back(result.level_areas[1]);
+    if (searches > 1) {
+      EXPECT_LE(areas.back(), areas[searches - 2]);
+    }
+    expect_legal(blocks, result.layout);
+  }
+  EXPECT_LT(areas.back(), areas.front());
+}
+
 }  // namespace
 
 namespace {

@@ -446,6 +446,62 @@ TEST(ThoroughScheduleTest, ScheduleAndLastStageReadOffTheSteps) {
   }
 }
 
+// A schedule of its own sets the stages' moves per name and cooling and the last stage's share
+// of its moves; the default one is the search as it runs without one, step for step, and every
+// shorter one takes fewer moves.
+TEST(ThoroughScheduleTest, AScheduleSetsStagesCoolingAndLastStage) {
+  struct schedule_case {
+    const char* name;
+    thorough_schedule schedule;
+  };
+  const schedule_case cases[] = {
+      {"the default", {}},
+      {"shorter stages", {5, THOROUGH_COOLING, 1}},
+      {"faster cooling", {THOROUGH_MOVES_PER_MODULE, 0.7L, 1}},
+      {"a quarter of the last stage", {THOROUGH_MOVES_PER_MODULE, THOROUGH_COOLING, 4}},
+      {"all shorter", {8, 0.8L, 3}},
+  };
+  module_table modules;
+  std::istringstream in(OWN_MODULES);
+  read_modules(in, modules);
+  const symbols start = symbols_of(OWN_CHAIN);
+  const std::vector<leaf_shapes> leaves = module_leaves(modules.slots());
+  const topology_writer write = [](const symbols& topology) { return characters_of(topology); };
+  const int names = 7;
+  step_recorder usual;
+  std::ostringstream usual_report;
+  std::srand(11);
+  anneal_thorough(start, leaves, write, usual_report, std::rand, &usual);
+  for (const schedule_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    step_recorder record;
+    std::ostringstream report;
+    std::srand(11);
+    anneal_thorough(start, leaves, write, report, std::rand, &record, true, nullptr, {},
+                    c.schedule);
+    const auto stages = stages_of(record.steps);
+    ASSERT_GE(stages.size(), 3u);
+    const std::size_t last = stages.size() - 1;
+    for (std::size_t k = 0; k < last; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(stages[k].second - stages[k].first,
+                static_cast<std::size_t>(c.schedule.moves_per_module * names));
+      if (k == 0) continue;
+      EXPECT_EQ(record.steps[stages[k].first].temperature,
+                record.steps[stages[k - 1].first].temperature * c.schedule.cooling);
+    }
+    EXPECT_EQ(stages[last].second - stages[last].first,
+              static_cast<std::size_t>(last_stage_moves(names) / c.schedule.last_stage_share));
+    if (c.schedule.moves_per_module == THOROUGH_MOVES_PER_MODULE &&
+        c.schedule.cooling == THOROUGH_COOLING && c.schedule.last_stage_share == 1) {
+      EXPECT_EQ(record.steps.size(), usual.steps.size());
+      EXPECT_EQ(report.str(), usual_report.str());
+    } else {
+      EXPECT_LT(record.steps.size(), usual.steps.size());
+    }
+  }
+}
+
 // A cost that is the area but says it is not the curves' own: the search then evaluates every
 // move in place and whole, asks it each cost, and has it normalise the first walk's costs (one
 // for the start and one for each move of the walk); its reports give what the cost says the

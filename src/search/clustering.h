@@ -23,7 +23,7 @@ namespace floorplan {
 // How far one level coarsens and when the levels stop.
 struct clustering_plan {
   // Levels are made while the netlist has more hard and soft blocks than this.
-  std::size_t most_top_blocks = 150;
+  std::size_t most_top_blocks = 500;
   // A level aims at this many members per cluster on average, and holds at most
   // `most_members` in one.
   std::size_t members_per_cluster = 20;

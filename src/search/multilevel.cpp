@@ -62,29 +62,40 @@ struct search_task {
   long double weight = 0;
   std::optional<fixed_outline> outline;
   aspect_bounds bounds;
+  thorough_schedule schedule;
 };
 
-// The topology of the thorough search's best floorplan of `task` from a draw source seeded with
-// `seed`. One or two leaves need no search: two stand side by side in an outline wider than
-// high, else stacked.
-symbols search_topology(const search_task& task, std::uint32_t seed) {
+// A search's best floorplan and what it costs by the search's own cost.
+struct searched {
+  symbols topology;
+  long double cost = 0;
+};
+
+// The thorough search's best floorplan of `task` from a draw source seeded with `seed`. One or
+// two leaves need no search: two stand side by side in an outline wider than high, else stacked.
+searched search_floorplan(const search_task& task, std::uint32_t seed) {
   symbols chain = side_by_side(*task.leaves);
-  if (chain.size() == 1) return chain;
+  if (chain.size() == 1) return {chain};
   if (chain.size() == 3) {
     const bool wide = !task.outline || task.outline->width >= task.outline->height;
-    return {chain[0], chain[1], wide ? SIDE_BY_SIDE_CUT : STACKED_CUT};
+    return {{chain[0], chain[1], wide ? SIDE_BY_SIDE_CUT : STACKED_CUT}};
   }
   const long double weight = task.blocks == nullptr || task.blocks->nets.empty() ? 0 : task.weight;
-  std::unique_ptr<weighted_cost> cost;
-  if (weight > 0 || task.outline) {
+  std::unique_ptr<floorplan_cost> cost = std::make_unique<floorplan_cost>();
+  if (task.blocks != nullptr && (weight > 0 || task.outline)) {
     cost = std::make_unique<weighted_cost>(*task.blocks, weight, task.outline);
   }
   draw_source source(seed);
   ending_keeper ending;
   std::ostringstream report;  // the search's own report: only its ending floorplan is read
   anneal_thorough(chain, *task.leaves, numbered, report, source.draw(), &ending, true, cost.get(),
-                  task.bounds);
-  return read_numbered(ending.ending().topology);
+                  task.bounds, task.schedule);
+  searched best{read_numbered(ending.ending().topology)};
+  shape_curves curves(*task.leaves);
+  curves.bound_aspect(task.bounds);
+  curves.evaluate(best.topology);
+  best.cost = cost->cost(curves);
+  return best;
 }
 
 // Runs `task` for every index below `count` on `jobs` threads, each index once.
@@ -287,8 +298,14 @@ std::vector<symbols> floorplan_clusters(const std::vector<leaf_shapes>& below_le
       // already, and a cluster packed loosely for them leaves the top level no room to fit.
       std::vector<leaf_shapes> own_leaves(members.size());
       for (std::size_t i = 0; i < members.size(); ++i) own_leaves[i] = below_leaves[members[i]];
-      inside[cluster] = search_topology({&own_leaves, nullptr, 0, std::nullopt, {}},
-                                        cluster_seed(seed, level, cluster));
+      inside[cluster] = search_floorplan({&own_leaves,
+                                          nullptr,
+                                          0,
+                                          std::nullopt,
+                                          {},
+                                          level == 0 ? plan.schedule : thorough_schedule{}},
+                                         cluster_seed(seed, level, cluster))
+                            .topology;
       above[cluster] = cluster_leaf(own_leaves, inside[cluster], clusters.area[cluster]);
     }
     if (plan.progress) {
@@ -297,6 +314,29 @@ std::vector<symbols> floorplan_clusters(const std::vector<leaf_shapes>& below_le
     }
   });
   return inside;
+}
+
+// The best of plan.top_searches searches of `task`, the top level `top` of a run seeded with
+// `seed`, on `plan.jobs` threads (fewer for a large top: see MULTILEVEL_TOP_SEARCH_BLOCKS, one
+// at least): search k draws from the seed a cluster numbered k would have there (ties: the
+// lower k). Searches from several seeds, cheap beside the clusters', pack a small top tighter
+// than one.
+symbols top_floorplan(const search_task& task, const multilevel_plan& plan, std::uint32_t seed,
+                      std::size_t top) {
+  const auto clusters = static_cast<std::size_t>(
+      std::count_if(task.leaves->begin(), task.leaves->end(),
+                    [](const leaf_shapes& leaf) { return !leaf.shapes.empty(); }));
+  const std::size_t affordable = MULTILEVEL_TOP_SEARCH_BLOCKS / std::max<std::size_t>(clusters, 1);
+  std::vector<searched> tries(
+      std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(plan.top_searches, 1)));
+  for_each_index(tries.size(), plan.jobs, [&](std::size_t index) {
+    tries[index] = search_floorplan(task, cluster_seed(seed, top, index));
+  });
+  std::size_t best = 0;
+  for (std::size_t index = 1; index < tries.size(); ++index) {
+    if (tries[index].cost < tries[best].cost) best = index;
+  }
+  return std::move(tries[best].topology);
 }
 
 // The topology with every cut the other way: its floorplan turned over its diagonal.
@@ -332,9 +372,9 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
     made.leaves[level + 1].resize(level_blocks(level + 1).size());
   }
   if (plan.progress) plan.progress({top, 0, 1, top + 1});
-  symbols topology = search_topology(
-      {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds},
-      cluster_seed(seed, top, 0));
+  symbols topology = top_floorplan(
+      {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds, {}}, plan,
+      seed, top);
   for (std::size_t level = top; level-- > 0;) {
     if (plan.refine) plan.refine(level + 1, level_blocks(level + 1), topology);
     // Each cluster's floorplan as the level above placed it: as found, or turned over.

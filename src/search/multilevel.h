@@ -65,6 +65,19 @@ std::string progress_text(const multilevel_progress& now);
 // The most shapes a cluster offers the level above.
 constexpr std::size_t CLUSTER_LEAF_SHAPES = 12;
 
+// The schedule of a cluster's search: the usual stages and half the usual last stage. The
+// clusters' searches are nearly all of a run's time, and their last stages most of that; part
+// of the half they spare buys searches of a small top from more seeds (MULTILEVEL_TOP_SEARCHES),
+// which win back at the top about what the clusters lose (see docs/multilevel.md).
+constexpr thorough_schedule MULTILEVEL_CLUSTER_SCHEDULE{THOROUGH_MOVES_PER_MODULE, THOROUGH_COOLING,
+                                                        2};
+
+// How many times the top level is searched, each from a seed of its own, the best kept; only
+// as many as search MULTILEVEL_TOP_SEARCH_BLOCKS leaves together, one at least (a top of
+// hundreds of clusters costs as much as the clusters below it, and one search of it packs well).
+constexpr std::size_t MULTILEVEL_TOP_SEARCHES = 4;
+constexpr std::size_t MULTILEVEL_TOP_SEARCH_BLOCKS = 600;
+
 struct multilevel_plan {
   clustering_plan clustering;
   long double allowance = MULTILEVEL_ALLOWANCE;
@@ -73,6 +86,10 @@ struct multilevel_plan {
   std::size_t jobs = 1;     // threads for the clusters of a level
   level_refinement refine;  // none: each level as declustered
   aspect_bounds bounds;     // of the floorplan, where no outline is given
+  // The thorough search's schedule for each cluster of the blocks themselves (level 0); the
+  // clusters of clusters and the top take the usual one.
+  thorough_schedule schedule = MULTILEVEL_CLUSTER_SCHEDULE;
+  std::size_t top_searches = MULTILEVEL_TOP_SEARCHES;
   // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
   std::function<void(const multilevel_progress&)> progress;
 };

@@ -291,7 +291,8 @@ constexpr long double NO_STOP_COST = -HUGE_VALL;
 class thorough_search {
  public:
   thorough_search(const std::vector<leaf_shapes>& leaves, const topology_writer& write,
-                  const draw_function& draw, floorplan_cost& cost, const aspect_bounds& bounds)
+                  const draw_function& draw, floorplan_cost& cost, const aspect_bounds& bounds,
+                  const thorough_schedule& schedule)
       : leaves_(leaves),
         curves_(leaves),
         either_curves_(leaves, cut_ways::either),
@@ -299,6 +300,7 @@ class thorough_search {
         draw_(draw),
         cost_(&cost),
         given_cost_(&cost),
+        schedule_(schedule),
         sized_(std::any_of(leaves.begin(), leaves.end(),
                            [](const leaf_shapes& each) { return each.soft(); })),
         mostly_soft_(2 * std::count_if(leaves.begin(), leaves.end(),
@@ -376,11 +378,11 @@ class thorough_search {
     best_cost_ = current_cost_;
     note_best_excess();
     seed_grids();
-    const int moves = THOROUGH_MOVES_PER_MODULE * names;
+    const int moves = schedule_.moves_per_module * names;
     const long double stage_cooling =
         mostly_soft_ && names > THOROUGH_SOFT_COOLING_ABOVE && !cost_->weighs_wirelength()
             ? THOROUGH_SOFT_COOLING
-            : THOROUGH_COOLING;
+            : schedule_.cooling;
     for (int stage = 0, still = 0, no_nearer = 0; stage < THOROUGH_MAX_STAGES; ++stage) {
       const long double best_before = best_cost_;
       const long double excess_before = best_excess_;
@@ -496,6 +498,7 @@ class thorough_search {
   // `temperature`, each cut taken either way at first.
   void polish(int names, int moves, long double temperature, int& step, run_observer* observer) {
     if (mostly_soft_) moves /= THOROUGH_SOFT_POLISH_SHARE;
+    moves /= schedule_.last_stage_share;
     active_ = &either_curves_;
     if (!either_curves_.evaluate(best_)) active_ = &curves_;  // its curves grow too long
     stand_on(best_);
@@ -982,7 +985,8 @@ class thorough_search {
   const draw_function& draw_;
   floorplan_cost* cost_;
   floorplan_cost* const given_cost_;  // the cost the search was given
-  floorplan_cost area_alone_;         // the cost while packing into the outline
+  const thorough_schedule schedule_;
+  floorplan_cost area_alone_;  // the cost while packing into the outline
   symbols current_;
   symbols candidate_;  // the move being tried; its storage serves every move
   symbols best_;
@@ -1003,9 +1007,9 @@ class thorough_search {
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out, const draw_function& draw,
                      run_observer* observer, bool shuffle, floorplan_cost* cost,
-                     const aspect_bounds& bounds) {
+                     const aspect_bounds& bounds, const thorough_schedule& schedule) {
   floorplan_cost area_alone;
-  thorough_search(leaves, write, draw, cost != nullptr ? *cost : area_alone, bounds)
+  thorough_search(leaves, write, draw, cost != nullptr ? *cost : area_alone, bounds, schedule)
       .run(start_topology, shuffle, out, observer);
 }
 

@@ -181,6 +181,17 @@ int last_stage_moves(int names);
 // a module whose shape is not positive and finite. Empty when it can.
 std::string thorough_fault(const std::string& topology, node* const* modules);
 
+// How long the thorough search anneals: its stages of `moves_per_module` moves per name, each
+// cooler by `cooling` (a set mostly of soft blocks keeps its own, see above), and its last
+// stage and packing given 1 / `last_stage_share` of their moves. The defaults are the search
+// described above; a search of many small sets whose floorplans only start another's (the
+// multilevel search's clusters) takes a shorter one.
+struct thorough_schedule {
+  int moves_per_module = THOROUGH_MOVES_PER_MODULE;
+  long double cooling = THOROUGH_COOLING;
+  int last_stage_share = 1;
+};
+
 // How a search writes a topology of symbols in its report and for its observer.
 using topology_writer = std::function<std::string(const symbols&)>;
 
@@ -188,14 +199,15 @@ using topology_writer = std::function<std::string(const symbols&)>;
 // written by `write`: the same shuffle of 1 + SHUFFLE_MOVES moves (none when `shuffle` is
 // false), the initial report, the stages, and the ending report of the best floorplan.
 // `observer` is told of every move of the stages, as for the classic run. The search minimises
-// `cost`, the area alone when null, under the aspect bounds `bounds`; the reports give the
-// floorplans' areas.
-// REQUIRES: a valid postfix expression of three names or more, each naming a leaf with shapes.
+// `cost`, the area alone when null, under the aspect bounds `bounds`, on `schedule`; the
+// reports give the floorplans' areas.
+// REQUIRES: a valid postfix expression of three names or more, each naming a leaf with shapes;
+// the schedule's moves per module and share at least 1, its cooling in (0, 1).
 void anneal_thorough(const symbols& start_topology, const std::vector<leaf_shapes>& leaves,
                      const topology_writer& write, std::ostream& out = std::cout,
                      const draw_function& draw = std::rand, run_observer* observer = nullptr,
                      bool shuffle = true, floorplan_cost* cost = nullptr,
-                     const aspect_bounds& bounds = {});
+                     const aspect_bounds& bounds = {}, const thorough_schedule& schedule = {});
 
 // The same search over a module file's modules, each name standing for its character's code.
 // REQUIRES: thorough_fault(start_topology, modules) is empty.
