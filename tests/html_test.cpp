@@ -194,16 +194,18 @@ TEST_F(PageTest, ReplayRunsFromTheInitialToTheEndingFloorplan) {
     const char* name;
     std::vector<std::string> arguments;
     const char* last_step;
+    std::size_t hidden_toggles;  // of pads, nets and outline: what the run has none of
   };
   const std::string sets = FLOORPLAN_SOURCE_DIR "/bench/sets/";
   const std::string examples = FLOORPLAN_SOURCE_DIR "/examples/";
   const run_case cases[] = {
-      {"classic", {"--seed", "7", "--input", FLOORPLAN_EXAMPLE}, "20713"},
-      {"thorough", {"--seed", "3", "--search", "thorough", "--input", FLOORPLAN_EXAMPLE}, ""},
+      {"classic", {"--seed", "7", "--input", FLOORPLAN_EXAMPLE}, "20713", 3},
+      {"thorough", {"--seed", "3", "--search", "thorough", "--input", FLOORPLAN_EXAMPLE}, "", 3},
       {"outline",
        {"--seed", "7", "--blocks", examples + "small.blocks", "--nets", examples + "small.nets",
         "--pl", examples + "small.pl", "--whitespace", "10"},
-       ""},
+       "",
+       0},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +217,13 @@ TEST_F(PageTest, ReplayRunsFromTheInitialToTheEndingFloorplan) {
     // The page changes nothing in the run.
     EXPECT_EQ(run(FLOORPLAN_LAB_EXE, c.arguments).out, made.out);
     expect_self_contained("page.html");
+    const std::string text = read_file(work_dir() / "page.html");
+    std::size_t hidden = 0;
+    for (std::size_t at = text.find("<label hidden="); at != std::string::npos;
+         at = text.find("<label hidden=", at + 1)) {
+      ++hidden;
+    }
+    EXPECT_EQ(hidden, c.hidden_toggles);
 
     const std::string ending = dom_of("page.html");
     expect_same_blocks(blocks_of(panel_of(ending, "replay-panel")),

@@ -235,13 +235,24 @@ void write_data(const run_recorder& run, const replay_recorder& replay,
   out << "}";
 }
 
+// A toggle for what the page has none of (the pads, nets or outline of a module file's run) is
+// hidden: the script still reads it, but a user sees no control that does nothing.
+void write_toggle(std::ostream& out, const char* id, const char* label, bool shown) {
+  out << "<label" << (shown ? "" : R"( hidden="hidden")") << R"(><input id=")" << id
+      << R"(" type="checkbox" checked="checked"/> )" << label << "</label>\n";
+}
+
 }  // namespace
 
 void write_html(const run_recorder& run, const replay_recorder& replay,
                 const page_contents& contents, std::ostream& out) {
   out << PAGE_HEAD << "<title>" << xml_escaped(contents.title) << "</title>\n"
       << PAGE_STYLE << "</head>\n"
-      << PAGE_BODY << R"(<script type="application/json" id="run-data">)";
+      << PAGE_BODY;
+  write_toggle(out, "show-pads", "pads", !contents.terminals.empty());
+  write_toggle(out, "show-nets", "nets", !contents.nets.empty());
+  write_toggle(out, "show-outline", "outline", contents.fixed_outline.has_value());
+  out << PAGE_BODY_REST << R"(<script type="application/json" id="run-data">)";
   write_data(run, replay, contents, out);
   out << "</script>\n" << PAGE_SCRIPT << "</body>\n</html>\n";
 }

@@ -52,10 +52,10 @@ constexpr const char* PAGE_BODY = R"page(<body>
 <pre id="report"></pre>
 <div class="controls">
 <label>Find a block <input id="find" type="search" size="18"/></label>
-<label><input id="show-pads" type="checkbox" checked="checked"/> pads</label>
-<label><input id="show-nets" type="checkbox" checked="checked"/> nets</label>
-<label><input id="show-outline" type="checkbox" checked="checked"/> outline</label>
-<button id="reset-view" type="button">whole floorplan</button>
+)page";
+
+// The toggles for pads, nets and the outline come between these two (see html.cpp).
+constexpr const char* PAGE_BODY_REST = R"page(<button id="reset-view" type="button">whole floorplan</button>
 <span id="found-note"></span>
 </div>
 <div class="panels">
