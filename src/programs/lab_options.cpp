@@ -348,7 +348,8 @@ const std::vector<option_row> OPTION_ROWS = {
            "seed); every output file is of that run"),
     valued("--jobs", "N", "a whole number N from 1 to 1000000",
            "run the starts, or with --multilevel the clusters, on N threads (default: the "
-           "number of cores, at most K); the outcome is the same whatever N"),
+           "number of cores, or the number of starts if fewer); the outcome is the same "
+           "whatever N"),
     file_option("--summary", &lab_settings::summary,
                 "write one CSV row for each start to FILE (default: none)")
         .needing("--starts"),
