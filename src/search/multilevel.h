@@ -79,10 +79,10 @@ constexpr std::size_t MULTILEVEL_TOP_SEARCHES = 4;
 constexpr std::size_t MULTILEVEL_TOP_SEARCH_BLOCKS = 600;
 
 // A top of more clusters than MULTILEVEL_LARGE_TOP is searched once, on a shorter schedule of
-// its own: half the moves per module and half the last stage. Its one search ran on one thread
-// while the others waited, a third of the run's time on eight threads; the shorter one costs
-// some dead space (see docs/multilevel.md). A smaller top, as of 1000 or 3000 blocks, keeps the
-// usual schedule and its several searches.
+// its own: half the moves per module and half the last stage. Its one search runs on one thread
+// while the others wait, and on the usual schedule it was most of a run's time on eight
+// threads; the shorter one costs some dead space (see docs/multilevel.md). A smaller top, as of
+// 1000 or 3000 blocks, keeps the usual schedule and its several searches.
 constexpr std::size_t MULTILEVEL_LARGE_TOP = 300;
 constexpr thorough_schedule MULTILEVEL_LARGE_TOP_SCHEDULE{THOROUGH_MOVES_PER_MODULE / 2,
                                                           THOROUGH_COOLING, 2};
