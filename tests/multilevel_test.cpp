@@ -389,6 +389,35 @@ TEST(MultilevelTest, MoreTopSearchesKeepTheBestTop) {
   EXPECT_LT(areas.back(), areas.front());
 }
 
+// A top of more clusters than the plan's large top is searched once, on the large top's
+// schedule; a top of no more clusters takes the usual schedule and searches. The steps come
+// from each top search's observer: a shorter last stage alone spares exactly its moves, the
+// walk and the stages drawing alike (the threshold taken the wrong way, the large top's
+// schedule not passed on, or its searches as many as a small top's, show here).
+TEST(MultilevelTest, ALargeTopTakesItsShorterSchedule) {
+  const netlist blocks = random_netlist(21, {90, 0, 100, false});
+  multilevel_plan plan;
+  plan.clustering = {20, 5, 8, 1.5L};
+  plan.large_top = blocks.size();
+  const multilevel_result usual = multilevel_floorplan(blocks, plan, 5);
+  ASSERT_EQ(usual.levels.size(), 1U);
+  ASSERT_EQ(usual.top_steps.size(), MULTILEVEL_TOP_SEARCHES);
+  const std::size_t clusters = usual.levels.back().members.size();
+  ASSERT_GE(clusters, 3U);
+  plan.large_top_schedule = {THOROUGH_MOVES_PER_MODULE, THOROUGH_COOLING, 2};
+  plan.large_top = clusters;
+  EXPECT_EQ(multilevel_floorplan(blocks, plan, 5).top_steps, usual.top_steps);
+  plan.large_top = clusters - 1;
+  const multilevel_result large = multilevel_floorplan(blocks, plan, 5);
+  ASSERT_EQ(large.top_steps.size(), 1U);
+  const int last = last_stage_moves(static_cast<int>(clusters));
+  EXPECT_EQ(usual.top_steps[0] - large.top_steps[0], last - last / 2);
+  expect_legal(blocks, large.layout);
+  // Fewer moves per module: every stage shorter, so the search too.
+  plan.large_top_schedule = MULTILEVEL_LARGE_TOP_SCHEDULE;
+  EXPECT_LT(multilevel_floorplan(blocks, plan, 5).top_steps[0], large.top_steps[0]);
+}
+
 }  // namespace
 
 namespace {

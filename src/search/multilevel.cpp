@@ -65,10 +65,21 @@ struct search_task {
   thorough_schedule schedule;
 };
 
-// A search's best floorplan and what it costs by the search's own cost.
+// A search's best floorplan, what it costs by the search's own cost, and the steps it took.
 struct searched {
   symbols topology;
   long double cost = 0;
+  int steps = 0;
+};
+
+// Keeps a search's ending floorplan and counts its steps.
+class counted_ending : public ending_keeper {
+ public:
+  void stepped(const step_record& step) override { steps_ = step.step; }
+  [[nodiscard]] int steps() const { return steps_; }
+
+ private:
+  int steps_ = 0;
 };
 
 // The thorough search's best floorplan of `task` from a draw source seeded with `seed`. One or
@@ -86,11 +97,11 @@ searched search_floorplan(const search_task& task, std::uint32_t seed) {
     cost = std::make_unique<weighted_cost>(*task.blocks, weight, task.outline);
   }
   draw_source source(seed);
-  ending_keeper ending;
+  counted_ending ending;
   std::ostringstream report;  // the search's own report: only its ending floorplan is read
   anneal_thorough(chain, *task.leaves, numbered, report, source.draw(), &ending, true, cost.get(),
                   task.bounds, task.schedule);
-  searched best{read_numbered(ending.ending().topology)};
+  searched best{read_numbered(ending.ending().topology), 0, ending.steps()};
   shape_curves curves(*task.leaves);
   curves.bound_aspect(task.bounds);
   curves.evaluate(best.topology);
@@ -316,25 +327,40 @@ std::vector<symbols> floorplan_clusters(const std::vector<leaf_shapes>& below_le
   return inside;
 }
 
-// The best of plan.top_searches searches of `task`, the top level `top` of a run seeded with
-// `seed`, on `plan.jobs` threads (fewer for a large top: see MULTILEVEL_TOP_SEARCH_BLOCKS, one
-// at least): search k draws from the seed a cluster numbered k would have there (ties: the
-// lower k). Searches from several seeds, cheap beside the clusters', pack a small top tighter
-// than one.
-symbols top_floorplan(const search_task& task, const multilevel_plan& plan, std::uint32_t seed,
-                      std::size_t top) {
+// How the top level of `clusters` clusters is searched: on which schedule, how many times.
+struct top_search_plan {
+  thorough_schedule schedule;
+  std::size_t searches = 1;
+};
+
+// A large top (plan.large_top) once on its own shorter schedule; any other on the usual one,
+// plan.top_searches times but only as many as search MULTILEVEL_TOP_SEARCH_BLOCKS leaves
+// together. One search at least.
+top_search_plan top_searching(const multilevel_plan& plan, std::size_t clusters) {
+  if (clusters > plan.large_top) return {plan.large_top_schedule, 1};
+  const std::size_t affordable = MULTILEVEL_TOP_SEARCH_BLOCKS / std::max<std::size_t>(clusters, 1);
+  return {{}, std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(plan.top_searches, 1))};
+}
+
+// The best of the searches of `task`, the top level `top` of a run seeded with `seed`, on
+// `plan.jobs` threads as top_searching says: search k draws from the seed a cluster numbered k
+// would have there (ties: the lower k). Searches from several seeds, cheap beside the
+// clusters', pack a small top tighter than one.
+symbols top_floorplan(search_task task, const multilevel_plan& plan, std::uint32_t seed,
+                      std::size_t top, std::vector<int>& steps) {
   const auto clusters = static_cast<std::size_t>(
       std::count_if(task.leaves->begin(), task.leaves->end(),
                     [](const leaf_shapes& leaf) { return !leaf.shapes.empty(); }));
-  const std::size_t affordable = MULTILEVEL_TOP_SEARCH_BLOCKS / std::max<std::size_t>(clusters, 1);
-  std::vector<searched> tries(
-      std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(plan.top_searches, 1)));
+  const top_search_plan searching = top_searching(plan, clusters);
+  task.schedule = searching.schedule;
+  std::vector<searched> tries(searching.searches);
   for_each_index(tries.size(), plan.jobs, [&](std::size_t index) {
     tries[index] = search_floorplan(task, cluster_seed(seed, top, index));
   });
   std::size_t best = 0;
-  for (std::size_t index = 1; index < tries.size(); ++index) {
+  for (std::size_t index = 0; index < tries.size(); ++index) {
     if (tries[index].cost < tries[best].cost) best = index;
+    steps.push_back(tries[index].steps);
   }
   return std::move(tries[best].topology);
 }
@@ -374,7 +400,7 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   if (plan.progress) plan.progress({top, 0, 1, top + 1});
   symbols topology = top_floorplan(
       {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds, {}}, plan,
-      seed, top);
+      seed, top, result.top_steps);
   for (std::size_t level = top; level-- > 0;) {
     if (plan.refine) plan.refine(level + 1, level_blocks(level + 1), topology);
     // Each cluster's floorplan as the level above placed it: as found, or turned over.

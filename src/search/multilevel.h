@@ -78,6 +78,15 @@ constexpr thorough_schedule MULTILEVEL_CLUSTER_SCHEDULE{THOROUGH_MOVES_PER_MODUL
 constexpr std::size_t MULTILEVEL_TOP_SEARCHES = 4;
 constexpr std::size_t MULTILEVEL_TOP_SEARCH_BLOCKS = 600;
 
+// A top of more clusters than MULTILEVEL_LARGE_TOP is searched once, on a shorter schedule of
+// its own: half the moves per module and half the last stage. Its one search runs on one thread
+// while the others wait, and on the usual schedule it was most of a run's time on eight
+// threads; the shorter one costs some dead space (see docs/multilevel.md). A smaller top, as of
+// 1000 or 3000 blocks, keeps the usual schedule and its several searches.
+constexpr std::size_t MULTILEVEL_LARGE_TOP = 300;
+constexpr thorough_schedule MULTILEVEL_LARGE_TOP_SCHEDULE{THOROUGH_MOVES_PER_MODULE / 2,
+                                                          THOROUGH_COOLING, 2};
+
 struct multilevel_plan {
   clustering_plan clustering;
   long double allowance = MULTILEVEL_ALLOWANCE;
@@ -90,6 +99,10 @@ struct multilevel_plan {
   // clusters of clusters and the top take the usual one.
   thorough_schedule schedule = MULTILEVEL_CLUSTER_SCHEDULE;
   std::size_t top_searches = MULTILEVEL_TOP_SEARCHES;
+  // A top of more clusters than `large_top` is searched once on `large_top_schedule`; any
+  // other on the usual schedule, `top_searches` times.
+  std::size_t large_top = MULTILEVEL_LARGE_TOP;
+  thorough_schedule large_top_schedule = MULTILEVEL_LARGE_TOP_SCHEDULE;
   // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
   std::function<void(const multilevel_progress&)> progress;
 };
@@ -103,6 +116,8 @@ struct multilevel_result {
   // (the blocks' own at level 0): the level below offers each cluster's shape as placed above,
   // so it is never larger but for the rounding of the curves' sums.
   std::vector<long double> level_areas;
+  // The steps each search of the top level took, by its number.
+  std::vector<int> top_steps;
 };
 
 // The seed of the draw source of cluster `cluster` of level `level` (0 for the clusters of the
