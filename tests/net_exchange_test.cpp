@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "benchmark.h"
+#include "floorplan_cost.h"
 #include "geometry.h"
 #include "random_netlist.h"
+#include "run_observer.h"
 #include "shape_curve.h"
 #include "shape_leaves.h"
 #include "soft_sizing.h"
 #include "test_support.h"
+#include "thorough.h"
 #include "topology.h"
 #include "wirelength.h"
 
@@ -92,6 +97,33 @@ void expect_same_blocks_moved(const placed_floorplan& given, const placed_floorp
               (cut.type == 'V' ? cut.second.x : cut.second.y) + slack);
   }
 }
+
+// `blocks` with every hard block soft, of its area and of height over width 1/3 to 3.
+netlist made_soft(const netlist& blocks) {
+  netlist soft;
+  for (const block& each : blocks.blocks()) {
+    if (each.kind == block_kind::hard) {
+      soft.add_block(soft_block(each.name, each.width * each.height, 1.0L / 3, 3));
+    } else {
+      const block_number number = *soft.add_block(each);
+      if (each.position) soft.set_position(number, *each.position);
+    }
+  }
+  soft.nets = blocks.nets;
+  return soft;
+}
+
+// Keeps the placement and the topology that a search ends with.
+class ending_floorplan : public run_observer {
+ public:
+  void finished(const floorplan_view& ending) override {
+    layout = *ending.layout;
+    topology = ending.topology;
+  }
+  [[nodiscard]] bool reads_candidates() const override { return false; }
+  placement layout;
+  std::string topology;
+};
 
 }  // namespace
 
@@ -171,6 +203,51 @@ TEST(NetExchangeTest, NeverLengthensTheNetsNorMovesTheBox) {
   }
   // Random topologies leave nets to shorten: a pass that never exchanges would pass the rest.
   EXPECT_GE(shortened, 10);
+}
+
+// The whole search over a set with soft blocks and nets, in an outline, by a cost that weighs
+// wirelength: its ending floorplan is exchanged for its nets (a pass over it finds nothing
+// more), and the topology it reports is the one its placement lies in. Sized alone, seed 6's
+// ending floorplan had nets an exchange shortens.
+TEST(NetExchangeTest, ASearchOfSoftBlocksWithNetsEndsExchanged) {
+  for (unsigned seed = 5; seed <= 7; ++seed) {
+    SCOPED_TRACE(seed);
+    random_netlist_shape shape;
+    shape.blocks = 40;
+    shape.terminals = 12;
+    shape.nets = 60;
+    shape.soft = true;
+    shape.reach = 6;
+    const netlist blocks = made_soft(random_netlist(seed, shape));
+    const long double side = std::sqrt(1.15L * blocks.block_area());
+    weighted_cost cost(blocks, 0.5L, fixed_outline{side, side});
+    std::mt19937 random(seed);
+    const symbols start = random_block_topology(random, shape.blocks);
+    const topology_writer write = [](const symbols& topology) {
+      std::string written;
+      for (const symbol code : topology) {
+        written +=
+            (written.empty() ? "" : " ") +
+            (is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code));
+      }
+      return written;
+    };
+    ending_floorplan ending;
+    std::ostringstream report;
+    std::srand(seed);
+    anneal_thorough(start, block_leaves(blocks), write, report, std::rand, &ending, true, &cost);
+    std::istringstream fields(ending.topology);
+    symbols topology;
+    for (std::string field; fields >> field;) {
+      topology.push_back(field == "V"   ? SIDE_BY_SIDE_CUT
+                         : field == "H" ? STACKED_CUT
+                                        : static_cast<symbol>(std::stoi(field)));
+    }
+    const placed_floorplan ended{topology, ending.layout};
+    expect_same_blocks_moved(ended, ended);  // its modules in its topology's order, apart
+    const placed_floorplan again = exchanged(blocks, ended);
+    EXPECT_EQ(hpwl(blocks, again.layout), hpwl(blocks, ended.layout));
+  }
 }
 
 }  // namespace floorplan
