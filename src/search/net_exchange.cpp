@@ -16,7 +16,6 @@ class exchange_tree {
   explicit exchange_tree(const placed_floorplan& placed)
       : given_(placed), nodes_(placed.topology.size()), work_(placed.layout) {
     const symbols& topology = placed.topology;
-    std::vector<std::size_t> starts(topology.size());
     std::size_t leaves = 0;
     for (std::size_t position = 0; position < topology.size(); ++position) {
       node& here = nodes_[position];
