@@ -98,6 +98,38 @@ void expect_same_blocks_moved(const placed_floorplan& given, const placed_floorp
   }
 }
 
+// A topology of block numbers and cuts written with spaces between ("0 1 V"), and back.
+symbols read_topology(const std::string& text) {
+  symbols topology;
+  std::istringstream fields(text);
+  for (std::string field; fields >> field;) {
+    topology.push_back(field == "V"   ? SIDE_BY_SIDE_CUT
+                       : field == "H" ? STACKED_CUT
+                                      : static_cast<symbol>(std::stoi(field)));
+  }
+  return topology;
+}
+std::string written_topology(const symbols& topology) {
+  std::string written;
+  for (const symbol code : topology) {
+    written += (written.empty() ? "" : " ") +
+               (is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code));
+  }
+  return written;
+}
+
+// A random set of `count` blocks (every fifth soft) with nets among near ones and pads, each
+// net on a pad for the first `pads`.
+netlist random_set(unsigned seed, std::size_t count, std::size_t pads) {
+  random_netlist_shape shape;
+  shape.blocks = count;
+  shape.terminals = pads;
+  shape.nets = 3 * count / 2;
+  shape.soft = true;
+  shape.reach = 6;
+  return random_netlist(seed, shape);
+}
+
 // `blocks` with every hard block soft, of its area and of height over width 1/3 to 3.
 netlist made_soft(const netlist& blocks) {
   netlist soft;
@@ -151,23 +183,11 @@ TEST(NetExchangeTest, ExchangesOperandsWhereThatShortensANet) {
     SCOPED_TRACE(c.name);
     const point pad = c.on.size() == 1 ? point{0, 5} : point{0, 10};
     const netlist blocks = four_squares(pad, c.on);
-    symbols topology;
-    std::istringstream fields(c.topology);
-    for (std::string field; fields >> field;) {
-      topology.push_back(field == "V"   ? SIDE_BY_SIDE_CUT
-                         : field == "H" ? STACKED_CUT
-                                        : static_cast<symbol>(std::stoi(field)));
-    }
+    const symbols topology = read_topology(c.topology);
     const placed_floorplan given{topology, curves_placement(blocks, topology)};
     EXPECT_EQ(hpwl(blocks, given.layout), c.before);
     const placed_floorplan result = exchanged(blocks, given);
-    std::string written;
-    for (const symbol code : result.topology) {
-      written += (written.empty() ? "" : " ") + (code == SIDE_BY_SIDE_CUT ? std::string("V")
-                                                 : code == STACKED_CUT    ? std::string("H")
-                                                                          : std::to_string(code));
-    }
-    EXPECT_EQ(written, c.expected);
+    EXPECT_EQ(written_topology(result.topology), c.expected);
     EXPECT_EQ(hpwl(blocks, result.layout), c.after);
     expect_same_blocks_moved(given, result);
   }
@@ -180,15 +200,9 @@ TEST(NetExchangeTest, NeverLengthensTheNetsNorMovesTheBox) {
   int shortened = 0;
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
-    random_netlist_shape shape;
-    shape.blocks = 30;
-    shape.terminals = 10;
-    shape.nets = 40;
-    shape.soft = true;
-    shape.reach = 5;
-    const netlist blocks = random_netlist(seed, shape);
+    const netlist blocks = random_set(seed, 30, 10);
     std::mt19937 random(seed);
-    const symbols topology = random_block_topology(random, shape.blocks);
+    const symbols topology = random_block_topology(random, 30);
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
     const placement given = curves_placement(blocks, topology);
     const placed_floorplan sized{topology, size_soft_blocks(leaves, topology, {}, given)};
@@ -212,38 +226,17 @@ TEST(NetExchangeTest, NeverLengthensTheNetsNorMovesTheBox) {
 TEST(NetExchangeTest, ASearchOfSoftBlocksWithNetsEndsExchanged) {
   for (unsigned seed = 5; seed <= 7; ++seed) {
     SCOPED_TRACE(seed);
-    random_netlist_shape shape;
-    shape.blocks = 40;
-    shape.terminals = 12;
-    shape.nets = 60;
-    shape.soft = true;
-    shape.reach = 6;
-    const netlist blocks = made_soft(random_netlist(seed, shape));
+    const netlist blocks = made_soft(random_set(seed, 40, 12));
     const long double side = std::sqrt(1.15L * blocks.block_area());
     weighted_cost cost(blocks, 0.5L, fixed_outline{side, side});
     std::mt19937 random(seed);
-    const symbols start = random_block_topology(random, shape.blocks);
-    const topology_writer write = [](const symbols& topology) {
-      std::string written;
-      for (const symbol code : topology) {
-        written +=
-            (written.empty() ? "" : " ") +
-            (is_cut_operator(code) ? std::string(1, cut_character(code)) : std::to_string(code));
-      }
-      return written;
-    };
+    const symbols start = random_block_topology(random, 40);
     ending_floorplan ending;
     std::ostringstream report;
     std::srand(seed);
-    anneal_thorough(start, block_leaves(blocks), write, report, std::rand, &ending, true, &cost);
-    std::istringstream fields(ending.topology);
-    symbols topology;
-    for (std::string field; fields >> field;) {
-      topology.push_back(field == "V"   ? SIDE_BY_SIDE_CUT
-                         : field == "H" ? STACKED_CUT
-                                        : static_cast<symbol>(std::stoi(field)));
-    }
-    const placed_floorplan ended{topology, ending.layout};
+    anneal_thorough(start, block_leaves(blocks), written_topology, report, std::rand, &ending, true,
+                    &cost);
+    const placed_floorplan ended{read_topology(ending.topology), ending.layout};
     expect_same_blocks_moved(ended, ended);  // its modules in its topology's order, apart
     const placed_floorplan again = exchanged(blocks, ended);
     EXPECT_EQ(hpwl(blocks, again.layout), hpwl(blocks, ended.layout));
