@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -54,21 +55,25 @@ const std::vector<std::size_t>& tabled_picks(std::size_t count, std::size_t most
 
 std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most,
                         std::vector<std::size_t>& scratch) {
-  if (count <= most) return count;
-  // The least area, first and last where shapes tie: a product of sides is the same either
-  // way round.
-  std::size_t first_least = 0;
-  std::size_t last_least = 0;
+  if (count == 0) return 0;
   double least = points[0].width * points[0].height;
   for (std::size_t k = 1; k < count; ++k) {
-    const double area = points[k].width * points[k].height;
-    if (area < least) {
-      least = area;
-      first_least = last_least = k;
-    } else if (area == least) {
-      last_least = k;
-    }
+    least = std::min(least, points[k].width * points[k].height);
   }
+  return thin_points(points, count, most, least, scratch);
+}
+
+std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most, double least,
+                        std::vector<std::size_t>& scratch) {
+  if (count <= most) return count;
+  // The first and the last shape of least area, where shapes tie: a product of sides is the
+  // same either way round.
+  const auto area = [points](std::size_t k) { return points[k].width * points[k].height; };
+  std::size_t first_least = 0;
+  while (first_least + 1 < count && area(first_least) != least) ++first_least;
+  std::size_t last_least = count - 1;
+  while (last_least > first_least && area(last_least) != least) --last_least;
+  assert(area(first_least) == least && area(last_least) == least);
   // The even picks and the least shapes, in increasing order, each once: each pick lies at or
   // after where it goes.
   const std::array<std::size_t, 2> leasts{first_least, last_least};

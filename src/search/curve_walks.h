@@ -168,6 +168,10 @@ inline shape_point* merge_both_ways(const shape_point* side, const shape_point* 
 // before or after the reversal of a stacked cut's walk is the same.
 std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most,
                         std::vector<std::size_t>& scratch);
+// The same, the least area of the shapes given: a walk has it from the shapes it made.
+// REQUIRES: `least` is the least area of the `count` shapes.
+std::size_t thin_points(shape_point* points, std::size_t count, std::size_t most, double least,
+                        std::vector<std::size_t>& scratch);
 
 }  // namespace floorplan
 

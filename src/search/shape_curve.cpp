@@ -204,8 +204,8 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
     shape_point* const stacked_end = combine_stacked(first, second, side_end, least);
     shape_point* const merged = room + 2 * most;
     least = HUGE_VAL;
-    shape_point* const merged_end =
-        thin(merged, merge_both_ways(room, side_end, stacked_end, merged, least));
+    shape_point* const merge_end = merge_both_ways(room, side_end, stacked_end, merged, least);
+    shape_point* const merged_end = thin(merged, merge_end, least);
     if (static_cast<std::size_t>(merged_end - merged) > MOST_SHAPES_EITHER_WAY) {
       overgrown_ = true;
       return least;
@@ -215,19 +215,21 @@ double shape_curves::combine(symbol cut, const curve& first, const curve& second
   }
   double least = 0;
   if (cut == SIDE_BY_SIDE_CUT) {
-    shape_point* const end = thin(room, combine_side_by_side(first, second, room, least));
+    shape_point* const walked = combine_side_by_side(first, second, room, least);
+    shape_point* const end = thin(room, walked, least);
     out.assign(room, end);
     return least;
   }
   // Stacked shapes come out in decreasing width: they are copied out turned round.
-  shape_point* const end = thin(room, combine_stacked(first, second, room, least));
+  shape_point* const walked = combine_stacked(first, second, room, least);
+  shape_point* const end = thin(room, walked, least);
   out.assign(std::make_reverse_iterator(end), std::make_reverse_iterator(room));
   return least;
 }
 
-shape_point* shape_curves::thin_bounded(shape_point* begin, shape_point* end) {
+shape_point* shape_curves::thin_bounded(shape_point* begin, shape_point* end, double least) {
   const auto count = static_cast<std::size_t>(end - begin);
-  shape_point* const kept = begin + thin_points(begin, count, most_points_, picks_);
+  shape_point* const kept = begin + thin_points(begin, count, most_points_, least, picks_);
   longest_curve_ = std::max(longest_curve_, static_cast<std::size_t>(kept - begin));
   return kept;
 }

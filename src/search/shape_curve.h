@@ -228,10 +228,10 @@ class shape_curves {
   }
   // Thins the shapes from `begin` to `end` to most_points_, when they are more, in place.
   // Returns where those kept end. Curves over hard blocks alone pass through untouched.
-  shape_point* thin(shape_point* begin, shape_point* end) {
-    return most_points_ == 0 ? end : thin_bounded(begin, end);
+  shape_point* thin(shape_point* begin, shape_point* end, double least) {
+    return most_points_ == 0 ? end : thin_bounded(begin, end, least);
   }
-  shape_point* thin_bounded(shape_point* begin, shape_point* end);
+  shape_point* thin_bounded(shape_point* begin, shape_point* end, double least);
   // Copies to `into` the shapes of `operand` that can lead to a cost within the bound with
   // `outside` beside them. Returns false, giving up, when none can.
   bool prune(const curve& operand, double outside, curve& into);

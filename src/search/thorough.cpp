@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "net_exchange.h"
 #include "placement.h"
 #include "printable.h"
 #include "shape_curve.h"
@@ -558,7 +559,7 @@ class thorough_search {
   // Reports the best floorplan seen, its soft blocks sized, when it has any: its area is then
   // that of the sized placement.
   void finish(std::ostream& out, run_observer* observer) {
-    const std::string written = write_(best_);
+    std::string written = write_(best_);
     [[maybe_unused]] const long double cost = evaluate(best_);
     assert(cost == best_cost_);
     long double area = cost_->reported(best_cost_);
@@ -566,6 +567,15 @@ class thorough_search {
     if (sized_) {
       ending = sized_placement();
       area = ending.bounding_box.width * ending.bounding_box.height;
+      if (!cost_->area_only()) {
+        // The sizing moved the blocks from where the search measured their nets: exchanges
+        // that keep every slot take back some of that, the area and the fit untouched.
+        placed_floorplan placed = exchange_for_nets(
+            {best_, std::move(ending)},
+            [this](const placement& layout) { return cost_->placed_cost(layout); });
+        written = write_(placed.topology);
+        ending = std::move(placed.layout);
+      }
     } else if (observer != nullptr) {
       ending = curves_.place();
     }
