@@ -51,7 +51,8 @@ TEST(MultilevelTest, PlaceLevelChoosesTheShapeThatFits) {
   }
 }
 
-// Sources of one run apart for every cluster and level, and apart for other seeds.
+// Sources of one run apart for every cluster and level, and for each level's refinement, and
+// apart for other seeds.
 TEST(MultilevelTest, ClusterSeedsDrawApart) {
   std::set<std::uint32_t> seeds;
   std::size_t made = 0;
@@ -61,6 +62,8 @@ TEST(MultilevelTest, ClusterSeedsDrawApart) {
         seeds.insert(cluster_seed(run, level, cluster));
         ++made;
       }
+      seeds.insert(refinement_seed(run, level));
+      ++made;
     }
   }
   EXPECT_EQ(seeds.size(), made);
@@ -423,6 +426,26 @@ TEST(MultilevelTest, RefinedBlocksNeverGrow) {
       EXPECT_LE(hpwl(refined.layout), hpwl(declustered_only.layout) * (1 + 1e-9L));
     }
   }
+}
+
+// The lab's refinement moves the blocks' floorplan (level 0) and no level above it, where the
+// leaves are clusters, whose floorplans the declustering takes as they are.
+TEST(MultilevelTest, BlocksRefinementRefinesTheBlocksAlone) {
+  const netlist blocks = random_netlist(7, {40, 0, 0, false});
+  symbols chain;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    chain.push_back(static_cast<symbol>(number));
+    if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
+  }
+  const level_refinement refine = blocks_refinement(multilevel_plan{});
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  symbols above = chain;
+  refine(1, blocks, leaves, 5, above);
+  EXPECT_EQ(above, chain);
+  symbols refined = chain;
+  refine(0, blocks, leaves, 5, refined);
+  EXPECT_NE(refined, chain);
+  EXPECT_TRUE(covers_every_block(blocks, refined));
 }
 
 }  // namespace

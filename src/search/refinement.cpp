@@ -146,8 +146,8 @@ class descent {
     return false;
   }
 
-  // Evaluates `made` beside the floorplan and moves to it when its measure, and its wirelength
-  // where weighed, are not worse. Returns whether it moved.
+  // Evaluates `made` beside the floorplan and moves to it when its measure is lower and its
+  // wirelength, where weighed, not longer. Returns whether it moved.
   bool keeps(const move_made& made) {
     if (made.kind == move_made::exchange) {
       curves_.evaluate_exchange(static_cast<std::size_t>(made.first_end),
@@ -160,11 +160,13 @@ class descent {
     const long double beside =
         plan_.outline ? outline_measure(curves_.incremental_root_curve(), *plan_.outline, chosen)
                       : curves_.cost();
-    if (beside > measure_) return false;
+    // Only a lower measure: moves that leave it as it is cost an evaluation in place each and,
+    // on large1000, won nothing.
+    if (beside >= measure_) return false;
     write_move(topology_, made, moved_);
     curves_.evaluate(moved_);
+    // In place, the measure is the one reckoned beside; the leaves are placed for the nets.
     const long double measure = measured_in_place();
-    if (measure > measure_) return false;
     double wirelength = 0;
     if (nets_) {
       wirelength = nets_->wirelength(spots_);

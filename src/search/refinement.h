@@ -2,7 +2,7 @@
 // leaves themselves, each move inside a window of neighbouring leaves (the least subtree around
 // a leaf drawn that holds REFINEMENT_WINDOW_LEAVES of them), which exchanges two subtrees of the
 // window or turns one over its diagonal, and is kept only when the floorplan's measure (below)
-// is not worse. So the topology stays a floorplan of the same leaves, every one once, and its
+// is lower. So the topology stays a floorplan of the same leaves, every one once, and its
 // measure never rises: the multilevel search refines the floorplan of the blocks that its
 // clusters' floorplans make, across the clusters' borders.
 //
