@@ -1,6 +1,6 @@
 // Checks of a floorplan of a benchmark's blocks that the multilevel search and its refinement
 // both keep: every hard and soft block placed once in its own sides, none over another, and a
-// topology over exactly those blocks.
+// topology over exactly those blocks; and a plain floorplan of them to start from.
 #ifndef FLOORPLAN_TESTS_LEGAL_FLOORPLAN_H_
 #define FLOORPLAN_TESTS_LEGAL_FLOORPLAN_H_
 
@@ -77,6 +77,17 @@ inline bool covers_every_block(const netlist& blocks, const symbols& topology) {
     if (blocks[number].kind != block_kind::terminal) wanted.insert(number);
   }
   return names == wanted;
+}
+
+// Every hard and soft block of `blocks` in number order, each joined to those before it by `cut`.
+inline symbols chain_of_blocks(const netlist& blocks, symbol cut) {
+  symbols chain;
+  for (block_number number = 0; number < blocks.size(); ++number) {
+    if (blocks[number].kind == block_kind::terminal) continue;
+    chain.push_back(static_cast<symbol>(number));
+    if (chain.size() >= 2) chain.push_back(cut);
+  }
+  return chain;
 }
 
 }  // namespace floorplan

@@ -77,6 +77,18 @@ struct level_case {
   bool fits;               // the outline leaves room enough that the floorplan must fit
 };
 
+// The plan of `each`: small clusters, its weight, and a square outline of its whitespace.
+multilevel_plan level_case_plan(const netlist& blocks, const level_case& each) {
+  multilevel_plan plan;
+  plan.clustering = {10, 3, 6, 1.5L};
+  plan.weight = each.weight;
+  if (each.whitespace > 0) {
+    const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
+    plan.outline = fixed_outline{side, side};
+  }
+  return plan;
+}
+
 // Every level's floorplan, as the refinement's seam sees it, is a topology over that level's
 // blocks, placed legally; the end is a legal floorplan of every block, inside an outline that
 // leaves room.
@@ -89,13 +101,7 @@ TEST(MultilevelTest, EveryLevelIsLegal) {
   for (const level_case& each : cases) {
     SCOPED_TRACE(each.name);
     const netlist blocks = random_netlist(5, each.shape);
-    multilevel_plan plan;
-    plan.clustering = {10, 3, 6, 1.5L};
-    plan.weight = each.weight;
-    if (each.whitespace > 0) {
-      const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
-      plan.outline = fixed_outline{side, side};
-    }
+    multilevel_plan plan = level_case_plan(blocks, each);
     std::vector<std::size_t> levels_seen;
     std::vector<netlist> level_blocks;
     plan.refine = [&](std::size_t level, const netlist& at, const std::vector<leaf_shapes>&,
@@ -398,13 +404,7 @@ TEST(MultilevelTest, RefinedBlocksNeverGrow) {
   for (const level_case& each : cases) {
     SCOPED_TRACE(each.name);
     const netlist blocks = random_netlist(6, each.shape);
-    multilevel_plan plan;
-    plan.clustering = {10, 3, 6, 1.5L};
-    plan.weight = each.weight;
-    if (each.whitespace > 0) {
-      const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
-      plan.outline = fixed_outline{side, side};
-    }
+    multilevel_plan plan = level_case_plan(blocks, each);
     const multilevel_result declustered_only = multilevel_floorplan(blocks, plan, 3);
     plan.refine = blocks_refinement(plan);
     const multilevel_result refined = multilevel_floorplan(blocks, plan, 3);
@@ -432,11 +432,7 @@ TEST(MultilevelTest, RefinedBlocksNeverGrow) {
 // leaves are clusters, whose floorplans the declustering takes as they are.
 TEST(MultilevelTest, BlocksRefinementRefinesTheBlocksAlone) {
   const netlist blocks = random_netlist(7, {40, 0, 0, false});
-  symbols chain;
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    chain.push_back(static_cast<symbol>(number));
-    if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
-  }
+  const symbols chain = chain_of_blocks(blocks, SIDE_BY_SIDE_CUT);
   const level_refinement refine = blocks_refinement(multilevel_plan{});
   const std::vector<leaf_shapes> leaves = block_leaves(blocks);
   symbols above = chain;

@@ -61,14 +61,8 @@ TEST(RefinementTest, KeepsEveryBlockAndNeverRises) {
   for (const refine_case& each : cases) {
     SCOPED_TRACE(each.name);
     const netlist blocks = random_netlist(3, each.shape);
-    symbols chain;
-    for (block_number number = 0; number < blocks.size(); ++number) {
-      if (blocks[number].kind == block_kind::terminal) continue;
-      chain.push_back(static_cast<symbol>(number));
-      if (chain.size() >= 2) chain.push_back(SIDE_BY_SIDE_CUT);
-    }
     draw_source source(5);
-    symbols topology = shuffled(chain, source.draw());
+    symbols topology = shuffled(chain_of_blocks(blocks, SIDE_BY_SIDE_CUT), source.draw());
     refinement_plan plan;
     plan.weight = each.weight;
     plan.bounds = {1.0L / 3, 3};
@@ -106,11 +100,7 @@ TEST(RefinementTest, KeepsEveryBlockAndNeverRises) {
 // The same seed, the same moves: the same floorplan; another seed draws other moves.
 TEST(RefinementTest, FollowsItsSeed) {
   const netlist blocks = random_netlist(4, {40, 0, 0, false});
-  symbols chain;
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    chain.push_back(static_cast<symbol>(number));
-    if (chain.size() >= 2) chain.push_back(STACKED_CUT);
-  }
+  const symbols chain = chain_of_blocks(blocks, STACKED_CUT);
   refinement_plan plan;
   plan.moves = 500;
   plan.window = 10;
