@@ -9,74 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "legal_floorplan.h"
 #include "random_netlist.h"
+#include "wirelength.h"
 
 namespace floorplan {
 
 namespace {
-
-// Every hard and soft block of `blocks` placed once, in its own sides (a hard block's, maybe
-// turned; a soft block's of its area within its bounds), none overlapping another, all inside
-// the floorplan's bounding box.
-void expect_legal(const netlist& blocks, const placement& layout) {
-  std::vector<int> placed(blocks.size(), 0);
-  const long double slack = 1e-9L * (layout.bounding_box.width + layout.bounding_box.height);
-  for (const placed_module& module : layout.modules) {
-    ASSERT_GE(module.block, 0);
-    ASSERT_LT(static_cast<std::size_t>(module.block), blocks.size());
-    const block& own = blocks[static_cast<std::size_t>(module.block)];
-    ++placed[static_cast<std::size_t>(module.block)];
-    const rectangle& shape = module.shape;
-    if (own.kind == block_kind::hard) {
-      const bool as_given = shape.width == own.width && shape.height == own.height;
-      const bool turned = shape.width == own.height && shape.height == own.width;
-      EXPECT_TRUE(as_given || turned) << own.name;
-    } else {
-      EXPECT_NEAR(static_cast<double>(shape.width * shape.height), static_cast<double>(own.area),
-                  1e-6 * static_cast<double>(own.area))
-          << own.name;
-    }
-    EXPECT_GE(shape.x, -slack);
-    EXPECT_GE(shape.y, -slack);
-    EXPECT_LE(shape.x + shape.width, layout.bounding_box.width + slack) << own.name;
-    EXPECT_LE(shape.y + shape.height, layout.bounding_box.height + slack) << own.name;
-  }
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    EXPECT_EQ(placed[number], blocks[number].kind == block_kind::terminal ? 0 : 1)
-        << blocks[number].name;
-  }
-  // Apart: swept in x, each rectangle against those that begin before it ends.
-  std::vector<rectangle> shapes;
-  for (const placed_module& module : layout.modules) shapes.push_back(module.shape);
-  std::sort(shapes.begin(), shapes.end(),
-            [](const rectangle& a, const rectangle& b) { return a.x < b.x; });
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    for (std::size_t j = i + 1;
-         j < shapes.size() && shapes[j].x < shapes[i].x + shapes[i].width - slack; ++j) {
-      const long double across =
-          std::min(shapes[i].y + shapes[i].height, shapes[j].y + shapes[j].height) -
-          std::max(shapes[i].y, shapes[j].y);
-      EXPECT_LE(across, slack) << "two blocks overlap at x " << shapes[j].x;
-    }
-  }
-}
-
-// Whether `topology` is a postfix expression over exactly the hard and soft blocks of `blocks`.
-bool covers_every_block(const netlist& blocks, const symbols& topology) {
-  std::multiset<block_number> names;
-  int depth = 0;
-  for (const symbol code : topology) {
-    depth += is_cut_operator(code) ? -1 : 1;
-    if (depth < 1) return false;
-    if (!is_cut_operator(code)) names.insert(static_cast<block_number>(code));
-  }
-  if (depth != 1) return false;
-  std::multiset<block_number> wanted;
-  for (block_number number = 0; number < blocks.size(); ++number) {
-    if (blocks[number].kind != block_kind::terminal) wanted.insert(number);
-  }
-  return names == wanted;
-}
 
 TEST(MultilevelTest, DeclusteredPutsEachClustersTopologyInItsPlace) {
   cluster_level level;
@@ -112,7 +51,8 @@ TEST(MultilevelTest, PlaceLevelChoosesTheShapeThatFits) {
   }
 }
 
-// Sources of one run apart for every cluster and level, and apart for other seeds.
+// Sources of one run apart for every cluster and level, and for each level's refinement, and
+// apart for other seeds.
 TEST(MultilevelTest, ClusterSeedsDrawApart) {
   std::set<std::uint32_t> seeds;
   std::size_t made = 0;
@@ -122,6 +62,8 @@ TEST(MultilevelTest, ClusterSeedsDrawApart) {
         seeds.insert(cluster_seed(run, level, cluster));
         ++made;
       }
+      seeds.insert(refinement_seed(run, level));
+      ++made;
     }
   }
   EXPECT_EQ(seeds.size(), made);
@@ -135,6 +77,18 @@ struct level_case {
   bool fits;               // the outline leaves room enough that the floorplan must fit
 };
 
+// The plan of `each`: small clusters, its weight, and a square outline of its whitespace.
+multilevel_plan level_case_plan(const netlist& blocks, const level_case& each) {
+  multilevel_plan plan;
+  plan.clustering = {10, 3, 6, 1.5L};
+  plan.weight = each.weight;
+  if (each.whitespace > 0) {
+    const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
+    plan.outline = fixed_outline{side, side};
+  }
+  return plan;
+}
+
 // Every level's floorplan, as the refinement's seam sees it, is a topology over that level's
 // blocks, placed legally; the end is a legal floorplan of every block, inside an outline that
 // leaves room.
@@ -147,16 +101,11 @@ TEST(MultilevelTest, EveryLevelIsLegal) {
   for (const level_case& each : cases) {
     SCOPED_TRACE(each.name);
     const netlist blocks = random_netlist(5, each.shape);
-    multilevel_plan plan;
-    plan.clustering = {10, 3, 6, 1.5L};
-    plan.weight = each.weight;
-    if (each.whitespace > 0) {
-      const long double side = std::sqrt(blocks.block_area() * (1 + each.whitespace / 100));
-      plan.outline = fixed_outline{side, side};
-    }
+    multilevel_plan plan = level_case_plan(blocks, each);
     std::vector<std::size_t> levels_seen;
     std::vector<netlist> level_blocks;
-    plan.refine = [&](std::size_t level, const netlist& at, symbols& topology) {
+    plan.refine = [&](std::size_t level, const netlist& at, const std::vector<leaf_shapes>&,
+                      std::uint32_t, symbols& topology) {
       levels_seen.push_back(level);
       EXPECT_TRUE(covers_every_block(at, topology)) << "level " << level;
       expect_legal(at, place_level(at, topology, plan.outline));
@@ -202,6 +151,7 @@ TEST(MultilevelJobsTest, SameFloorplanOnAnyThreads) {
   multilevel_plan plan;
   plan.clustering = {6, 4, 8, 1.5L};
   plan.weight = 0.5L;
+  plan.refine = blocks_refinement(plan);
   std::string alone;
   for (const std::size_t jobs : {1, 2, 8}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
@@ -466,6 +416,61 @@ TEST(MultilevelTest, TopClusterRegionsHoldTheirOwnBlocks) {
   }
   EXPECT_TRUE(
       top_cluster_regions(random_netlist(17, {8, 0, 6, false}), plan, result.layout).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The refinement of the blocks' floorplan (the lab's) starts from the floorplan the levels
+// declustered, so it ends legal and no larger than that one, inside the outline where that one
+// fits, its nets no longer where weighed; and it has moved something.
+TEST(MultilevelTest, RefinedBlocksNeverGrow) {
+  const level_case cases[] = {
+      {"area", {80, 0, 100, false}, 0, 0, false},
+      {"nets in a roomy outline", {70, 8, 90, false}, 0.5L, 30, true},
+  };
+  for (const level_case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const netlist blocks = random_netlist(6, each.shape);
+    multilevel_plan plan = level_case_plan(blocks, each);
+    const multilevel_result declustered_only = multilevel_floorplan(blocks, plan, 3);
+    plan.refine = blocks_refinement(plan);
+    const multilevel_result refined = multilevel_floorplan(blocks, plan, 3);
+    ASSERT_TRUE(covers_every_block(blocks, refined.topology));
+    expect_legal(blocks, refined.layout);
+    EXPECT_NE(refined.topology, declustered_only.topology);
+    const auto area = [](const placement& layout) {
+      return layout.bounding_box.width * layout.bounding_box.height;
+    };
+    EXPECT_LE(area(refined.layout), area(declustered_only.layout) * (1 + 1e-12L));
+    if (each.fits) {
+      EXPECT_LE(refined.layout.bounding_box.width, plan.outline->width * (1 + 1e-9L));
+      EXPECT_LE(refined.layout.bounding_box.height, plan.outline->height * (1 + 1e-9L));
+    }
+    if (each.weight > 0) {
+      const auto hpwl = [&](const placement& layout) {
+        return half_perimeter_wirelength(blocks, placed_blocks(layout)).total;
+      };
+      EXPECT_LE(hpwl(refined.layout), hpwl(declustered_only.layout) * (1 + 1e-9L));
+    }
+  }
+}
+
+// The lab's refinement moves the blocks' floorplan (level 0) and no level above it, where the
+// leaves are clusters, whose floorplans the declustering takes as they are.
+TEST(MultilevelTest, BlocksRefinementRefinesTheBlocksAlone) {
+  const netlist blocks = random_netlist(7, {40, 0, 0, false});
+  const symbols chain = chain_of_blocks(blocks, SIDE_BY_SIDE_CUT);
+  const level_refinement refine = blocks_refinement(multilevel_plan{});
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  symbols above = chain;
+  refine(1, blocks, leaves, 5, above);
+  EXPECT_EQ(above, chain);
+  symbols refined = chain;
+  refine(0, blocks, leaves, 5, refined);
+  EXPECT_NE(refined, chain);
+  EXPECT_TRUE(covers_every_block(blocks, refined));
 }
 
 }  // namespace

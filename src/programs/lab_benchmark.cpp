@@ -385,6 +385,7 @@ multilevel_plan multilevel_settings(const lab_settings& settings, long double we
   plan.bounds = bounds;
   plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
                                 : std::max(1U, std::thread::hardware_concurrency());
+  plan.refine = blocks_refinement(plan);
   return plan;
 }
 

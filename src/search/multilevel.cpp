@@ -13,14 +13,12 @@
 
 #include "draw_source.h"
 #include "floorplan_cost.h"
+#include "refinement.h"
 #include "thorough.h"
 
 namespace floorplan {
 
 namespace {
-
-// A fit with the margin the weighted cost allows for the rounding of the curves' sums.
-constexpr long double FIT_MARGIN = 1e-9L;
 
 // A topology written as the numbers of its leaves and the cuts' characters, and read back.
 std::string numbered(const symbols& topology) {
@@ -150,6 +148,27 @@ std::uint32_t cluster_seed(std::uint32_t seed, std::size_t level, std::size_t cl
   return static_cast<std::uint32_t>(mixed);
 }
 
+std::uint32_t refinement_seed(std::uint32_t seed, std::size_t level) {
+  // Every cluster and top search mixes the run's seed as it is.
+  return cluster_seed(~seed, level, 0);
+}
+
+level_refinement blocks_refinement(const multilevel_plan& plan) {
+  refinement_plan refinement;
+  refinement.weight = plan.weight;
+  refinement.outline = plan.outline;
+  refinement.bounds = plan.bounds;
+  return
+      [refinement](std::size_t level, const netlist& blocks, const std::vector<leaf_shapes>& leaves,
+                   std::uint32_t seed, symbols& topology) {
+        if (level != 0) return;
+        refinement_plan own = refinement;
+        own.moves = MULTILEVEL_REFINEMENT_MOVES_PER_BLOCK *
+                    (blocks.size() - blocks.count(block_kind::terminal));
+        refine_floorplan(blocks, leaves, topology, own, seed);
+      };
+}
+
 symbols declustered(const symbols& topology, const cluster_level& level,
                     const std::vector<symbols>& inside) {
   symbols whole;
@@ -175,26 +194,9 @@ placement place_leaves(const std::vector<leaf_shapes>& leaves, const symbols& to
   curves.bound_aspect(bounds);
   curves.evaluate(topology);
   if (outline) {
-    const std::vector<shape_point>& root = curves.root_curve();
-    const long double most_width = outline->width * (1 + FIT_MARGIN);
-    const long double most_height = outline->height * (1 + FIT_MARGIN);
-    std::size_t best = 0;
-    long double best_area = HUGE_VALL;
-    for (std::size_t point = 0; point < root.size(); ++point) {
-      const auto width = static_cast<long double>(root[point].width);
-      const auto height = static_cast<long double>(root[point].height);
-      const bool fits = width <= most_width && height <= most_height;
-      // A fit's own area, else that of the least box that holds both the shape and the outline,
-      // which no fit's exceeds.
-      const long double area =
-          fits ? width * height
-               : std::max(width, outline->width) * std::max(height, outline->height);
-      if (area < best_area) {
-        best = point;
-        best_area = area;
-      }
-    }
-    curves.choose(best);
+    std::size_t chosen = 0;
+    outline_measure(curves.root_curve(), *outline, chosen);
+    curves.choose(chosen);
   }
   return curves.place();
 }
@@ -402,7 +404,10 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
       {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds, {}}, plan,
       seed, top, result.top_steps);
   for (std::size_t level = top; level-- > 0;) {
-    if (plan.refine) plan.refine(level + 1, level_blocks(level + 1), topology);
+    if (plan.refine) {
+      plan.refine(level + 1, level_blocks(level + 1), made.leaves[level + 1],
+                  refinement_seed(seed, level + 1), topology);
+    }
     // Each cluster's floorplan as the level above placed it: as found, or turned over.
     const placement above =
         place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
@@ -416,7 +421,7 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
     }
     topology = declustered(topology, result.levels[level], chosen);
   }
-  if (plan.refine) plan.refine(0, blocks, topology);
+  if (plan.refine) plan.refine(0, blocks, made.leaves[0], refinement_seed(seed, 0), topology);
   result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
   result.level_areas[0] = result.layout.bounding_box.width * result.layout.bounding_box.height;
   result.topology = std::move(topology);

@@ -46,9 +46,12 @@ constexpr long double MULTILEVEL_ALLOWANCE = 0.06L;
 
 // What a refinement of a whole level may do: change `topology`, a floorplan of `blocks` whose
 // leaves are the level's block numbers, before the level is placed and the level below
-// declustered from it.
-using level_refinement =
-    std::function<void(std::size_t level, const netlist& blocks, symbols& topology)>;
+// declustered from it. `leaves` are the shapes the level's blocks take there, by number (the
+// blocks' own at level 0, each cluster's floorplan's above), and a refinement that draws draws
+// from a source seeded with `seed`, the level's own (refinement_seed).
+using level_refinement = std::function<void(std::size_t level, const netlist& blocks,
+                                            const std::vector<leaf_shapes>& leaves,
+                                            std::uint32_t seed, symbols& topology)>;
 
 // How far a run has come: `done` of the `clusters` of level `level` floorplanned (the top level
 // is one floorplan of its clusters).
@@ -123,6 +126,19 @@ struct multilevel_result {
 // The seed of the draw source of cluster `cluster` of level `level` (0 for the clusters of the
 // blocks themselves) in a run seeded with `seed`: distinct clusters draw apart.
 std::uint32_t cluster_seed(std::uint32_t seed, std::size_t level, std::size_t cluster);
+
+// The seed of the refinement of level `level` in a run seeded with `seed`: apart from every
+// cluster's and every top search's.
+std::uint32_t refinement_seed(std::uint32_t seed, std::size_t level);
+
+// The moves of the refinement of the floorplan of the blocks, per block. At this many, large1000
+// gains most of what twice as many gain, for a tenth of the run's time (see docs/multilevel.md).
+constexpr std::size_t MULTILEVEL_REFINEMENT_MOVES_PER_BLOCK = 100;
+
+// The refinement the lab runs: the floorplan of the blocks (level 0) refined by `plan`'s outline,
+// aspect bounds and weight (refinement.h), MULTILEVEL_REFINEMENT_MOVES_PER_BLOCK moves for each
+// hard and soft block; the levels above as declustered.
+level_refinement blocks_refinement(const multilevel_plan& plan);
 
 // The topology of `topology` over clusters with each cluster's leaf replaced by the topology of
 // its members in `inside` (over the members' places in its list of members, 0 first), over the
