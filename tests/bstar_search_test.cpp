@@ -187,7 +187,8 @@ TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
 // A B*-tree run starts from the slicing search's ending floorplan, pushed left and down and
 // read back as a tree: its initial floorplan is that one, packed where it lies, of no more area
 // than the slicing search ended with; and it ends costing no more than it started, under the
-// cost as the slicing search normalised it, area alone, with nets, and in an outline.
+// cost as the slicing search normalised it, area alone, with nets, and in an outline, after
+// BSTAR_SEEDED_LEAST_STAGES stages at least.
 TEST(BstarSearchTest, FromTheSlicingSearchEndsNoWorseThanItsEnding) {
   random_netlist_shape shape;
   shape.blocks = 8;
@@ -228,7 +229,9 @@ TEST(BstarSearchTest, FromTheSlicingSearchEndsNoWorseThanItsEnding) {
       const long double pushed_area = pushed.bounding_box.width * pushed.bounding_box.height;
       EXPECT_LE(std::fabs(tree.initial_area - pushed_area), 1e-12L * pushed_area);
       EXPECT_LE(tree.initial_area, slicing.ending_area * (1 + 1e-12L));
-      ASSERT_GT(tree.steps, 0);
+      // Cool from the start, a stage or two accept next to nothing: the search runs on.
+      EXPECT_GE(tree.steps,
+                BSTAR_SEEDED_LEAST_STAGES * BSTAR_MOVES_PER_BLOCK * static_cast<int>(shape.blocks));
       if (!each.weighted) {
         EXPECT_LE(tree.ending_area, tree.initial_area);
         continue;

@@ -75,7 +75,10 @@ class bstar_search {
     long double temperature = normalised_ ? BSTAR_SEEDED_SHARE * current_cost_ : walk();
     for (int stage = 0; stage < BSTAR_MAX_STAGES; ++stage) {
       const int accepted = run_stage(temperature, step, observer);
-      if (accepted < BSTAR_FROZEN_ACCEPTANCE * moves_per_stage()) break;
+      // From a caller's tree under its cost, a stage or two at the start's temperature are
+      // frozen already, yet the stages after them still find floorplans of less cost.
+      const bool least_stages = normalised_ && stage + 1 < BSTAR_SEEDED_LEAST_STAGES;
+      if (accepted < BSTAR_FROZEN_ACCEPTANCE * moves_per_stage() && !least_stages) break;
       temperature *= BSTAR_COOLING;
     }
     finish(out, observer);

@@ -11,8 +11,8 @@
 // no hotter than BSTAR_START_SHARE of the least cost the walk met (most of a random walk's
 // rises are far from any good floorplan). A search from a tree of the caller's (a floorplan
 // read back as a tree, say) starts at BSTAR_SEEDED_SHARE of that tree's cost instead, from that
-// tree (and with no walk at all where the cost is normalised already); any other from where
-// the walk ended. Stages of
+// tree (and with no walk at all where the cost is normalised already, running then
+// BSTAR_SEEDED_LEAST_STAGES stages at least); any other from where the walk ended. Stages of
 // BSTAR_MOVES_PER_BLOCK moves per block (BSTAR_MOST_MOVES_PER_STAGE at most: each move packs the
 // whole tree) follow, the temperature falling by BSTAR_COOLING after each, until one accepts
 // less than BSTAR_FROZEN_ACCEPTANCE of its moves or after BSTAR_MAX_STAGES stages; the report
@@ -38,6 +38,7 @@ constexpr int BSTAR_WALK_PER_BLOCK = 10;
 constexpr long double BSTAR_START_ACCEPTANCE = 0.95L;
 constexpr long double BSTAR_START_SHARE = 0.003L;
 constexpr long double BSTAR_SEEDED_SHARE = 0.0002L;
+constexpr int BSTAR_SEEDED_LEAST_STAGES = 10;
 constexpr int BSTAR_MOVES_PER_BLOCK = 400;
 constexpr int BSTAR_MOST_MOVES_PER_STAGE = 40000;
 constexpr long double BSTAR_COOLING = 0.9L;
