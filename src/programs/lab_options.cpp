@@ -329,7 +329,7 @@ const std::vector<option_row> OPTION_ROWS = {
          "shuffling it first; every other draw of the run is the same"),
     valued("--representation", "REPR", "",
            "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and down, "
-           "which reach floorplans no cuts make")
+           "which reach floorplans no cuts make, annealed from the slicing search's floorplan")
         .one_of({"slicing", "bstar"}, true, false)
         .defaulting_to("slicing")
         .for_benchmarks(),
@@ -337,9 +337,7 @@ const std::vector<option_row> OPTION_ROWS = {
          "with --blocks: end with the floorplan as the search ends it (by default its blocks "
          "are then pushed left and down, and right and up, where that costs no more)")
         .for_benchmarks(),
-    flag("--compact", &lab_settings::compact_given,
-         "with --blocks: end with the blocks pushed together where that costs no more (the "
-         "default)")
+    flag("--compact", &lab_settings::compact_given, "with --blocks: the default (see --no-compact)")
         .excluding("--no-compact", "say whether the run ends with a compaction", false)
         .for_benchmarks(),
     valued("--search", "SEARCH", "",
