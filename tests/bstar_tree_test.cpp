@@ -339,10 +339,11 @@ TEST(BstarTreeTest, ACompactedSlicingFloorplanReadsBackToATreeThatPacksItWhereIt
   shape.blocks = 40;
   shape.nets = 0;
   shape.terminals = 0;
-  for (const unsigned seed : {1U, 2U, 3U}) {
+  for (const unsigned seed : {1U, 2U, 3U, 4U}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
+    shape.soft = seed > 2;
     const netlist blocks = random_netlist(seed, shape);
-    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    const std::vector<leaf_shapes> block_sides = block_leaves(blocks);
     symbols chain;
     for (block_number number = 0; number < blocks.size(); ++number) {
       chain.push_back(static_cast<symbol>(number));
@@ -352,9 +353,11 @@ TEST(BstarTreeTest, ACompactedSlicingFloorplanReadsBackToATreeThatPacksItWhereIt
     std::ostringstream out;
     draw_source draws(seed);
     anneal_thorough(
-        chain, leaves, [](const symbols& topology) { return std::to_string(topology.size()); }, out,
-        draws.draw(), &ending);
+        chain, block_sides, [](const symbols& topology) { return std::to_string(topology.size()); },
+        out, draws.draw(), &ending);
     const placement pushed = packed_left_and_down(ending.ending().layout);
+    // The soft blocks as the slicing search sized them.
+    const std::vector<leaf_shapes> leaves = leaves_with_sides_of(pushed, block_sides);
     const bstar_tree tree = tree_of_placement(pushed, leaves);
     ASSERT_EQ(tree_fault(tree, leaves), "");
     bstar_packing packed;

@@ -300,9 +300,10 @@ void anneal_bstar_from_slicing(const netlist& blocks, const std::vector<leaf_sha
   anneal_thorough(start_topology, leaves, write, slicing_report, draw, &slicing_ending, true, cost,
                   bounds);
   // A tree packs its blocks left and down: read back so, the floorplan is the tree's packing.
-  const bstar_tree start =
-      tree_of_placement(packed_left_and_down(slicing_ending.ending().layout), leaves);
-  anneal_bstar(blocks, leaves, out, draw, observer, cost, {&start, true}, bounds);
+  const placement pushed = packed_left_and_down(slicing_ending.ending().layout);
+  const std::vector<leaf_shapes> sized = leaves_with_sides_of(pushed, leaves);
+  const bstar_tree start = tree_of_placement(pushed, sized);
+  anneal_bstar(blocks, sized, out, draw, observer, cost, {&start, true}, bounds);
 }
 
 }  // namespace floorplan

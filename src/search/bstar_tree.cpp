@@ -331,6 +331,15 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
   return {std::move(reading.nodes), root};
 }
 
+std::vector<leaf_shapes> leaves_with_sides_of(const placement& layout,
+                                              std::vector<leaf_shapes> leaves) {
+  for (const placed_module& module : layout.modules) {
+    leaf_shapes& leaf = leaves[static_cast<block_number>(module.block)];
+    if (leaf.soft()) leaf.sides.push_back({module.shape.width, module.shape.height, module.turned});
+  }
+  return leaves;
+}
+
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
                        const std::vector<leaf_shapes>& leaves) {
   placement layout;
