@@ -622,9 +622,9 @@ BENCHMARK(bm_fixed_outline)
 
 // The two representations side by side on a set of bench/sets, seeds 1 to 5: area alone, or
 // with its nets and terminals in an outline of the whitespace given (ratio 1, the default
-// weight); with --compact or without. Counters: the median dead space ("dead_space_percent"),
-// with nets the median HPWL ("median_hpwl") and the runs that fit ("fits", of 5), and the median
-// time of one run ("seconds_per_run").
+// weight); compacted (the default) or with --no-compact. Counters: the median dead space
+// ("dead_space_percent"), with nets the median HPWL ("median_hpwl") and the runs that fit ("fits",
+// of 5), and the median time of one run ("seconds_per_run").
 void bm_representation(benchmark::State& state) {
   const std::string set = "hard" + std::to_string(state.range(0));
   const std::string base = FLOORPLAN_SOURCE_DIR "/bench/sets/" + set;
@@ -642,7 +642,7 @@ void bm_representation(benchmark::State& state) {
       settings.blocks = base + ".blocks";
       settings.seed = seed;
       settings.search = state.range(1) == 1 ? search_kind::bstar : search_kind::thorough;
-      settings.compact = state.range(3) == 1;
+      settings.no_compact = state.range(3) == 0;
       if (state.range(2) > 0) {
         settings.nets = base + ".nets";
         settings.positions = base + ".pl";
@@ -671,12 +671,12 @@ void bm_representation(benchmark::State& state) {
   }
   state.counters["seconds_per_run"] = seconds[2];
 }
-// {blocks, 0: slicing, 1: bstar, whitespace percent (0: area alone, no nets), 1: --compact}
+// {blocks, 0: slicing, 1: bstar, whitespace percent (0: area alone, no nets), 0: --no-compact}
 BENCHMARK(bm_representation)
     ->ArgNames({"blocks", "bstar", "whitespace", "compact"})
-    ->ArgsProduct({{49, 100, 300}, {0, 1}, {0, 5}, {0}})
-    ->Args({100, 0, 5, 1})
-    ->Args({100, 1, 5, 1})
+    ->ArgsProduct({{49, 100, 300}, {0, 1}, {0, 5}, {1}})
+    ->Args({100, 0, 5, 0})
+    ->Args({100, 1, 5, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

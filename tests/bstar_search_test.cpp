@@ -10,12 +10,14 @@
 
 #include "anneal.h"
 #include "benchmark.h"
+#include "compaction.h"
 #include "draw_source.h"
 #include "floorplan_cost.h"
 #include "geometry.h"
 #include "placement.h"
 #include "random_netlist.h"
 #include "shape_curve.h"
+#include "thorough.h"
 
 namespace floorplan {
 
@@ -174,12 +176,74 @@ TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
   run_watcher watcher;
   std::ostringstream out;
   draw_source draws(8);
-  anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, &start);
+  anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, {&start});
   EXPECT_EQ(watcher.initial_area,
             start_layout.bounding_box.width * start_layout.bounding_box.height);
   EXPECT_LE(watcher.ending_area, watcher.initial_area);
   EXPECT_NE(out.str().find("Initial Topology: a[b[c[s[d[e -] -] -] -] -]\n"), std::string::npos)
       << out.str();
+}
+
+// A B*-tree run starts from the slicing search's ending floorplan, pushed left and down and
+// read back as a tree: its initial floorplan is that one, packed where it lies, of no more area
+// than the slicing search ended with; and it ends costing no more than it started, under the
+// cost as the slicing search normalised it, area alone, with nets, and in an outline, after
+// BSTAR_SEEDED_LEAST_STAGES stages at least.
+TEST(BstarSearchTest, FromTheSlicingSearchEndsNoWorseThanItsEnding) {
+  random_netlist_shape shape;
+  shape.blocks = 8;
+  shape.nets = 20;
+  const netlist blocks = random_netlist(4, shape);
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  symbols chain;
+  for (block_number number = 0; number < shape.blocks; ++number) {
+    chain.push_back(static_cast<symbol>(number));
+    if (number > 0) chain.push_back(SIDE_BY_SIDE_CUT);
+  }
+  const topology_writer write = [](const symbols& topology) {
+    return std::to_string(topology.size());
+  };
+  const long double side = std::sqrt(blocks.block_area() * 1.2L);
+  const struct {
+    const char* name;
+    bool weighted;
+    std::optional<fixed_outline> outline;
+  } cases[] = {{"area alone", false, std::nullopt},
+               {"nets", true, std::nullopt},
+               {"nets in an outline", true, fixed_outline{side, side}}};
+  for (const auto& each : cases) {
+    for (const std::uint32_t seed : {1U, 2U}) {
+      SCOPED_TRACE(std::string(each.name) + ", seed " + std::to_string(seed));
+      weighted_cost slicing_cost(blocks, 0.5L, each.outline);
+      weighted_cost tree_cost(blocks, 0.5L, each.outline);
+      run_watcher slicing;
+      run_watcher tree;
+      std::ostringstream out;
+      draw_source slicing_draws(seed);
+      anneal_thorough(chain, leaves, write, out, slicing_draws.draw(), &slicing, true,
+                      each.weighted ? &slicing_cost : nullptr);
+      draw_source tree_draws(seed);
+      anneal_bstar_from_slicing(blocks, leaves, chain, write, out, tree_draws.draw(), &tree,
+                                each.weighted ? &tree_cost : nullptr, {});
+      const placement pushed = packed_left_and_down(slicing.ending_layout);
+      const long double pushed_area = pushed.bounding_box.width * pushed.bounding_box.height;
+      EXPECT_LE(std::fabs(tree.initial_area - pushed_area), 1e-12L * pushed_area);
+      EXPECT_LE(tree.initial_area, slicing.ending_area * (1 + 1e-12L));
+      // Cool from the start, a stage or two accept next to nothing: the search runs on.
+      EXPECT_GE(tree.steps,
+                BSTAR_SEEDED_LEAST_STAGES * BSTAR_MOVES_PER_BLOCK * static_cast<int>(shape.blocks));
+      if (!each.weighted) {
+        EXPECT_LE(tree.ending_area, tree.initial_area);
+        continue;
+      }
+      // The same normalisation as the slicing search's: the tree search walked none of its own.
+      ASSERT_TRUE(tree_cost.weighing().has_value());
+      EXPECT_EQ(tree_cost.weighing()->mean_area, slicing_cost.weighing()->mean_area);
+      EXPECT_EQ(tree_cost.weighing()->mean_wirelength, slicing_cost.weighing()->mean_wirelength);
+      const long double start = tree_cost.placed_cost(pushed);
+      EXPECT_LE(tree_cost.placed_cost(tree.ending_layout), start * (1 + 1e-12L));
+    }
+  }
 }
 
 // Each move drawn does what its draws say: kind (of four: sides, exchange, two of moves), then

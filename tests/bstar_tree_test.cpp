@@ -6,11 +6,17 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "benchmark.h"
+#include "compaction.h"
+#include "draw_source.h"
+#include "random_netlist.h"
+#include "run_observer.h"
 #include "shape_curve.h"
+#include "thorough.h"
 
 namespace floorplan {
 
@@ -323,6 +329,53 @@ TEST(BstarTreeTest, APackedFloorplanReadsBackToATreeThatPacksTheSame) {
     ASSERT_EQ(tree_fault(spread, leaves), "") << "trial " << trial;
   }
   EXPECT_EQ(same, trials);
+}
+
+// A slicing floorplan pushed left and down until no block moves reads back as a tree that packs
+// every block where it lies: a block that two nodes could claim, one of them laid before what
+// it rests on, goes to the other (else the packing would drop it below its place).
+TEST(BstarTreeTest, ACompactedSlicingFloorplanReadsBackToATreeThatPacksItWhereItLies) {
+  random_netlist_shape shape;
+  shape.blocks = 40;
+  shape.nets = 0;
+  shape.terminals = 0;
+  for (const unsigned seed : {1U, 2U, 3U, 4U}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    shape.soft = seed > 2;
+    const netlist blocks = random_netlist(seed, shape);
+    const std::vector<leaf_shapes> block_sides = block_leaves(blocks);
+    symbols chain;
+    for (block_number number = 0; number < blocks.size(); ++number) {
+      chain.push_back(static_cast<symbol>(number));
+      if (number > 0) chain.push_back(SIDE_BY_SIDE_CUT);
+    }
+    ending_keeper ending;
+    std::ostringstream out;
+    draw_source draws(seed);
+    anneal_thorough(
+        chain, block_sides, [](const symbols& topology) { return std::to_string(topology.size()); },
+        out, draws.draw(), &ending);
+    const placement pushed = packed_left_and_down(ending.ending().layout);
+    // The soft blocks as the slicing search sized them.
+    const std::vector<leaf_shapes> leaves = leaves_with_sides_of(pushed, block_sides);
+    const bstar_tree tree = tree_of_placement(pushed, leaves);
+    ASSERT_EQ(tree_fault(tree, leaves), "");
+    bstar_packing packed;
+    packed.pack(tree, leaves);
+    const placement relaid = placement_of(tree, packed, leaves);
+    const long double slack = 1e-9L * (pushed.bounding_box.width + pushed.bounding_box.height);
+    int moved = 0;
+    for (const placed_module& module : relaid.modules) {
+      for (const placed_module& before : pushed.modules) {
+        if (before.block != module.block) continue;
+        moved += std::fabs(before.shape.x - module.shape.x) > slack ||
+                         std::fabs(before.shape.y - module.shape.y) > slack
+                     ? 1
+                     : 0;
+      }
+    }
+    EXPECT_EQ(moved, 0);
+  }
 }
 
 // Which block a floorplan read as a tree gives each node as its left and its right child. A

@@ -33,6 +33,13 @@ namespace {
 
 const std::string SMALL = FLOORPLAN_SOURCE_DIR "/examples/small";
 
+// The area of the floorplan a benchmark's report ends with, as written: the compacted one's
+// where a compaction was kept, else the search's ending area (its Ending Cost).
+std::string ending_area_text(const std::string& report) {
+  const std::string compacted = value_after(report, "Compacted: yes, area ");
+  return compacted.empty() ? value_after(report, "Ending Cost: ") : compacted;
+}
+
 TEST(SpacedTopologyTest, ReadsBackWhatItWrites) {
   const netlist blocks = read_small_example(false);
   std::string fault;
@@ -116,12 +123,12 @@ class LabBenchmarkTest : public ProcessTest {
   [[nodiscard]] program_output lab(const std::vector<std::string>& arguments) const {
     return run(FLOORPLAN_LAB_EXE, arguments);
   }
-  // The run of `arguments` without and then with --compact.
+  // The run of `arguments` with --no-compact, and then as it is (compacted by default).
   [[nodiscard]] std::pair<program_output, program_output> with_and_without_compaction(
       std::vector<std::string> arguments) const {
-    program_output plain = lab(arguments);
-    arguments.emplace_back("--compact");
-    return {std::move(plain), lab(arguments)};
+    const program_output compacted = lab(arguments);
+    arguments.emplace_back("--no-compact");
+    return {lab(arguments), compacted};
   }
 
   // The blocks of a table written with --placement FILE.csv, by name.
@@ -211,8 +218,9 @@ TEST_F(LabBenchmarkTest, WrittenFloorplanIsSoundAndItsWirelengthIsThePrintedOne)
       EXPECT_TRUE(apart) << blocks[p.block].name << " overlaps " << blocks[q.block].name;
     }
   }
-  // The bounding box is the ending floorplan's: its area is the Ending Cost, written in full.
-  const std::string ending_text = value_after(pl_run.out, "Ending Cost: ");
+  // The bounding box is the ending floorplan's: its area is the one the report ends with (the
+  // compacted floorplan's), written in full.
+  const std::string ending_text = ending_area_text(pl_run.out);
   EXPECT_EQ(ending_text.find_first_not_of("0123456789."), std::string::npos) << ending_text;
   const long double ending = std::strtold(ending_text.c_str(), nullptr);
   EXPECT_LE(std::fabs(box_width * box_height - ending), ending * 1e-15L);
@@ -636,16 +644,16 @@ TEST_F(LabBenchmarkTest, WeighedStartsAreChosenByTheirWeightedCost) {
       // Seed 6 ends with more area than seed 7 but a much shorter wirelength.
       {{"--seed", "6"},
        "6",
-       "6,24913.03042842659285,13759.797974644666137,0.10819911581464283432,531."
-       "2846531946509521,|7,23939.723930527585125,13584.7222151364159375,0."
-       "096705857825538445655,603.9152662771067753,"},
+       "6,24913.03042842659285,13759.797974644666137,0.10819911581464283432,520."
+       "78212787770927883,|7,23939.723930527585125,13584.7222151364159375,0."
+       "09670585782553844567,603.89888743343633415,"},
       // Neither fits an outline of 2 % whitespace: seed 1, nearer to fitting, though its
       // wirelength is longer.
       {{"--seed", "1", "--whitespace", "2"},
        "1",
-       "1,21783.717164502532796,12660.3688932567278105,0.03075494059767221681,1114."
-       "879520718439708,|2,21649.747468305832854,12704.113031196005574,0."
-       "034092347110928604256,932.38397913958572216,"},
+       "1,21783.717164502532796,12642.1646628351898185,0.029359265025737350997,1113."
+       "1490135116450305,|2,21649.747468305832854,12704.113031196005574,0."
+       "034092347110928604256,926.3779548169697205,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
@@ -726,7 +734,7 @@ TEST_F(LabBenchmarkTest, StartsWriteTheSameFilesWhateverTheJobs) {
     std::ostringstream ending;
     ending.imbue(full_numbers_locale());
     ending << std::strtold(fields[2].c_str(), nullptr);
-    EXPECT_EQ(ending.str(), value_after(run_alone.out, "Ending Cost: "));
+    EXPECT_EQ(ending.str(), ending_area_text(run_alone.out));
     std::ostringstream length;
     length.imbue(full_numbers_locale());
     length << std::strtold(fields[4].c_str(), nullptr);
@@ -797,8 +805,9 @@ TEST_F(LabBenchmarkTest, BstarStartsWriteTheSameFilesWhateverTheJobs) {
   EXPECT_EQ(slicing.out.find("Representation:"), std::string::npos);
 }
 
-// --compact ends with the floorplan pushed where that costs no more: in either representation
-// it still fits, and its area and wirelength do not both rise; without it nothing changes.
+// A run ends by default with the floorplan pushed where that costs no more: in either
+// representation it still fits, and its area and wirelength do not both rise; --no-compact
+// leaves it as the search ended it, and the report says nothing of a compaction.
 TEST_F(LabBenchmarkTest, CompactionNeverWorsensTheFloorplanReported) {
   for (const char* representation : {"slicing", "bstar"}) {
     SCOPED_TRACE(representation);
@@ -859,6 +868,45 @@ TEST_F(LabBenchmarkTest, AreaAloneCompactionNeverRaisesThePenalisedArea) {
   }
 }
 
+// The compaction that ends a run by default never raises the cost the run minimised: a start's
+// summary gives that cost under the start's own normalisation, the same with or without the
+// compaction, and it is no higher compacted, whatever the representation and the cost (area
+// alone, nets, nets in an outline); it is the same where the report says none was kept.
+TEST_F(LabBenchmarkTest, CompactionNeverRaisesTheCostOfTheRun) {
+  const std::vector<std::string> nets = {"--nets", SMALL + ".nets", "--pl", SMALL + ".pl"};
+  std::vector<std::string> outline = nets;
+  outline.insert(outline.end(), {"--whitespace", "10"});
+  const struct {
+    const char* name;
+    std::vector<std::string> cost;
+  } costs[] = {{"area alone", {}}, {"nets", nets}, {"nets in an outline", outline}};
+  const auto summary_cost = [this](const std::vector<std::string>& arguments) {
+    const program_output result = lab(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string row = lines_of(read_file(work_dir() / "starts.csv")).at(1);
+    return std::make_pair(result.out, std::strtold(row.c_str() + row.rfind(',') + 1, nullptr));
+  };
+  for (const char* representation : {"slicing", "bstar"}) {
+    for (const auto& each : costs) {
+      for (const char* seed : {"2", "3"}) {
+        SCOPED_TRACE(std::string(representation) + ", " + each.name + ", seed " + seed);
+        std::vector<std::string> run = {"--blocks",         SMALL + ".blocks", "--seed",   seed,
+                                        "--representation", representation,    "--starts", "1",
+                                        "--summary",        "starts.csv"};
+        run.insert(run.end(), each.cost.begin(), each.cost.end());
+        const auto [report, compacted] = summary_cost(run);
+        run.emplace_back("--no-compact");
+        const auto [plain_report, plain] = summary_cost(run);
+        EXPECT_LE(compacted, plain) << report;
+        if (report.find("Compacted: no") != std::string::npos) {
+          EXPECT_EQ(compacted, plain);
+        }
+        EXPECT_EQ(plain_report.find("Compacted:"), std::string::npos);
+      }
+    }
+  }
+}
+
 // The picture's title is the command that repeats the run: its seed, its three files, quoted
 // for a shell, and its start.
 TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
@@ -876,6 +924,13 @@ TEST_F(LabBenchmarkTest, PictureTitleRepeatsTheRun) {
       {{"--blocks", "small.blocks", "--seed", "3"},
        "floorplan-lab --seed 3 --blocks small.blocks",
        false},
+      // The compaction is the default: --compact asks for it, --no-compact changes the run.
+      {{"--blocks", "small.blocks", "--seed", "3", "--compact"},
+       "floorplan-lab --seed 3 --blocks small.blocks",
+       false},
+      {{"--blocks", "small.blocks", "--seed", "3", "--no-compact"},
+       "floorplan-lab --seed 3 --blocks small.blocks --no-compact",
+       true},
       {{"--pl", "small.pl", "--nets", "my nets.nets", "--blocks", "small.blocks", "--seed=4",
         "--topology", chain, "--no-shuffle", "--starts", "2", "--trace", "run.csv",
         "--trace-topology"},
@@ -1275,7 +1330,10 @@ TEST_F(LabBenchmarkTest, AspectBoundsAreSetOrLiftedAndTheirPenaltyIsReported) {
   write_file(work_dir() / "tall.blocks", tall);
   // Either representation's search, and the compaction that ends it, judge by the bounds asked.
   const std::vector<std::vector<std::string>> ways = {
-      {}, {"--representation", "bstar"}, {"--compact"}, {"--representation", "bstar", "--compact"}};
+      {},
+      {"--representation", "bstar"},
+      {"--no-compact"},
+      {"--representation", "bstar", "--no-compact"}};
   for (const std::vector<std::string>& way : ways) {
     std::string name;
     for (const std::string& word : way) name += word + " ";

@@ -236,6 +236,10 @@ TEST(ParseLabOptionsTest, RefusesAFaultyLineWithItsMessage) {
       {{"--whitespace", "5", "--outline", "10,20"},
        "--outline and --whitespace each set the outline; give one of them"},
       {{"--blocks", "b", "--outline-ratio", "2"}, "--outline-ratio needs --whitespace"},
+      {{"--blocks", "b", "--compact", "--no-compact"},
+       "--no-compact and --compact each say whether the run ends with a compaction; give one of "
+       "them"},
+      {{"--no-compact"}, "--no-compact needs --blocks"},
       {{"--blocks", "b", "--representation", "x"}, "--representation: x not in {slicing,bstar}"},
       {{"--blocks", "b", "--nets", "n", "--svg-nets", "x"}, "--svg-nets needs --nets and --svg"},
       {{"--starts", "0"}, "--starts: '0' is not a whole number from 1 to 1000000"},

@@ -128,7 +128,7 @@ TEST(StartsBenchmarkTest, TheSearchNamedByValueIsTheOneThatRuns) {
     std::srand(11);
     std::ostringstream out;
     if (kind == search_kind::bstar) {
-      anneal_bstar(blocks, leaves, out, std::rand);
+      anneal_bstar_from_slicing(blocks, leaves, chain, write, out, std::rand, nullptr, nullptr, {});
     } else {
       anneal_thorough(chain, leaves, write, out, std::rand);
     }

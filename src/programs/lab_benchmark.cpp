@@ -455,7 +455,7 @@ void anneal_benchmark(const benchmark_run& run, floorplan_cost* cost, std::ostre
 void write_run_report(const benchmark_run& run, const compacting_observer& compacting,
                       const placement& layout, std::ostream& report) {
   if (run.settings.search == search_kind::bstar) report << "Representation: bstar" << std::endl;
-  if (run.settings.compact) compacting.write_report(report);
+  if (!run.settings.no_compact) compacting.write_report(report);
   std::optional<long double> wirelength;
   if (!run.settings.nets.empty()) {
     wirelength = placed_wirelength(run.blocks, layout);
@@ -488,7 +488,7 @@ void search_benchmark(const benchmark_run& run, std::ostream& report, const draw
   }
   compacting_observer compacting(told, compaction_cost(run.blocks, *cost), goal.outline);
   anneal_benchmark(run, goal.weighted() ? cost.get() : nullptr, report, draw,
-                   run.settings.compact ? static_cast<run_observer*>(&compacting) : &told);
+                   run.settings.no_compact ? &told : static_cast<run_observer*>(&compacting));
   if (weighing != nullptr) *weighing = cost->weighing();
   write_run_report(run, compacting, own_ending.ending().layout, report);
 }

@@ -329,13 +329,16 @@ const std::vector<option_row> OPTION_ROWS = {
          "shuffling it first; every other draw of the run is the same"),
     valued("--representation", "REPR", "",
            "with --blocks: slicing: floorplans of cuts; bstar: B*-trees, packed left and down, "
-           "which reach floorplans no cuts make")
+           "which reach floorplans no cuts make, annealed from the slicing search's floorplan")
         .one_of({"slicing", "bstar"}, true, false)
         .defaulting_to("slicing")
         .for_benchmarks(),
-    flag("--compact", &lab_settings::compact,
-         "with --blocks: end with the blocks pushed left and down, then right and up, where "
-         "that costs no more")
+    flag("--no-compact", &lab_settings::no_compact,
+         "with --blocks: end with the floorplan as the search ends it (by default its blocks "
+         "are then pushed left and down, and right and up, where that costs no more)")
+        .for_benchmarks(),
+    flag("--compact", &lab_settings::compact_given, "with --blocks: the default (see --no-compact)")
+        .excluding("--no-compact", "say whether the run ends with a compaction", false)
         .for_benchmarks(),
     valued("--search", "SEARCH", "",
            "classic: the classic run, the one floorplan makes; thorough: shape curves, a "
@@ -666,7 +669,7 @@ std::string repeat_command(const lab_settings& settings, std::uint32_t seed) {
   if (settings.all_modules) command += " --all-modules";
   if (settings.no_shuffle) command += " --no-shuffle";
   if (settings.search == search_kind::bstar) command += " --representation bstar";
-  if (settings.compact) command += " --compact";
+  if (settings.no_compact) command += " --no-compact";
   if (settings.search == search_kind::multilevel) command += " --multilevel";
   if (settings.starts > 0) command += " --starts " + std::to_string(settings.starts);
   if (settings.wirelength_weight) {

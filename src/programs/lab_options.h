@@ -49,10 +49,13 @@ struct lab_settings {
   // none given: 0.5 and 2. `aspect_unbounded`: none at all (--aspect none).
   std::optional<std::pair<double, double>> aspect;
   bool aspect_unbounded = false;
-  int starts = 0;        // runs from consecutive seeds, the best reported; 0 when not asked for
-  int jobs = 0;          // threads for the starts; 0: the number of cores, at most `starts`
-  std::string summary;   // CSV of every start
-  bool compact = false;  // a benchmark's ending floorplan compacted
+  int starts = 0;       // runs from consecutive seeds, the best reported; 0 when not asked for
+  int jobs = 0;         // threads for the starts; 0: the number of cores, at most `starts`
+  std::string summary;  // CSV of every start
+  // A benchmark's ending floorplan left as the search ends it (--no-compact); by default it is
+  // compacted where that costs no more. `compact_given`: --compact, which asks for the default.
+  bool no_compact = false;
+  bool compact_given = false;
 };
 
 // What the command line asks for: a run with its settings, or an exit with `status` after

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <sstream>
 #include <utility>
 
+#include "compaction.h"
 #include "placed_nets.h"
 #include "placement.h"
+#include "run_observer.h"
 #include "shape_limits.h"
 
 namespace floorplan {
@@ -42,7 +45,7 @@ void write_subtree(const netlist& blocks, const bstar_tree& tree, int node, std:
 class bstar_search {
  public:
   bstar_search(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
-               const draw_function& draw, floorplan_cost* cost, const bstar_tree* start,
+               const draw_function& draw, floorplan_cost* cost, const bstar_start& start,
                const aspect_bounds& bounds)
       : blocks_(blocks),
         leaves_(leaves),
@@ -51,8 +54,9 @@ class bstar_search {
         cost_(cost != nullptr ? cost : &area_alone_),
         nets_(blocks),
         spots_(blocks.size()),
-        current_(start != nullptr ? *start : bstar_tree(leaves)),
-        seeded_(start != nullptr),
+        current_(start.tree != nullptr ? *start.tree : bstar_tree(leaves)),
+        seeded_(start.tree != nullptr),
+        normalised_(seeded_ && start.normalised),
         candidate_(current_),
         best_(current_) {}
 
@@ -67,10 +71,14 @@ class bstar_search {
       observer->started({nullptr, &initial, written, area_});
     }
     int step = 0;
-    long double temperature = walk();
+    // The cost is the caller's as it was normalised: the stages start from its tree at once.
+    long double temperature = normalised_ ? BSTAR_SEEDED_SHARE * current_cost_ : walk();
     for (int stage = 0; stage < BSTAR_MAX_STAGES; ++stage) {
       const int accepted = run_stage(temperature, step, observer);
-      if (accepted < BSTAR_FROZEN_ACCEPTANCE * moves_per_stage()) break;
+      // From a caller's tree under its cost, a stage or two at the start's temperature are
+      // frozen already, yet the stages after them still find floorplans of less cost.
+      const bool least_stages = normalised_ && stage + 1 < BSTAR_SEEDED_LEAST_STAGES;
+      if (accepted < BSTAR_FROZEN_ACCEPTANCE * moves_per_stage() && !least_stages) break;
       temperature *= BSTAR_COOLING;
     }
     finish(out, observer);
@@ -236,7 +244,8 @@ class bstar_search {
   std::vector<shape_curves::leaf_spot> spots_;  // by block number
   bstar_packing packed_;
   bstar_tree current_;
-  bool seeded_;  // the starting tree is the caller's
+  bool seeded_;      // the starting tree is the caller's
+  bool normalised_;  // ... and the cost normalised already: no walk
   bstar_tree candidate_;
   bstar_tree best_;
   long double current_cost_ = 0;
@@ -277,9 +286,24 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 
 void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves, std::ostream& out,
                   const draw_function& draw, run_observer* observer, floorplan_cost* cost,
-                  const bstar_tree* start, const aspect_bounds& bounds) {
+                  const bstar_start& start, const aspect_bounds& bounds) {
   bstar_search search(blocks, leaves, draw, cost, start, bounds);
   search.run(out, observer);
+}
+
+void anneal_bstar_from_slicing(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
+                               const symbols& start_topology, const topology_writer& write,
+                               std::ostream& out, const draw_function& draw, run_observer* observer,
+                               floorplan_cost* cost, const aspect_bounds& bounds) {
+  std::ostringstream slicing_report;
+  ending_keeper slicing_ending;
+  anneal_thorough(start_topology, leaves, write, slicing_report, draw, &slicing_ending, true, cost,
+                  bounds);
+  // A tree packs its blocks left and down: read back so, the floorplan is the tree's packing.
+  const placement pushed = packed_left_and_down(slicing_ending.ending().layout);
+  const std::vector<leaf_shapes> sized = leaves_with_sides_of(pushed, leaves);
+  const bstar_tree start = tree_of_placement(pushed, sized);
+  anneal_bstar(blocks, sized, out, draw, observer, cost, {&start, true}, bounds);
 }
 
 }  // namespace floorplan

@@ -225,13 +225,31 @@ struct tree_reading {
     return root;
   }
 
-  // The lowest node not in the tree at `x` whose bottom lies from `from` up to `to`.
-  [[nodiscard]] int lowest_at(long double x, long double from, long double to) const {
+  // Where the packing would lay node `k` after the nodes of `laid`: on the highest top among
+  // them that it faces across x.
+  [[nodiscard]] long double laid_height(std::size_t k, const std::vector<int>& laid) const {
+    const rectangle& at = shape(k);
+    long double height = 0;
+    for (const int node : laid) {
+      const rectangle& below = shape_of(node);
+      if (below.x < at.x + at.width - slack && at.x < below.x + below.width - slack) {
+        height = std::max(height, below.y + below.height);
+      }
+    }
+    return height;
+  }
+
+  // The lowest node not in the tree at `x` whose bottom lies from `from` up to `to`, and that
+  // the packing lays where it lies when it comes after the nodes of `laid`: a block resting on
+  // one not laid yet would drop below its place.
+  [[nodiscard]] int lowest_at(long double x, long double from, long double to,
+                              const std::vector<int>& laid) const {
     int found = NO_NODE;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
       const rectangle& at = shape(k);
       if (in_tree[k] || std::fabs(at.x - x) > slack || at.y < from - slack || at.y > to) continue;
-      if (found == NO_NODE || at.y < shape_of(found).y) found = static_cast<int>(k);
+      if (found != NO_NODE && at.y >= shape_of(found).y) continue;
+      if (std::fabs(laid_height(k, laid) - at.y) <= slack) found = static_cast<int>(k);
     }
     return found;
   }
@@ -243,31 +261,40 @@ struct tree_reading {
     in_tree[static_cast<std::size_t>(child)] = true;
   }
 
-  // Grows the tree from `root` as the packing would place it; the nodes in the order reached.
-  std::vector<int> grow(int root) {
+  // Grows the tree from `root` as the packing would place it, the nodes in the order laid
+  // (`order`, the tree's pre-order). A node's right child is chosen once its left subtree is
+  // whole, as the packing lays it then.
+  void grow(int root, std::vector<int>& order) {
     in_tree[static_cast<std::size_t>(root)] = true;
-    std::vector<int> pending{root};
-    std::vector<int> order;
+    // Each node with whether its left child has been chosen.
+    std::vector<std::pair<int, bool>> pending{{root, false}};
+    order.push_back(root);
     while (!pending.empty()) {
-      const int node = pending.back();
-      pending.pop_back();
-      order.push_back(node);
+      auto& [node, left_done] = pending.back();
       const rectangle& at = shape_of(node);
-      // Left before right, as the packing takes them: the left subtree claims its blocks first.
-      const int left = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack);
-      if (left != NO_NODE) link(node, left, true);
-      const int right = lowest_at(at.x, at.y + at.height, HUGE_VALL);
-      if (right != NO_NODE) link(node, right, false);
-      if (right != NO_NODE) pending.push_back(right);
-      if (left != NO_NODE) pending.push_back(left);
+      const int parent = node;
+      int child = NO_NODE;
+      if (!left_done) {
+        left_done = true;
+        child = lowest_at(at.x + at.width, -HUGE_VALL, at.y + at.height - slack, order);
+        if (child != NO_NODE) link(parent, child, true);
+      } else {
+        pending.pop_back();
+        child = lowest_at(at.x, at.y + at.height, HUGE_VALL, order);
+        if (child != NO_NODE) link(parent, child, false);
+      }
+      if (child == NO_NODE) continue;
+      order.push_back(child);
+      pending.emplace_back(child, false);
     }
-    return order;
   }
 
-  // Links the node `k`, which no step reached: beside the first node of `order` whose right
-  // side or x it shares, else at the end of the root's row.
+  // Links the node `k`, which no step reached: beside the last node of `order` whose right
+  // side or x it shares (more of what it rests on is laid before it), else at the end of the
+  // root's row.
   void attach(std::size_t k, int root, const std::vector<int>& order) {
-    for (const int node : order) {
+    for (auto last = order.rbegin(); last != order.rend(); ++last) {
+      const int node = *last;
       const bstar_node& each = nodes[static_cast<std::size_t>(node)];
       const rectangle& at = shape_of(node);
       if (each.left == NO_NODE && std::fabs(at.x + at.width - shape(k).x) <= slack) {
@@ -293,7 +320,8 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
   tree_reading reading(layout, leaves);
   const int root = reading.nearest_origin();
   if (root == NO_NODE) return {std::move(reading.nodes), root};
-  std::vector<int> order = reading.grow(root);
+  std::vector<int> order;
+  reading.grow(root, order);
   // The blocks no step reached, from the left.
   for (std::size_t k = 0; k < reading.nodes.size(); ++k) {
     if (reading.in_tree[k]) continue;
@@ -301,6 +329,15 @@ bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_sha
     order.push_back(static_cast<int>(k));
   }
   return {std::move(reading.nodes), root};
+}
+
+std::vector<leaf_shapes> leaves_with_sides_of(const placement& layout,
+                                              std::vector<leaf_shapes> leaves) {
+  for (const placed_module& module : layout.modules) {
+    leaf_shapes& leaf = leaves[static_cast<block_number>(module.block)];
+    if (leaf.soft()) leaf.sides.push_back({module.shape.width, module.shape.height, module.turned});
+  }
+  return leaves;
 }
 
 placement placement_of(const bstar_tree& tree, const bstar_packing& packed,

@@ -140,6 +140,12 @@ placement placement_of(const bstar_tree& tree, const bstar_packing& packed,
 // REQUIRES: `layout` places every block of `leaves` that has shapes, and no other.
 bstar_tree tree_of_placement(const placement& layout, const std::vector<leaf_shapes>& leaves);
 
+// `leaves` with, for each soft block of `layout` (numbered placed modules), the sides it takes
+// there beside its leaf's own: a floorplan whose soft blocks were sized between their leaf's
+// shapes reads back as a tree over these leaves that packs them as sized.
+std::vector<leaf_shapes> leaves_with_sides_of(const placement& layout,
+                                              std::vector<leaf_shapes> leaves);
+
 }  // namespace floorplan
 
 #endif  // FLOORPLAN_BSTAR_TREE_H_

@@ -99,19 +99,23 @@ placement pushed_up(const placement& layout, long double height) {
   return pushed(layout, false, false, height);
 }
 
-std::optional<placement> compacted(const placement& layout, const placement_cost& cost,
-                                   const std::optional<fixed_outline>& outline) {
-  std::optional<placement> kept;
-  long double best_cost = cost(layout);
+placement packed_left_and_down(const placement& layout) {
   placement trial = layout;
-  bool moved_any = false;
   for (int round = 0; round < MOST_ROUNDS; ++round) {
     placement next = pushed_down(pushed_left(trial));
     const bool moved = !same_places(next, trial);
     trial = std::move(next);
     if (!moved) break;
-    moved_any = true;
   }
+  return trial;
+}
+
+std::optional<placement> compacted(const placement& layout, const placement_cost& cost,
+                                   const std::optional<fixed_outline>& outline) {
+  std::optional<placement> kept;
+  long double best_cost = cost(layout);
+  placement trial = packed_left_and_down(layout);
+  const bool moved_any = !same_places(trial, layout);
   // A push that moves no block is no step: keeping it would call the floorplan compacted.
   if (const long double trial_cost = cost(trial); moved_any && trial_cost <= best_cost) {
     kept = trial;

@@ -28,6 +28,10 @@ placement pushed_down(const placement& layout);
 placement pushed_right(const placement& layout, long double width);
 placement pushed_up(const placement& layout, long double height);
 
+// `layout` pushed left and then down, round after round, until no block moves (or after a few
+// rounds): every block as far left and down as the others allow.
+placement packed_left_and_down(const placement& layout);
+
 // What a compaction is judged by: the cost of a placement, lower is better.
 using placement_cost = std::function<long double(const placement&)>;
 

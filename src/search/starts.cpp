@@ -102,7 +102,8 @@ void run_search(const block_plan& plan, floorplan_cost* cost, std::ostream& out,
                       plan.shuffle, cost, plan.bounds);
       return;
     case search_kind::bstar:
-      anneal_bstar(blocks, *plan.leaves, out, draw, observer, cost, nullptr, plan.bounds);
+      anneal_bstar_from_slicing(blocks, *plan.leaves, plan.start_topology, plan.write, out, draw,
+                                observer, cost, plan.bounds);
       return;
     case search_kind::classic:
       break;
