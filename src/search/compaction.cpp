@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace floorplan {
@@ -23,12 +25,86 @@ span along(const rectangle& shape, bool horizontal) {
   return horizontal ? span{shape.x, shape.x + shape.width} : span{shape.y, shape.y + shape.height};
 }
 
-// Whether two blocks overlap across the push: they face each other along it.
-bool facing(const rectangle& one, const rectangle& other, bool horizontal) {
-  const span a = along(one, !horizontal);
-  const span b = along(other, !horizontal);
-  return a.low < b.high && b.low < a.high;
-}
+// The extreme of the values laid over stretches of a line cut at fixed points: each block pushed
+// lays its far side over the stretches it covers across the push, and the next block asks for the
+// extreme over its own, so a push takes time n log n rather than n squared (thousands of blocks).
+// A segment tree: `whole_` holds the extreme of every value laid on any part of a node's range,
+// `laid_` of those laid on all of it.
+class stretch_extremes {
+ public:
+  stretch_extremes(std::size_t stretches, bool greatest)
+      : size_(stretches),
+        greatest_(greatest),
+        none_(greatest ? -std::numeric_limits<long double>::infinity()
+                       : std::numeric_limits<long double>::infinity()),
+        whole_(4 * stretches + 1, none_),
+        laid_(4 * stretches + 1, none_) {}
+
+  void lay(std::size_t from, std::size_t to, long double value) {
+    lay(1, 0, size_, from, to, value);
+  }
+  [[nodiscard]] long double extreme(std::size_t from, std::size_t to) const {
+    return extreme(1, 0, size_, from, to);
+  }
+
+ private:
+  [[nodiscard]] long double pick(long double a, long double b) const {
+    return greatest_ ? std::max(a, b) : std::min(a, b);
+  }
+  void lay(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to,
+           long double value) {
+    if (to <= low || high <= from) return;
+    whole_[node] = pick(whole_[node], value);
+    if (from <= low && high <= to) {
+      laid_[node] = pick(laid_[node], value);
+      return;
+    }
+    const std::size_t middle = low + (high - low) / 2;
+    lay(2 * node, low, middle, from, to, value);
+    lay(2 * node + 1, middle, high, from, to, value);
+  }
+  [[nodiscard]] long double extreme(std::size_t node, std::size_t low, std::size_t high,
+                                    std::size_t from, std::size_t to) const {
+    if (to <= low || high <= from) return none_;
+    if (from <= low && high <= to) return whole_[node];
+    const std::size_t middle = low + (high - low) / 2;
+    return pick(laid_[node], pick(extreme(2 * node, low, middle, from, to),
+                                  extreme(2 * node + 1, middle, high, from, to)));
+  }
+
+  std::size_t size_;
+  bool greatest_;
+  long double none_;
+  std::vector<long double> whole_;
+  std::vector<long double> laid_;
+};
+
+// The stretches across a push: between the blocks' sides across it, sorted, each once. Two
+// blocks face each other exactly when they cover a stretch in common.
+class cross_stretches {
+ public:
+  cross_stretches(const placement& layout, bool horizontal) {
+    for (const placed_module& module : layout.modules) {
+      const span across = along(module.shape, !horizontal);
+      points_.push_back(across.low);
+      points_.push_back(across.high);
+    }
+    std::sort(points_.begin(), points_.end());
+    points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+  }
+  [[nodiscard]] std::size_t count() const { return points_.empty() ? 0 : points_.size() - 1; }
+  // The stretches [first, second) a span covers.
+  [[nodiscard]] std::pair<std::size_t, std::size_t> covered(span across) const {
+    return {index(across.low), index(across.high)};
+  }
+
+ private:
+  [[nodiscard]] std::size_t index(long double point) const {
+    return static_cast<std::size_t>(std::lower_bound(points_.begin(), points_.end(), point) -
+                                    points_.begin());
+  }
+  std::vector<long double> points_;
+};
 
 // The bounding box and dead space of the blocks where they now lie; no cuts.
 void settle(placement& layout) {
@@ -54,16 +130,15 @@ placement pushed(const placement& layout, bool horizontal, bool toward_low, long
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return toward_low ? low(a) < low(b) : low(a) > low(b);
   });
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    rectangle& shape = moved.modules[order[k]].shape;
+  const cross_stretches stretches(moved, horizontal);
+  stretch_extremes stops(stretches.count(), toward_low);
+  for (const std::size_t k : order) {
+    rectangle& shape = moved.modules[k].shape;
     const long double side = horizontal ? shape.width : shape.height;
-    long double stop = toward_low ? 0 : limit;
-    for (std::size_t j = 0; j < k; ++j) {
-      const rectangle& before = moved.modules[order[j]].shape;
-      if (!facing(shape, before, horizontal)) continue;
-      const span other = along(before, horizontal);
-      stop = toward_low ? std::max(stop, other.high) : std::min(stop, other.low);
-    }
+    const auto [from, to] = stretches.covered(along(shape, !horizontal));
+    const long double start = toward_low ? 0 : limit;
+    const long double before = stops.extreme(from, to);
+    const long double stop = toward_low ? std::max(start, before) : std::min(start, before);
     long double place = toward_low ? stop : stop - side;
     // Its far side, reckoned again, must not pass the stop by a rounding: the block would overlap
     // the one it stops against. Back from the stop by twice as much each time, as the rounding is
@@ -74,6 +149,8 @@ placement pushed(const placement& layout, bool horizontal, bool toward_low, long
     // A block never moves away from where it is pushed: rounding at the limit aside, it is there.
     long double& at = horizontal ? shape.x : shape.y;
     at = toward_low ? std::min(at, place) : std::max(at, place);
+    const span pushed_to = along(shape, horizontal);
+    stops.lay(from, to, toward_low ? pushed_to.high : pushed_to.low);
   }
   settle(moved);
   return moved;
