@@ -106,6 +106,9 @@ struct multilevel_plan {
   // other on the usual schedule, `top_searches` times.
   std::size_t large_top = MULTILEVEL_LARGE_TOP;
   thorough_schedule large_top_schedule = MULTILEVEL_LARGE_TOP_SCHEDULE;
+  // Where given, the top search kept is the one whose floorplan of the blocks, declustered and
+  // refined, this finds least (ties: the lower number); else the least by the top's own cost.
+  std::function<long double(const placement&)> judge;
   // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
   std::function<void(const multilevel_progress&)> progress;
 };
