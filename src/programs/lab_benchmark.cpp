@@ -374,17 +374,6 @@ placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
   };
 }
 
-// What an area-alone multilevel run judges a floorplan of the blocks by: its area within the
-// aspect `bounds` as the ending compaction leaves it.
-std::function<long double(const placement&)> compacted_area(const aspect_bounds& bounds) {
-  return [bounds](const placement& layout) {
-    floorplan_cost area(bounds);
-    const placement_cost cost = [&area](const placement& each) { return area.placed_cost(each); };
-    const std::optional<placement> packed = compacted(layout, cost, std::nullopt);
-    return cost(packed ? *packed : layout);
-  };
-}
-
 // The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
 // (the cores when not given); by area alone with the compaction, the top search kept is the one
 // whose compacted floorplan of the blocks is least.
@@ -398,7 +387,7 @@ multilevel_plan multilevel_settings(const lab_settings& settings, long double we
   plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
                                 : std::max(1U, std::thread::hardware_concurrency());
   plan.refine = blocks_refinement(plan);
-  if (weight == 0 && !outline && !settings.no_compact) plan.judge = compacted_area(bounds);
+  if (weight == 0 && !outline && !settings.no_compact) plan.judge = compacted_area_judge(bounds);
   return plan;
 }
 

@@ -6,11 +6,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "compaction.h"
 #include "draw_source.h"
 #include "floorplan_cost.h"
 #include "refinement.h"
@@ -151,6 +153,15 @@ std::uint32_t cluster_seed(std::uint32_t seed, std::size_t level, std::size_t cl
 std::uint32_t refinement_seed(std::uint32_t seed, std::size_t level) {
   // Every cluster and top search mixes the run's seed as it is.
   return cluster_seed(~seed, level, 0);
+}
+
+blocks_judge compacted_area_judge(const aspect_bounds& bounds) {
+  return [bounds](const placement& layout) {
+    floorplan_cost area(bounds);
+    const placement_cost cost = [&area](const placement& each) { return area.placed_cost(each); };
+    const std::optional<placement> packed = compacted(layout, cost, std::nullopt);
+    return cost(packed ? *packed : layout);
+  };
 }
 
 level_refinement blocks_refinement(const multilevel_plan& plan) {
@@ -425,6 +436,7 @@ std::size_t kept_top(const netlist& blocks, const multilevel_plan& plan, std::ui
                      const bottom_up& made, const std::vector<searched>& tries,
                      const multilevel_result& result) {
   std::vector<long double> costs;
+  costs.reserve(tries.size());
   for (const searched& each : tries) costs.push_back(each.cost);
   if (!plan.judge || tries.size() < 2) return least_of(costs);
   for (std::size_t index = 0; index < tries.size(); ++index) {
