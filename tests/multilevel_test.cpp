@@ -339,6 +339,32 @@ TEST(MultilevelTest, MoreTopSearchesKeepTheBestTop) {
   EXPECT_LT(areas.back(), areas.front());
 }
 
+// Where the plan judges the blocks' floorplan, the top search kept is the one whose declustered
+// floorplan the judge finds least, whatever the top's own costs say: a judge of the area keeps
+// a floorplan no larger than the top's best gives, one that prefers the largest keeps a larger
+// one, and the choice is the same on any number of threads (the judge left unasked, or asked
+// of the top's floorplan in place of the blocks', shows here).
+TEST(MultilevelTest, AJudgeChoosesTheTopByTheBlocksFloorplan) {
+  const netlist blocks = random_netlist(21, {90, 0, 100, false});
+  multilevel_plan plan;
+  plan.clustering = {20, 5, 8, 1.5L};
+  plan.top_searches = 5;
+  const auto area = [](const placement& layout) {
+    return layout.bounding_box.width * layout.bounding_box.height;
+  };
+  const multilevel_result usual = multilevel_floorplan(blocks, plan, 5);
+  plan.judge = area;
+  const multilevel_result least = multilevel_floorplan(blocks, plan, 5);
+  expect_legal(blocks, least.layout);
+  EXPECT_LE(area(least.layout), area(usual.layout));
+  plan.judge = [&area](const placement& layout) { return -area(layout); };
+  const multilevel_result largest = multilevel_floorplan(blocks, plan, 5);
+  expect_legal(blocks, largest.layout);
+  EXPECT_GT(area(largest.layout), area(usual.layout));
+  plan.jobs = 4;
+  EXPECT_EQ(multilevel_floorplan(blocks, plan, 5).topology, largest.topology);
+}
+
 // A top of more clusters than the plan's large top is searched once, on the large top's
 // schedule; a top of no more clusters takes the usual schedule and searches. The steps come
 // from each top search's observer: a shorter last stage alone spares exactly its moves, the

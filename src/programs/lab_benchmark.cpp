@@ -375,7 +375,8 @@ placement_cost compaction_cost(const netlist& blocks, floorplan_cost& cost) {
 }
 
 // The multilevel search as `settings` ask for it: the run's cost, its clusters on --jobs threads
-// (the cores when not given).
+// (the cores when not given); by area alone with the compaction, the top search kept is the one
+// whose compacted floorplan of the blocks is least.
 multilevel_plan multilevel_settings(const lab_settings& settings, long double weight,
                                     const std::optional<fixed_outline>& outline,
                                     const aspect_bounds& bounds) {
@@ -386,6 +387,7 @@ multilevel_plan multilevel_settings(const lab_settings& settings, long double we
   plan.jobs = settings.jobs > 0 ? static_cast<std::size_t>(settings.jobs)
                                 : std::max(1U, std::thread::hardware_concurrency());
   plan.refine = blocks_refinement(plan);
+  if (weight == 0 && !outline && !settings.no_compact) plan.judge = compacted_area_judge(bounds);
   return plan;
 }
 

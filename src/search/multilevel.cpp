@@ -6,11 +6,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "compaction.h"
 #include "draw_source.h"
 #include "floorplan_cost.h"
 #include "refinement.h"
@@ -151,6 +153,15 @@ std::uint32_t cluster_seed(std::uint32_t seed, std::size_t level, std::size_t cl
 std::uint32_t refinement_seed(std::uint32_t seed, std::size_t level) {
   // Every cluster and top search mixes the run's seed as it is.
   return cluster_seed(~seed, level, 0);
+}
+
+blocks_judge compacted_area_judge(const aspect_bounds& bounds) {
+  return [bounds](const placement& layout) {
+    floorplan_cost area(bounds);
+    const placement_cost cost = [&area](const placement& each) { return area.placed_cost(each); };
+    const std::optional<placement> packed = compacted(layout, cost, std::nullopt);
+    return cost(packed ? *packed : layout);
+  };
 }
 
 level_refinement blocks_refinement(const multilevel_plan& plan) {
@@ -344,12 +355,12 @@ top_search_plan top_searching(const multilevel_plan& plan, std::size_t clusters)
   return {{}, std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(plan.top_searches, 1))};
 }
 
-// The best of the searches of `task`, the top level `top` of a run seeded with `seed`, on
-// `plan.jobs` threads as top_searching says: search k draws from the seed a cluster numbered k
-// would have there (ties: the lower k). Searches from several seeds, cheap beside the
-// clusters', pack a small top tighter than one.
-symbols top_floorplan(search_task task, const multilevel_plan& plan, std::uint32_t seed,
-                      std::size_t top, std::vector<int>& steps) {
+// The searches of `task`, the top level `top` of a run seeded with `seed`, on `plan.jobs` threads
+// as top_searching says, by number: search k draws from the seed a cluster numbered k would have
+// there. Searches from several seeds, cheap beside the clusters', pack a small top tighter than
+// one.
+std::vector<searched> top_floorplans(search_task task, const multilevel_plan& plan,
+                                     std::uint32_t seed, std::size_t top, std::vector<int>& steps) {
   const auto clusters = static_cast<std::size_t>(
       std::count_if(task.leaves->begin(), task.leaves->end(),
                     [](const leaf_shapes& leaf) { return !leaf.shapes.empty(); }));
@@ -359,12 +370,17 @@ symbols top_floorplan(search_task task, const multilevel_plan& plan, std::uint32
   for_each_index(tries.size(), plan.jobs, [&](std::size_t index) {
     tries[index] = search_floorplan(task, cluster_seed(seed, top, index));
   });
+  for (const searched& each : tries) steps.push_back(each.steps);
+  return tries;
+}
+
+// The number of the least of `costs` (ties: the lower number).
+std::size_t least_of(const std::vector<long double>& costs) {
   std::size_t best = 0;
-  for (std::size_t index = 0; index < tries.size(); ++index) {
-    if (tries[index].cost < tries[best].cost) best = index;
-    steps.push_back(tries[index].steps);
+  for (std::size_t index = 0; index < costs.size(); ++index) {
+    if (costs[index] < costs[best]) best = index;
   }
-  return std::move(tries[best].topology);
+  return best;
 }
 
 // The topology with every cut the other way: its floorplan turned over its diagonal.
@@ -377,6 +393,58 @@ symbols turned_over(symbols topology) {
     }
   }
   return topology;
+}
+
+// The floorplan of the blocks declustered from `topology`, a floorplan of the top level that
+// `made` built the leaves of, each level refined as `plan` says on the way down: its topology
+// into `result.topology`, its placement into `result.layout`, each level's area into
+// `result.level_areas`.
+void declustered_floorplan(const netlist& blocks, const multilevel_plan& plan, std::uint32_t seed,
+                           const bottom_up& made, symbols topology, multilevel_result& result) {
+  const std::size_t top = result.levels.size();
+  const auto level_blocks = [&](std::size_t level) -> const netlist& {
+    return level == 0 ? blocks : result.coarse[level - 1];
+  };
+  for (std::size_t level = top; level-- > 0;) {
+    if (plan.refine) {
+      plan.refine(level + 1, level_blocks(level + 1), made.leaves[level + 1],
+                  refinement_seed(seed, level + 1), topology);
+    }
+    // Each cluster's floorplan as the level above placed it: as found, or turned over.
+    const placement above =
+        place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
+    result.level_areas[level + 1] = above.bounding_box.width * above.bounding_box.height;
+    std::vector<symbols> chosen = made.inside[level];
+    for (const placed_module& module : above.modules) {
+      const auto cluster = static_cast<std::size_t>(module.block);
+      if (module.turned && result.levels[level].members[cluster].size() > 1) {
+        chosen[cluster] = turned_over(chosen[cluster]);
+      }
+    }
+    topology = declustered(topology, result.levels[level], chosen);
+  }
+  if (plan.refine) plan.refine(0, blocks, made.leaves[0], refinement_seed(seed, 0), topology);
+  result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
+  result.level_areas[0] = result.layout.bounding_box.width * result.layout.bounding_box.height;
+  result.topology = std::move(topology);
+}
+
+// The top search to keep of `tries`: the least by the top's own cost, or, where the plan judges
+// the blocks' floorplan, the one whose floorplan of the blocks the judge finds least (ties: the
+// lower number). The search of least cost at the top need not decluster to the least floorplan.
+std::size_t kept_top(const netlist& blocks, const multilevel_plan& plan, std::uint32_t seed,
+                     const bottom_up& made, const std::vector<searched>& tries,
+                     const multilevel_result& result) {
+  std::vector<long double> costs;
+  costs.reserve(tries.size());
+  for (const searched& each : tries) costs.push_back(each.cost);
+  if (!plan.judge || tries.size() < 2) return least_of(costs);
+  for (std::size_t index = 0; index < tries.size(); ++index) {
+    multilevel_result below = result;
+    declustered_floorplan(blocks, plan, seed, made, tries[index].topology, below);
+    costs[index] = plan.judge(below.layout);
+  }
+  return least_of(costs);
 }
 
 }  // namespace
@@ -400,31 +468,11 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
     made.leaves[level + 1].resize(level_blocks(level + 1).size());
   }
   if (plan.progress) plan.progress({top, 0, 1, top + 1});
-  symbols topology = top_floorplan(
+  std::vector<searched> tries = top_floorplans(
       {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds, {}}, plan,
       seed, top, result.top_steps);
-  for (std::size_t level = top; level-- > 0;) {
-    if (plan.refine) {
-      plan.refine(level + 1, level_blocks(level + 1), made.leaves[level + 1],
-                  refinement_seed(seed, level + 1), topology);
-    }
-    // Each cluster's floorplan as the level above placed it: as found, or turned over.
-    const placement above =
-        place_leaves(made.leaves[level + 1], topology, plan.outline, plan.bounds);
-    result.level_areas[level + 1] = above.bounding_box.width * above.bounding_box.height;
-    std::vector<symbols> chosen = made.inside[level];
-    for (const placed_module& module : above.modules) {
-      const auto cluster = static_cast<std::size_t>(module.block);
-      if (module.turned && result.levels[level].members[cluster].size() > 1) {
-        chosen[cluster] = turned_over(chosen[cluster]);
-      }
-    }
-    topology = declustered(topology, result.levels[level], chosen);
-  }
-  if (plan.refine) plan.refine(0, blocks, made.leaves[0], refinement_seed(seed, 0), topology);
-  result.layout = place_leaves(made.leaves[0], topology, plan.outline, plan.bounds);
-  result.level_areas[0] = result.layout.bounding_box.width * result.layout.bounding_box.height;
-  result.topology = std::move(topology);
+  const std::size_t kept = kept_top(blocks, plan, seed, made, tries, result);
+  declustered_floorplan(blocks, plan, seed, made, std::move(tries[kept].topology), result);
   return result;
 }
 

@@ -90,6 +90,9 @@ constexpr std::size_t MULTILEVEL_LARGE_TOP = 300;
 constexpr thorough_schedule MULTILEVEL_LARGE_TOP_SCHEDULE{THOROUGH_MOVES_PER_MODULE / 2,
                                                           THOROUGH_COOLING, 2};
 
+// What a run may judge a floorplan of the blocks by, lower is better.
+using blocks_judge = std::function<long double(const placement&)>;
+
 struct multilevel_plan {
   clustering_plan clustering;
   long double allowance = MULTILEVEL_ALLOWANCE;
@@ -106,6 +109,9 @@ struct multilevel_plan {
   // other on the usual schedule, `top_searches` times.
   std::size_t large_top = MULTILEVEL_LARGE_TOP;
   thorough_schedule large_top_schedule = MULTILEVEL_LARGE_TOP_SCHEDULE;
+  // Where given, the top search kept is the one whose floorplan of the blocks, declustered and
+  // refined, this finds least (ties: the lower number); else the least by the top's own cost.
+  blocks_judge judge;
   // Told as each cluster's floorplan is done, from the thread that did it, one at a time.
   std::function<void(const multilevel_progress&)> progress;
 };
@@ -139,6 +145,10 @@ constexpr std::size_t MULTILEVEL_REFINEMENT_MOVES_PER_BLOCK = 100;
 // aspect bounds and weight (refinement.h), MULTILEVEL_REFINEMENT_MOVES_PER_BLOCK moves for each
 // hard and soft block; the levels above as declustered.
 level_refinement blocks_refinement(const multilevel_plan& plan);
+
+// The judge the lab gives an area-alone run that ends compacted: the area of the floorplan as
+// compacted (compaction.h), penalised beyond the aspect `bounds` as the search penalises it.
+blocks_judge compacted_area_judge(const aspect_bounds& bounds);
 
 // The topology of `topology` over clusters with each cluster's leaf replaced by the topology of
 // its members in `inside` (over the members' places in its list of members, 0 first), over the
