@@ -55,7 +55,8 @@ constexpr const char* PAGE_BODY = R"page(<body>
 )page";
 
 // The toggles for pads, nets and the outline come between these two (see html.cpp).
-constexpr const char* PAGE_BODY_REST = R"page(<button id="reset-view" type="button">whole floorplan</button>
+constexpr const char* PAGE_BODY_REST =
+    R"page(<button id="reset-view" type="button">whole floorplan</button>
 <span id="found-note"></span>
 </div>
 <div class="panels">
