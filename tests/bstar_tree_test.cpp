@@ -104,7 +104,7 @@ std::vector<packed_block> plain_packing(const bstar_tree& tree,
     const double right = block.x + block.width;
     for (const int other : placed) {
       const packed_block& below = at[static_cast<std::size_t>(other)];
-      if (below.x < right - right * 1e-12 && block.x < below.x + below.width) {
+      if (below.x < right - right * 1e-8 && block.x < below.x + below.width) {
         block.y = std::max(block.y, below.y + below.height);
       }
     }

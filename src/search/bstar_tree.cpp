@@ -12,7 +12,7 @@ namespace {
 constexpr int NO_SEGMENT = -1;
 // How near, as a share of its x, a stretch of the contour may start to a block's right side and
 // still lie beside the block: far below any side, far above the rounding of a sum of sides.
-constexpr double CONTOUR_HAIR = 1e-12;
+constexpr double CONTOUR_HAIR = 1e-8;
 
 }  // namespace
 
