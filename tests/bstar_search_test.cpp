@@ -15,6 +15,7 @@
 #include "draw_source.h"
 #include "floorplan_cost.h"
 #include "geometry.h"
+#include "legal_floorplan.h"
 #include "placement.h"
 #include "random_netlist.h"
 #include "run_observer.h"
@@ -257,11 +258,7 @@ TEST(BstarSearchTest, OnSoftBlocksReadsTheSlicingFloorplanBackAndEndsNoHigher) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const netlist blocks = soft_blocks(seed, 30);
     const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-    symbols chain;
-    for (block_number number = 0; number < blocks.size(); ++number) {
-      chain.push_back(static_cast<symbol>(number));
-      if (number > 0) chain.push_back(SIDE_BY_SIDE_CUT);
-    }
+    const symbols chain = chain_of_blocks(blocks, SIDE_BY_SIDE_CUT);
     run_watcher slicing;
     run_watcher tree;
     std::ostringstream out;
