@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "draw_source.h"
 #include "floorplan_cost.h"
 #include "geometry.h"
+#include "legal_floorplan.h"
 #include "placement.h"
 #include "random_netlist.h"
+#include "run_observer.h"
 #include "shape_curve.h"
 #include "thorough.h"
 
@@ -156,20 +159,25 @@ TEST(BstarSearchTest, GivingUpOnACandidateChangesNoDecision) {
   }
 }
 
-// A search from a tree of the caller's starts from it and ends no worse than it.
-TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
-  const netlist blocks = six_blocks();
-  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
-  // Every block in one row, the soft one at its first shape: a poor but legal start.
+// Every block of `leaves` with shapes in one row, each at its first sides: a poor but legal
+// start.
+bstar_tree row_tree(const std::vector<leaf_shapes>& leaves) {
   std::vector<bstar_node> row;
   int node = 0;
-  for (block_number number = 0; number < blocks.size(); ++number) {
+  for (block_number number = 0; number < leaves.size(); ++number) {
     if (leaves[number].shapes.empty()) continue;
     row.push_back({number, 0, node - 1, NO_NODE, NO_NODE});
     if (node > 0) row[static_cast<std::size_t>(node - 1)].left = node;
     ++node;
   }
-  const bstar_tree start(row, 0);
+  return {row, 0};
+}
+
+// A search from a tree of the caller's starts from it and ends no worse than it.
+TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
+  const netlist blocks = six_blocks();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const bstar_tree start = row_tree(leaves);
   bstar_packing packed;
   packed.pack(start, leaves);
   const placement start_layout = placement_of(start, packed, leaves);
@@ -182,6 +190,90 @@ TEST(BstarSearchTest, ASeededSearchEndsNoWorseThanItsStart) {
   EXPECT_LE(watcher.ending_area, watcher.initial_area);
   EXPECT_NE(out.str().find("Initial Topology: a[b[c[s[d[e -] -] -] -] -]\n"), std::string::npos)
       << out.str();
+}
+
+// A search given a floorplan of the caller's ends on it where its best tree costs more, placed,
+// and on the tree where it costs the same or less: the report, the area and the placement told
+// are then those of the one it ends on.
+TEST(BstarSearchTest, EndsOnTheCallersFloorplanOnlyWhereTheBestTreeCostsMore) {
+  const netlist blocks = six_blocks();
+  const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+  const bstar_tree start = row_tree(leaves);
+  run_watcher alone;
+  std::ostringstream alone_out;
+  draw_source alone_draws(5);
+  anneal_bstar(blocks, leaves, alone_out, alone_draws.draw(), &alone, nullptr, {&start});
+  const struct {
+    const char* name;
+    long double side;  // of the caller's floorplan's box; 0: the tree's own ending
+    bool ends_on_it;
+  } cases[] = {{"the caller's costs less", 1, true},
+               {"the same cost", 0, false},
+               {"the caller's costs more", 1000, false}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    recorded_floorplan own{alone.ending_layout, "caller's", alone.ending_area};
+    if (each.side > 0) {
+      own.layout.bounding_box = {0, 0, each.side, each.side};
+      own.area = each.side * each.side;
+    }
+    run_watcher watcher;
+    std::ostringstream out;
+    draw_source draws(5);
+    anneal_bstar(blocks, leaves, out, draws.draw(), &watcher, nullptr, {&start, false, &own});
+    const std::string report = out.str();
+    const std::string alone_report = alone_out.str();
+    if (each.ends_on_it) {
+      EXPECT_NE(report.find("Ending Topology: caller's\nEnding Cost: 1\n"), std::string::npos)
+          << report;
+      EXPECT_EQ(watcher.ending_area, own.area);
+      EXPECT_EQ(watcher.ending_layout.bounding_box.width, each.side);
+    } else {
+      EXPECT_EQ(report, alone_report);
+      EXPECT_EQ(watcher.ending_area, alone.ending_area);
+    }
+  }
+}
+
+// Soft blocks, every one of them, between 1/3 and 3 high over wide (as bench/sets/soft100's),
+// of areas from `seed`.
+netlist soft_blocks(std::uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> area(20, 2000);
+  netlist blocks;
+  for (int k = 0; k < count; ++k) {
+    blocks.add_block(soft_block("s" + std::to_string(k), area(random), 1 / 3.0L, 3));
+  }
+  return blocks;
+}
+
+// On soft blocks, a B*-tree run reads the slicing floorplan back as it lies, the soft blocks as
+// sized (sums of their sides along two rows meet a hair apart there), and ends no higher than
+// the slicing search of the same seed.
+TEST(BstarSearchTest, OnSoftBlocksReadsTheSlicingFloorplanBackAndEndsNoHigher) {
+  const topology_writer write = [](const symbols& topology) {
+    return std::to_string(topology.size());
+  };
+  for (const std::uint32_t seed : {1U, 2U}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const netlist blocks = soft_blocks(seed, 30);
+    const std::vector<leaf_shapes> leaves = block_leaves(blocks);
+    const symbols chain = chain_of_blocks(blocks, SIDE_BY_SIDE_CUT);
+    run_watcher slicing;
+    run_watcher tree;
+    std::ostringstream out;
+    draw_source slicing_draws(seed);
+    anneal_thorough(chain, leaves, write, out, slicing_draws.draw(), &slicing);
+    draw_source tree_draws(seed);
+    anneal_bstar_from_slicing(blocks, leaves, chain, write, out, tree_draws.draw(), &tree, nullptr,
+                              {});
+    const placement pushed = packed_left_and_down(slicing.ending_layout);
+    const long double pushed_area = pushed.bounding_box.width * pushed.bounding_box.height;
+    EXPECT_LE(std::fabs(tree.initial_area - pushed_area), 1e-12L * pushed_area);
+    floorplan_cost area_alone;
+    EXPECT_LE(area_alone.placed_cost(tree.ending_layout),
+              area_alone.placed_cost(slicing.ending_layout));
+  }
 }
 
 // A B*-tree run starts from the slicing search's ending floorplan, pushed left and down and

@@ -99,9 +99,12 @@ std::vector<packed_block> plain_packing(const bstar_tree& tree,
       const packed_block& parent = at[static_cast<std::size_t>(each.parent)];
       block.x = tree[each.parent].left == node ? parent.x + parent.width : parent.x;
     }
+    // A block that starts within a hair of this one's right side (their sums of sides round
+    // apart) lies beside it.
+    const double right = block.x + block.width;
     for (const int other : placed) {
       const packed_block& below = at[static_cast<std::size_t>(other)];
-      if (below.x < block.x + block.width && block.x < below.x + below.width) {
+      if (below.x < right - right * 1e-8 && block.x < below.x + below.width) {
         block.y = std::max(block.y, below.y + below.height);
       }
     }
@@ -209,6 +212,16 @@ TEST(BstarPackingTest, PlacesWorkedCasesWhereTheContourPutsThem) {
        {{0, 0, 3, 1}, {3, 0, 1, 2}, {0, 1, 1, 1}, {1, 2, 3, 1}},
        4,
        3},
+      {"a row's sides summed round past a block the other row ends at: it lies beside it",
+       // root 0 (0.3x1); its left 1 (1x5) from x 0.3; its right 2 (0.1x1) at (0,1); 2's left 3
+       // (0.2x1) ends at 0.1 + 0.2, a hair past 0.3 in double: on the root, not on block 1.
+       {{0.3, 1}, {1, 5}, {0.1, 1}, {0.2, 1}},
+       {node(0, NO_NODE, 1, 2), node(1, 0, NO_NODE, NO_NODE), node(2, 0, 3, NO_NODE),
+        node(3, 2, NO_NODE, NO_NODE)},
+       0,
+       {{0, 0, 0.3, 1}, {0.3, 0, 1, 5}, {0, 1, 0.1, 1}, {0.1, 1, 0.2, 1}},
+       0.3 + 1.0,
+       5},
       {"a chain of left children is a row, the root not the first node",
        {{1, 1}, {2, 2}, {1, 3}},
        {node(0, 2, NO_NODE, NO_NODE), node(1, NO_NODE, 2, NO_NODE), node(2, 1, 0, NO_NODE)},

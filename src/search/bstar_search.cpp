@@ -57,6 +57,7 @@ class bstar_search {
         current_(start.tree != nullptr ? *start.tree : bstar_tree(leaves)),
         seeded_(start.tree != nullptr),
         normalised_(seeded_ && start.normalised),
+        fallback_(start.fallback),
         candidate_(current_),
         best_(current_) {}
 
@@ -227,11 +228,18 @@ class bstar_search {
 
   void finish(std::ostream& out, run_observer* observer) {
     evaluate(best_);
-    const std::string written = tree_text(blocks_, best_);
-    if (observer != nullptr) {
-      const placement ending = placement_of(best_, packed_, leaves_);
-      observer->finished({nullptr, &ending, written, best_area_});
+    const placement ending = placement_of(best_, packed_, leaves_);
+    // Both judged as placed, the same reckoning for each: a tie keeps the tree.
+    if (fallback_ != nullptr &&
+        cost_->placed_cost(fallback_->layout) < cost_->placed_cost(ending)) {
+      if (observer != nullptr) {
+        observer->finished({nullptr, &fallback_->layout, fallback_->topology, fallback_->area});
+      }
+      write_ending_report(out, fallback_->topology, fallback_->area);
+      return;
     }
+    const std::string written = tree_text(blocks_, best_);
+    if (observer != nullptr) observer->finished({nullptr, &ending, written, best_area_});
     write_ending_report(out, written, best_area_);
   }
 
@@ -244,8 +252,9 @@ class bstar_search {
   std::vector<shape_curves::leaf_spot> spots_;  // by block number
   bstar_packing packed_;
   bstar_tree current_;
-  bool seeded_;      // the starting tree is the caller's
-  bool normalised_;  // ... and the cost normalised already: no walk
+  bool seeded_;                         // the starting tree is the caller's
+  bool normalised_;                     // ... and the cost normalised already: no walk
+  const recorded_floorplan* fallback_;  // ended on where the best tree costs more
   bstar_tree candidate_;
   bstar_tree best_;
   long double current_cost_ = 0;
@@ -303,7 +312,8 @@ void anneal_bstar_from_slicing(const netlist& blocks, const std::vector<leaf_sha
   const placement pushed = packed_left_and_down(slicing_ending.ending().layout);
   const std::vector<leaf_shapes> sized = leaves_with_sides_of(pushed, leaves);
   const bstar_tree start = tree_of_placement(pushed, sized);
-  anneal_bstar(blocks, sized, out, draw, observer, cost, {&start, true}, bounds);
+  anneal_bstar(blocks, sized, out, draw, observer, cost, {&start, true, &slicing_ending.ending()},
+               bounds);
 }
 
 }  // namespace floorplan

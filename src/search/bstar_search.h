@@ -28,6 +28,7 @@
 #include "benchmark.h"
 #include "bstar_tree.h"
 #include "floorplan_cost.h"
+#include "run_observer.h"
 #include "shape_curve.h"
 #include "shape_limits.h"
 #include "thorough.h"
@@ -56,10 +57,14 @@ void bstar_move(bstar_tree& tree, const std::vector<leaf_shapes>& leaves,
 
 // Where a search starts: a tree of the caller's, else a tree of the blocks in number order;
 // with `normalised`, the cost is normalised already (by the search the tree comes from), and
-// the search keeps that normalisation, starting its stages from the tree with no walk.
+// the search keeps that normalisation, starting its stages from the tree with no walk. With a
+// `fallback`, a floorplan of the caller's (the slicing search's ending, say), the search ends
+// on it where its best tree, placed, costs more: then its ending report and the observer name
+// that floorplan, its topology and its area.
 struct bstar_start {
   const bstar_tree* tree = nullptr;
   bool normalised = false;  // REQUIRES: a tree given
+  const recorded_floorplan* fallback = nullptr;
 };
 
 // The whole search over the blocks of `blocks` and their `leaves` (block_leaves): the initial
@@ -77,7 +82,8 @@ void anneal_bstar(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
 // floorplan pushed left and down, read back as a tree (tree_of_placement), and the tree search
 // from there (anneal_bstar), cool, under the cost as the slicing search normalised it. The
 // report and the observer are the tree search's; its ending floorplan costs no more than the
-// tree it starts from, so a slicing floorplan that packing does not change is never worsened.
+// tree it starts from, and the run ends on the slicing search's own floorplan where the best tree
+// costs more than it (placed, by `cost`): a B*-tree run never ends above the slicing one.
 // REQUIRES: as anneal_thorough over `leaves`, and two blocks with shapes or more.
 void anneal_bstar_from_slicing(const netlist& blocks, const std::vector<leaf_shapes>& leaves,
                                const symbols& start_topology, const topology_writer& write,

@@ -10,6 +10,9 @@ namespace floorplan {
 namespace {
 
 constexpr int NO_SEGMENT = -1;
+// How near, as a share of its x, a stretch of the contour may start to a block's right side and
+// still lie beside the block: far below any side, far above the rounding of a sum of sides.
+constexpr double CONTOUR_HAIR = 1e-8;
 
 }  // namespace
 
@@ -93,9 +96,12 @@ double bstar_packing::lay(int first, double width, double height) {
   const double x0 = own.x0;
   const double x1 = x0 + width;
   double top = own.y;
+  // Sides summed along two rows of blocks meet a hair apart: a stretch that starts within a
+  // hair of the block's end lies beside it, not under it.
+  const double reach = x1 - x1 * CONTOUR_HAIR;
   // The stretches the block covers whole go; the one it covers in part keeps the rest.
   int next = own.next;
-  while (next != NO_SEGMENT && contour_[static_cast<std::size_t>(next)].x0 < x1) {
+  while (next != NO_SEGMENT && contour_[static_cast<std::size_t>(next)].x0 < reach) {
     segment& covered = contour_[static_cast<std::size_t>(next)];
     top = std::max(top, covered.y);
     if (covered.x1 > x1) {
