@@ -217,13 +217,7 @@ TEST_F(PageTest, ReplayRunsFromTheInitialToTheEndingFloorplan) {
     // The page changes nothing in the run.
     EXPECT_EQ(run(FLOORPLAN_LAB_EXE, c.arguments).out, made.out);
     expect_self_contained("page.html");
-    const std::string text = read_file(work_dir() / "page.html");
-    std::size_t hidden = 0;
-    for (std::size_t at = text.find("<label hidden="); at != std::string::npos;
-         at = text.find("<label hidden=", at + 1)) {
-      ++hidden;
-    }
-    EXPECT_EQ(hidden, c.hidden_toggles);
+    EXPECT_EQ(occurrences(read_file(work_dir() / "page.html"), "<label hidden="), c.hidden_toggles);
 
     const std::string ending = dom_of("page.html");
     expect_same_blocks(blocks_of(panel_of(ending, "replay-panel")),
@@ -328,11 +322,7 @@ TEST_F(PageTest, BenchmarkPageHoldsEveryBlockAndPad) {
   const std::string dom = dom_of("page.html", "select=" + placed.begin()->first);
   const std::string panel = panel_of(dom, "replay-panel");
   expect_same_blocks(blocks_of(panel), placed);
-  std::size_t pads = 0;
-  for (std::size_t at = panel.find("data-terminal="); at != std::string::npos;
-       at = panel.find("data-terminal=", at + 1)) {
-    ++pads;
-  }
+  const std::size_t pads = occurrences(panel, "data-terminal=");
   std::size_t positioned = 0;
   for (const std::string& line : lines_of(read_file(sets + "hard49.pl"))) {
     if (!line.empty() && line[0] != '#' && line.rfind("UCLA", 0) != 0) ++positioned;

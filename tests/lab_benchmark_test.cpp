@@ -1098,13 +1098,7 @@ TEST_F(LabBenchmarkTest, SvgNetsDrawsTheNetsOfABlockOrAPlacedTerminal) {
       continue;
     }
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string svg = read_file(work_dir() / "run.svg");
-    std::size_t lines = 0;
-    for (std::size_t at = svg.find("class=\"net\""); at != std::string::npos;
-         at = svg.find("class=\"net\"", at + 1)) {
-      ++lines;
-    }
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(occurrences(read_file(work_dir() / "run.svg"), "class=\"net\""), c.lines);
   }
 }
 

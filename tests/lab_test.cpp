@@ -1082,12 +1082,7 @@ TEST_F(LabTest, PictureOfExtremeMagnitudesDrawsEveryModule) {
       at = end;
     }
     EXPECT_EQ(svg.find("no placement"), std::string::npos);
-    std::size_t modules = 0;
-    for (std::size_t at = svg.find("class=\"module\""); at != std::string::npos;
-         at = svg.find("class=\"module\"", at + 1)) {
-      ++modules;
-    }
-    EXPECT_EQ(modules, 2 * names.size());
+    EXPECT_EQ(occurrences(svg, "class=\"module\""), 2 * names.size());
     EXPECT_NE(
         svg.find("Area: " + value_after(result.out, "Ending Cost: ") + ", of which dead space"),
         std::string::npos);

@@ -4,6 +4,7 @@
 #define FLOORPLAN_TESTS_TEST_SUPPORT_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,6 +27,15 @@ inline std::string value_after(const std::string& report, const std::string& hea
     if (line.rfind(head, 0) == 0) return line.substr(head.size());
   }
   return "";
+}
+
+// How many times `word` stands in `text`, counted from each start after the one before.
+inline std::size_t occurrences(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 // The fields of one CSV row that quotes none (numbers, plain names).
