@@ -429,22 +429,32 @@ void declustered_floorplan(const netlist& blocks, const multilevel_plan& plan, s
   result.topology = std::move(topology);
 }
 
-// The top search to keep of `tries`: the least by the top's own cost, or, where the plan judges
-// the blocks' floorplan, the one whose floorplan of the blocks the judge finds least (ties: the
-// lower number). The search of least cost at the top need not decluster to the least floorplan.
-std::size_t kept_top(const netlist& blocks, const multilevel_plan& plan, std::uint32_t seed,
-                     const bottom_up& made, const std::vector<searched>& tries,
-                     const multilevel_result& result) {
-  std::vector<long double> costs;
-  costs.reserve(tries.size());
-  for (const searched& each : tries) costs.push_back(each.cost);
-  if (!plan.judge || tries.size() < 2) return least_of(costs);
-  for (std::size_t index = 0; index < tries.size(); ++index) {
-    multilevel_result below = result;
-    declustered_floorplan(blocks, plan, seed, made, tries[index].topology, below);
-    costs[index] = plan.judge(below.layout);
+// The floorplan of the blocks from the top search to keep of `tries`, into `result`: the least by
+// the top's own cost, or, where the plan judges the blocks' floorplan, the one whose floorplan of
+// the blocks the judge finds least (ties: the lower number), declustered once. The search of least
+// cost at the top need not decluster to the least floorplan.
+void keep_top(const netlist& blocks, const multilevel_plan& plan, std::uint32_t seed,
+              const bottom_up& made, std::vector<searched>& tries, multilevel_result& result) {
+  if (!plan.judge || tries.size() < 2) {
+    std::vector<long double> costs;
+    costs.reserve(tries.size());
+    for (const searched& each : tries) costs.push_back(each.cost);
+    declustered_floorplan(blocks, plan, seed, made, std::move(tries[least_of(costs)].topology),
+                          result);
+    return;
   }
-  return least_of(costs);
+  std::optional<multilevel_result> kept;
+  long double kept_cost = 0;
+  for (const searched& each : tries) {
+    multilevel_result below = result;
+    declustered_floorplan(blocks, plan, seed, made, each.topology, below);
+    const long double judged = plan.judge(below.layout);
+    if (!kept || judged < kept_cost) {
+      kept_cost = judged;
+      kept = std::move(below);
+    }
+  }
+  result = std::move(*kept);
 }
 
 }  // namespace
@@ -471,8 +481,7 @@ multilevel_result multilevel_floorplan(const netlist& blocks, const multilevel_p
   std::vector<searched> tries = top_floorplans(
       {&made.leaves[top], &level_blocks(top), plan.weight, plan.outline, plan.bounds, {}}, plan,
       seed, top, result.top_steps);
-  const std::size_t kept = kept_top(blocks, plan, seed, made, tries, result);
-  declustered_floorplan(blocks, plan, seed, made, std::move(tries[kept].topology), result);
+  keep_top(blocks, plan, seed, made, tries, result);
   return result;
 }
 
